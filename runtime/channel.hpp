@@ -1,0 +1,27 @@
+#pragma once
+// Numbered channels. 5, 6 and 0 are standard input, output and error from the
+// start of the run; the driver binds 2 (the scenario file) and 9 (the report
+// file) by name. A failure is never returned: it is a run-time error.
+
+#include <cstdint>
+
+#include "runtime/line_port.hpp"
+#include "runtime/place.hpp"
+
+namespace orvika {
+
+// Binds channels 5, 6 and 0, sets the floating-point environment (round to
+// nearest, every exception masked) and installs the processor-fault handlers.
+void start_run();
+
+// The line port of a channel (0, 2, 5, 6 or 9). Channel 6 is the console's
+// output and follows the console line discipline; 5 is its input.
+LinePort& channel_port(std::int32_t number);
+
+// Binds a channel to the named file; returns only on success.
+void connect_channel(std::int32_t number, const Text80& name, const Place& place);
+
+// Closes every channel at the end of the run, normal or not.
+void close_all_channels();
+
+}  // namespace orvika

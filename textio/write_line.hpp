@@ -1,0 +1,33 @@
+#pragma once
+// The two line writers. Each call builds one whole line and hands it to the
+// port, which adds the line end of its kind ("\r\n" on a file; the console's
+// late line end on the console).
+
+#include <initializer_list>
+#include <string_view>
+
+#include "runtime/line_port.hpp"
+#include "textio/fixed_layout.hpp"
+
+namespace orvika {
+
+// One item of a fixed-layout line: a text for a text field, a number for a
+// fixed-point field.
+struct Item {
+    constexpr Item(std::string_view t) noexcept : text(t) {}
+    constexpr Item(const char* t) noexcept : text(t) {}
+    constexpr Item(float v) noexcept : number(v) {}
+    std::string_view text = {};
+    float number = 0.0f;
+};
+
+// The layout's fields in order: skips append blanks, text fields their item's
+// text, fixed-point fields format_fixed of their item.
+void write_fixed_line(LinePort& port, Layout layout, std::initializer_list<Item> items,
+                      const Place& place);
+
+// One blank, then the texts one after another, nothing between or after them.
+void write_free_line(LinePort& port, std::initializer_list<std::string_view> texts,
+                     const Place& place);
+
+}  // namespace orvika
