@@ -10,8 +10,8 @@
 
 namespace orvika {
 
-// Binds channels 5, 6 and 0, sets the floating-point environment (round to
-// nearest, every exception masked) and installs the processor-fault handlers.
+// Binds channels 5, 6 and 0 to standard input, output and error and installs
+// the handlers for processor faults and for a run stopped from outside.
 void start_run();
 
 // The line port of a channel (0, 2, 5, 6 or 9). Channel 6 is the console's
