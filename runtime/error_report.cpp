@@ -1,1 +1,39 @@
-// stub
+#include "runtime/error_report.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+
+#include "runtime/channel.hpp"
+#include "runtime/error_text.hpp"
+#include "runtime/exit_process.hpp"
+#include "runtime/run_state.hpp"
+#include "runtime/write_all.hpp"
+
+namespace orvika {
+
+[[noreturn]] void report_error(ErrorCode code, const ErrorDetail& detail, const Place& place) {
+    // The report is written in full before any channel is closed, so it is
+    // seen even when closing a file fails afterwards. A failure while closing
+    // reports itself the same way; the channel concerned is already dropped by
+    // then, so this recursion ends after the remaining channels.
+    std::string report = error_report_text(code, detail, place);
+    // When standard error cannot take the report, the exit status still tells.
+    (void)write_all(STDERR_FILENO, report.data(), report.size());
+    raise_exit_status(error_exit_status(code));
+    close_all_channels();
+    exit_process(held_exit_status());
+}
+
+[[noreturn]] void end_run() {
+    close_all_channels();
+    exit_process(held_exit_status());
+}
+
+[[noreturn]] void end_run_rejected() {
+    raise_exit_status(1);
+    close_all_channels();
+    exit_process(held_exit_status());
+}
+
+}  // namespace orvika
