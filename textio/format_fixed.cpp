@@ -1,1 +1,168 @@
-// stub
+#include "textio/format_fixed.hpp"
+
+#include <bit>
+#include <cstdint>
+
+#include "runtime/fl.hpp"
+
+namespace orvika {
+namespace {
+
+// Exact powers of ten 10^j for the fine part of the scale.
+constexpr double ten_to[14] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+                               1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+
+// The coarse part of the scale: the double nearest 10^(14k - 56). For a float,
+// e lies in -44..38, so k = (56 - e) / 14 runs from 1 to 7; k = 0 only pads.
+constexpr double coarse_scale[8] = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
+
+// Half a unit of the n-th decimal, for rounding to n digits.
+constexpr double half_unit[10] = {0.5,  0.05,  0.005,  5e-4, 5e-5,
+                                  5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+
+constexpr double log10_of_2 = 0.301029995664;
+constexpr double one_fourteenth = 1.0 / 14.0;
+constexpr int max_digits = 9;
+
+void fill(char* out, int w, char c) noexcept {
+    for (int i = 0; i < w; ++i) out[i] = c;
+}
+
+void write_zero(int w, int d, char* out) noexcept {
+    if (w < d + 1) {
+        fill(out, w, '*');
+        return;
+    }
+    fill(out, w - d - 1, ' ');
+    char* p = out + (w - d - 1);
+    if (w > d + 1) p[-1] = '0';
+    *p++ = '.';
+    fill(p, d, '0');
+}
+
+void write_special(std::uint32_t bits, int w, char* out) noexcept {
+    const bool negative = (bits >> 31) != 0;
+    const bool nan = (bits & 0x007FFFFFu) != 0;
+    const char* word = nan ? "NaN" : "Inf";
+    const int length = negative ? 4 : 3;
+    if (length > w) {
+        fill(out, w, '*');
+        return;
+    }
+    fill(out, w, ' ');
+    char* p = out;
+    if (negative) *p++ = '-';
+    for (int i = 0; i < 3; ++i) *p++ = word[i];
+}
+
+// The decimal digits of |v| (at most nine), with |v| about 0.d1d2... * 10^e.
+struct Digits {
+    char digit[max_digits];
+    int count;
+    int e;
+};
+
+// The binary exponent of a nonzero finite double: 1 <= x / 2^b < 2. Every
+// float, subnormals included, is a normal double, so the exponent field is it.
+int binary_exponent(double x) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+}
+
+Digits make_digits(double x, int d) noexcept {
+    Digits r{};
+    // The product truncates toward zero, so a negative exponent estimate is
+    // one above the floor: the scaled value then starts just under 1.
+    int e = static_cast<int>(binary_exponent(x) * log10_of_2);
+    const int k = static_cast<int>((56 - e) * one_fourteenth);
+    const int j = 56 - e - 14 * k;
+    double s = x * (ten_to[j] * coarse_scale[k]);
+    for (int i = 0; i < 2 && s >= 1.0; ++i) {
+        s = s * 0.1;
+        ++e;
+    }
+    int n = e + d < max_digits ? e + d : max_digits;
+    if (n >= 0) {
+        s = s + half_unit[n];
+        if (s >= 1.0) {
+            s = s * 0.1;
+            ++e;
+            if (n < max_digits) ++n;
+        }
+    }
+    r.e = e;
+    r.count = n > 0 ? n : 0;
+    for (int i = 0; i < r.count; ++i) {
+        s = s * 10.0;
+        const int digit = static_cast<int>(s);
+        r.digit[i] = static_cast<char>('0' + digit);
+        s = s - digit;
+    }
+    // The rest left after the last digit may lie a hair under 1 where the
+    // exact value sat on a half-way point; a float's precision calls it a carry.
+    if (r.count > 0 && fl(s * 10.0) >= 10.0f) {
+        int i = r.count - 1;
+        while (i >= 0 && r.digit[i] == '9') --i;
+        if (i >= 0) {
+            ++r.digit[i];
+            for (int t = i + 1; t < r.count; ++t) r.digit[t] = '0';
+        }
+    }
+    return r;
+}
+
+// Digits past the ninth are shown as 0.
+char digit_at(const Digits& r, int i) noexcept { return i < r.count ? r.digit[i] : '0'; }
+
+void place(const Digits& r, bool negative, int w, int d, char* out) noexcept {
+    const int e = r.e;
+    const int sign = negative && (e > 0 || -e < d) ? 1 : 0;
+    if (e > 0) {
+        const int need = sign + e + d + 1;
+        if (need > w) {
+            fill(out, w, '*');
+            return;
+        }
+        fill(out, w - need, ' ');
+        char* p = out + (w - need);
+        if (sign) *p++ = '-';
+        for (int i = 0; i < e; ++i) *p++ = digit_at(r, i);
+        *p++ = '.';
+        for (int i = 0; i < d; ++i) *p++ = digit_at(r, e + i);
+        return;
+    }
+    const int need = sign + d + 1;
+    if (need > w) {
+        fill(out, w, '*');
+        return;
+    }
+    const bool lead_zero = w > need;
+    const int start = w - need - (lead_zero ? 1 : 0);
+    fill(out, start, ' ');
+    char* p = out + start;
+    if (sign) *p++ = '-';
+    if (lead_zero) *p++ = '0';
+    *p++ = '.';
+    const int zeros = -e < d ? -e : d;
+    for (int i = 0; i < zeros; ++i) *p++ = '0';
+    for (int i = 0; i < d - zeros; ++i) *p++ = digit_at(r, i);
+}
+
+}  // namespace
+
+void format_fixed(float v, int w, int d, char* out) noexcept {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    if ((bits & 0x7FFFFFFFu) == 0) {
+        write_zero(w, d, out);
+        return;
+    }
+    if ((bits & 0x7F800000u) == 0x7F800000u) {
+        write_special(bits, w, out);
+        return;
+    }
+    const bool negative = (bits >> 31) != 0;
+    const double x = negative ? -static_cast<double>(v) : static_cast<double>(v);
+    place(make_digits(x, d), negative, w, d, out);
+}
+
+}  // namespace orvika
