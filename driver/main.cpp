@@ -1,6 +1,7 @@
-#include <cstdio>
+#include "driver/driver_loop.hpp"
+#include "runtime/channel.hpp"
 
 int main() {
-    std::fputs("orvika: the driver is not built yet\n", stderr);
-    return 1;
+    orvika::start_run();
+    orvika::run_driver();
 }

@@ -1,1 +1,59 @@
-// stub
+#include "driver/scenario_checks.hpp"
+
+#include <bit>
+#include <cmath>
+
+#include "model/coefficient_table.hpp"
+#include "runtime/fl.hpp"
+
+namespace orvika {
+
+std::int32_t find_period(float PERIOD) noexcept {
+    for (std::int32_t row = 1; row <= coef_rows; ++row) {
+        if (coefficient(column::period, row) == PERIOD) {
+            return row;
+        }
+    }
+    return 0;
+}
+
+float F_VS0_for(float F_VS) noexcept { return F_VS == 0.0f ? 1.0f : 0.0f; }
+
+std::string_view check_scenario(const Scenario& s) noexcept {
+    // The flags are summed in double so that 0.5 + 0.5 is exactly 1 and passes.
+    if (static_cast<double>(s.F_RV) + static_cast<double>(s.F_NM) > 1.0) {
+        return "F_RV and F_NM can not be 1 at the same time";
+    }
+    if (s.R_JB > s.R_Rup) {
+        return "R_JB can not be greater than R_Rup";
+    }
+    if (s.R_Rup < s.Z_TOR) {
+        return "R_Rup can not be less than Z_TOR";
+    }
+    return {};
+}
+
+namespace {
+
+// 378.8 squared three times with a float rounding after each square: not the
+// exact eighth power, and the default depths depend on the difference.
+constexpr float z1_offset = 4.2391588e20f;
+static_assert(std::bit_cast<std::uint32_t>(z1_offset) == 0x61B7D81Eu);
+constexpr float z1_slope = 0.4775f;
+
+}  // namespace
+
+void default_z1(Scenario& s) noexcept {
+    if (!(s.Z1 <= -999.0f)) {
+        return;
+    }
+    const double v = s.V_S30;
+    const double v2 = v * v;
+    const double v4 = v2 * v2;
+    const double v8 = v4 * v4;
+    const float t = fl(std::log(v8 + static_cast<double>(z1_offset)));
+    // The product and the difference stay in double; only the exponential is rounded.
+    s.Z1 = fl(std::exp(28.5 - static_cast<double>(z1_slope) * static_cast<double>(t)));
+}
+
+}  // namespace orvika
