@@ -1,1 +1,143 @@
-// stub
+#include "textio/read_free_values.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/error_report.hpp"
+#include "textio/number_conversion.hpp"
+
+namespace orvika {
+namespace {
+
+constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+constexpr bool ends_token(char c) noexcept { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+// Beyond any list of targets; a larger repeat factor repeats just as far.
+constexpr std::uint64_t repeat_ceiling = std::uint64_t{1} << 40;
+
+// The current line and where the scan stands in it. The line's text belongs to
+// the port and stays valid until the next line is taken.
+struct Cursor {
+    LinePort& port;
+    const Place& place;
+    std::string_view line;
+    std::size_t pos = 0;
+
+    bool next_line() {
+        pos = 0;
+        return port.read_line(port, line, place);
+    }
+};
+
+[[noreturn]] void invalid_character(const Cursor& cur, std::size_t position) {
+    report_error(ErrorCode::invalid_decimal_character,
+                 {.channel = cur.port.channel, .character = cur.line[position], .record = cur.line,
+                  .position = position},
+                 cur.place);
+}
+
+[[noreturn]] void report_with_record(const Cursor& cur, ErrorCode code) {
+    report_error(code, {.channel = cur.port.channel, .record = cur.line}, cur.place);
+}
+
+// The errors a value (or the value after r*) meets on its first character.
+void check_value_start(const Cursor& cur, char c) {
+    if (c == '"' || c == '\'')
+        report_error(ErrorCode::text_for_number, {.channel = cur.port.channel}, cur.place);
+    if (c == '(') report_with_record(cur, ErrorCode::invalid_complex_number);
+    if (c == '*') report_with_record(cur, ErrorCode::invalid_repeat_count);
+}
+
+// The value token starting at `start` in the current line, as a float.
+float convert_value(const Cursor& cur, std::size_t start, std::size_t end) {
+    std::string_view token = cur.line.substr(start, end - start);
+    NumberResult r = convert_number(token);
+    switch (r.status) {
+    case NumberResult::Status::ok:
+        break;
+    case NumberResult::Status::invalid_character:
+        invalid_character(cur, start + r.bad_index);
+    case NumberResult::Status::out_of_range:
+        report_error(ErrorCode::value_out_of_range, {.channel = cur.port.channel, .text = token},
+                     cur.place);
+    }
+    return r.value;
+}
+
+// The repeat factor in line[start, star): a whole number with an optional
+// sign, above zero.
+std::uint64_t repeat_factor(const Cursor& cur, std::size_t start, std::size_t star) {
+    std::size_t i = start;
+    bool negative = false;
+    if (cur.line[i] == '+' || cur.line[i] == '-') negative = cur.line[i++] == '-';
+    std::uint64_t r = 0;
+    for (; i < star; ++i) {
+        char c = cur.line[i];
+        if (c < '0' || c > '9') invalid_character(cur, i);
+        r = r * 10 + static_cast<std::uint64_t>(c - '0');
+        if (r > repeat_ceiling) r = repeat_ceiling;
+    }
+    if (negative || r == 0) report_with_record(cur, ErrorCode::invalid_repeat_count);
+    return r;
+}
+
+}  // namespace
+
+ReadResult read_free_values(LinePort& port, std::span<float* const> targets, const Place& place) {
+    Cursor cur{port, place, {}};
+    if (!cur.next_line()) return ReadResult::end_of_file;
+    bool comma_seen = true;
+
+    std::size_t target = 0;
+    while (target < targets.size()) {
+        if (cur.pos == cur.line.size()) {
+            if (!cur.next_line()) return ReadResult::end_of_file;
+            continue;
+        }
+        char c = cur.line[cur.pos];
+        if (is_blank(c)) {
+            ++cur.pos;
+            continue;
+        }
+        if (c == ',') {
+            ++cur.pos;
+            if (comma_seen)
+                ++target;  // a null value: the target keeps its old value
+            else
+                comma_seen = true;
+            continue;
+        }
+        if (c == '/') return ReadResult::done;
+        check_value_start(cur, c);
+
+        std::size_t start = cur.pos;
+        std::size_t star = std::string_view::npos;
+        std::size_t end = start;
+        for (; end < cur.line.size() && !ends_token(cur.line[end]); ++end)
+            if (cur.line[end] == '*' && star == std::string_view::npos) star = end;
+        cur.pos = end;
+        comma_seen = false;
+
+        if (star == std::string_view::npos) {
+            *targets[target++] = convert_value(cur, start, end);
+            continue;
+        }
+
+        std::uint64_t r = repeat_factor(cur, start, star);
+        std::size_t remaining = targets.size() - target;
+        std::size_t count = r < remaining ? static_cast<std::size_t>(r) : remaining;
+        if (star + 1 == end) {
+            // r nulls; one blank or tab after the asterisk goes with it.
+            if (cur.pos < cur.line.size() && is_blank(cur.line[cur.pos])) ++cur.pos;
+            target += count;
+            continue;
+        }
+        check_value_start(cur, cur.line[star + 1]);
+        float value = convert_value(cur, star + 1, end);
+        for (std::size_t n = 0; n < count; ++n) *targets[target++] = value;
+    }
+    return ReadResult::done;
+}
+
+}  // namespace orvika
