@@ -1,0 +1,44 @@
+#pragma once
+// The model routine's working: every named intermediate of one evaluation of
+// orvika_wex together with its six results, so the steps can be checked one by
+// one. orvika_wex is this evaluation with the results written through its
+// arguments; use orvika_wex everywhere else.
+
+#include <cstdint>
+
+namespace orvika {
+
+// The 13 inputs of orvika_wex, in its argument order.
+struct WexInputs {
+    std::int32_t PeriodIndex;
+    float M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM;
+};
+
+// Intermediates are doubles unless the step that makes them rounds to 32 bits.
+struct WexTerms {
+    double deg_to_rad;     // step 1
+    double near_term;      // step 2
+    double atten_coef;     // step 3
+    float cos_dip;         // step 4
+    double mag_term;       // step 5
+    double dist_near;      // step 6
+    double dist_far;       // step 7
+    double anelastic;      // step 8
+    double style_term;     // step 9
+    double hw_term;        // step 10
+    float ln_psa_ref;      // step 11
+    double site_lin_term;  // step 12
+    double nl_slope;       // step 13
+    double deep_term;      // step 14
+    double shallow_term;   // step 15
+    double m_clip;         // step 19
+    double sigma_m;        // step 21
+    float sigma_root;      // step 22: the rounded square root
+    // The results.
+    float PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma;
+};
+
+// Runs steps 1 to 23. Does not return when a cosh argument is out of range.
+WexTerms evaluate_wex(const WexInputs& in);
+
+}  // namespace orvika
