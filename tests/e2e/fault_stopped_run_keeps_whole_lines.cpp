@@ -1,0 +1,115 @@
+// A run stopped from outside (the interrupt key, a terminal hang-up, a plain
+// kill) keeps its report: the file ends after the last whole line written, cut
+// there even when it overwrote an older, longer file, and the process still
+// ends by the signal that stopped it, as the shell expects.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/child_process.hpp"
+
+namespace {
+
+using namespace orvika::test;
+
+constexpr std::size_t record_count = 150000;
+
+std::string big_scenario() {
+    const char* records[] = {
+        "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5\n",
+        "-1 7.25 0 1 0 90 270 1 -999 105.3 100 -100\n",
+        "1 6.75 0.5 0.5 4 70 300 0 250 50 45 40\n",
+        "10 8.0 0 0 0 90 180 1 500 200 199 199\n",
+    };
+    std::string text = "a large run\n";
+    for (std::size_t i = 0; i < record_count; ++i) text += records[i % 4];
+    return text;
+}
+
+class StoppedRun : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        TempDir dir;
+        write_file(dir / "in.txt", scenario());
+        ChildSetup setup;
+        setup.program = orvika_bin();
+        setup.cwd = dir.path.string();
+        setup.stdin_bytes = "in.txt\nout.txt\nq\n";
+        ChildResult r = run_child(setup, 300.0);
+        ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+        full() = read_file(dir / "out.txt");
+        ASSERT_GT(full().size(), record_count * 127);
+    }
+    static const std::string& scenario() {
+        static const std::string text = big_scenario();
+        return text;
+    }
+    static std::string& full() {
+        static std::string report;
+        return report;
+    }
+};
+
+// True once the byte at `offset` of the file is no longer the old file's
+// filler: the run has written at least that far.
+bool written_past(const std::filesystem::path& path, off_t offset) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char byte = '#';
+    ssize_t n = ::pread(fd, &byte, 1, offset);
+    ::close(fd);
+    return n == 1 && byte != '#';
+}
+
+TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
+    const int sig = GetParam();
+    TempDir dir;
+    write_file(dir / "in.txt", scenario());
+    // An older report, longer than the full run's: whatever the run leaves
+    // beyond its last line would show as filler.
+    const std::string old(full().size() + 4096, '#');
+    write_file(dir / "out.txt", old);
+
+    ChildSetup setup;
+    setup.program = orvika_bin();
+    setup.cwd = dir.path.string();
+    setup.stdin_bytes = "in.txt\nout.txt\nq\n";
+    Child child(setup);
+    // Stop it once some pieces have gone out, well before the end.
+    const off_t mark = 64 * 1024;
+    bool running = true;
+    while (running && !written_past(dir / "out.txt", mark)) running = child.pump(1);
+    ASSERT_TRUE(running) << "the run ended before it could be stopped";
+    child.send(sig);
+    ChildResult r = child.wait(30.0);
+
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.exited) << "exit status " << r.status << "; stderr: " << r.err;
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_FALSE(has_sanitizer_report(r.err)) << r.err;
+
+    std::string left = read_file(dir / "out.txt");
+    EXPECT_GT(left.size(), static_cast<std::size_t>(mark)) << "lines written before the stop are kept";
+    EXPECT_LT(left.size(), full().size()) << "stopped before the end";
+    ASSERT_LT(left.size(), old.size()) << "the file is cut after the last line written";
+    EXPECT_EQ(left.find('#'), std::string::npos) << "filler of the old file left in the report";
+    EXPECT_EQ(full().compare(0, left.size(), left), 0) << "not a prefix of the full report";
+    ASSERT_GE(left.size(), 2u);
+    EXPECT_EQ(left.substr(left.size() - 2), "\r\n") << "the report ends inside a line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             switch (info.param) {
+                                 case SIGINT: return std::string("SIGINT");
+                                 case SIGTERM: return std::string("SIGTERM");
+                                 default: return std::string("SIGHUP");
+                             }
+                         });
+
+}  // namespace
