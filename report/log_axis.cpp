@@ -1,0 +1,31 @@
+#include "report/log_axis.hpp"
+
+#include <cmath>
+
+namespace orvika::report {
+
+double power_of_ten(int k) {
+    double p = 1.0;
+    for (int i = 0; i < (k < 0 ? -k : k); ++i) p *= 10.0;
+    return k < 0 ? 1.0 / p : p;
+}
+
+DecadeRange decade_range(double min, double max) {
+    // log10 may land a hair off a whole decade; the loops settle it exactly.
+    int low = static_cast<int>(std::floor(std::log10(min)));
+    while (power_of_ten(low) > min) --low;
+    while (power_of_ten(low + 1) <= min) ++low;
+    int high = static_cast<int>(std::ceil(std::log10(max)));
+    while (power_of_ten(high) < max) ++high;
+    while (power_of_ten(high - 1) >= max) --high;
+    if (high <= low) high = low + 1;
+    return {low, high};
+}
+
+std::string decade_label(int k) {
+    if (k > 6 || k < -6) return "1e" + std::to_string(k);
+    if (k >= 0) return "1" + std::string(static_cast<std::size_t>(k), '0');
+    return "0." + std::string(static_cast<std::size_t>(-k - 1), '0') + "1";
+}
+
+}  // namespace orvika::report

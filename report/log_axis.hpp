@@ -1,0 +1,24 @@
+#pragma once
+// Whole decades for a log axis: the smallest range 10^low .. 10^high, with
+// high > low, that holds every value drawn on it.
+
+#include <string>
+
+namespace orvika::report {
+
+struct DecadeRange {
+    int low = 0;
+    int high = 1;
+};
+
+// 10^k as the double nearest to it, the same double a decimal reader makes
+// of "0.01" or "100", so that a value on a decade is not pushed past it.
+double power_of_ten(int k);
+
+// min and max are positive and finite, min <= max.
+DecadeRange decade_range(double min, double max);
+
+// "0.001", "0.1", "1", "100"; beyond six places, "1e-7" and "1e7".
+std::string decade_label(int k);
+
+}  // namespace orvika::report

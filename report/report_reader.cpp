@@ -1,0 +1,176 @@
+#include "report/report_reader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace orvika::report {
+namespace {
+
+std::string line_prefix(std::size_t line_number) {
+    return "line " + std::to_string(line_number) + ": ";
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The writer right-justifies a number: blanks, an optional minus, whole digits
+// (possibly none in a narrow field), the point and exactly `decimals` digits.
+bool is_fixed_point(std::string_view raw, std::size_t decimals) {
+    std::size_t i = 0;
+    while (i < raw.size() && raw[i] == ' ') ++i;
+    if (i < raw.size() && raw[i] == '-') ++i;
+    while (i < raw.size() && is_digit(raw[i])) ++i;
+    if (i == raw.size() || raw[i] != '.') return false;
+    ++i;
+    if (raw.size() - i != decimals) return false;
+    return std::all_of(raw.begin() + static_cast<std::ptrdiff_t>(i), raw.end(), is_digit);
+}
+
+// Inf and NaN stand at the left of their field with blanks after them.
+bool is_special(std::string_view raw, std::string_view word) {
+    if (raw.substr(0, word.size()) != word) return false;
+    return std::all_of(raw.begin() + static_cast<std::ptrdiff_t>(word.size()), raw.end(),
+                       [](char c) { return c == ' '; });
+}
+
+std::string shown(std::string_view raw) {
+    std::string out = "\"";
+    for (char c : raw) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u >= 127) {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+ResultLine read_result_line(std::string_view line, std::size_t line_number,
+                            std::size_t report_number) {
+    if (line.size() != result_line_width) {
+        throw ReportError(line_number,
+                          line_prefix(line_number) + "a result line has " +
+                              std::to_string(result_line_width) + " characters, this one has " +
+                              std::to_string(line.size()));
+    }
+    ResultLine result;
+    result.line_number = line_number;
+    result.report_number = report_number;
+    for (std::size_t i = 0; i < column_count; ++i) {
+        const Column& column = result_columns[i];
+        result.fields[i] = read_field(line.substr(column.first, column.width), column, line_number);
+    }
+    return result;
+}
+
+}  // namespace
+
+Field read_field(std::string_view raw, const Column& column, std::size_t line_number) {
+    Field field;
+    field.text = std::string(trim(raw));
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (!raw.empty() && std::all_of(raw.begin(), raw.end(), [](char c) { return c == '*'; })) {
+        field.kind = FieldKind::asterisks;
+        field.value = std::numeric_limits<double>::quiet_NaN();
+    } else if (is_special(raw, "Inf") || is_special(raw, "-Inf")) {
+        field.kind = FieldKind::infinity;
+        field.value = raw.front() == '-' ? -inf : inf;
+    } else if (is_special(raw, "NaN") || is_special(raw, "-NaN")) {
+        field.kind = FieldKind::not_a_number;
+        field.value = std::numeric_limits<double>::quiet_NaN();
+    } else if (is_fixed_point(raw, column.decimals)) {
+        field.kind = FieldKind::number;
+        const char* first = field.text.data();
+        const char* last = first + field.text.size();
+        auto [end, ec] = std::from_chars(first, last, field.value);
+        if (ec != std::errc{} || end != last) {
+            throw ReportError(line_number, line_prefix(line_number) + "cannot read " +
+                                               std::string(column.name) + " " + shown(raw));
+        }
+    } else {
+        throw ReportError(
+            line_number,
+            line_prefix(line_number) + std::string(column.name) + " (columns " +
+                std::to_string(column.first + 1) + "-" +
+                std::to_string(column.first + column.width) + ") holds " + shown(raw) +
+                ", which is neither a number with " + std::to_string(column.decimals) +
+                " decimals, nor Inf, -Inf, NaN, nor a field of asterisks");
+    }
+    return field;
+}
+
+Report read_report(std::string_view text) {
+    enum class Expect { title, heading, result_or_title };
+    Report report;
+    Expect expect = Expect::title;
+    std::size_t line_number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        ++line_number;
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            throw ReportError(line_number, line_prefix(line_number) +
+                                               "the last line has no line end; "
+                                               "the file looks cut short");
+        }
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.back() != '\r') {
+            throw ReportError(line_number, line_prefix(line_number) +
+                                               "the line ends with a bare line feed; "
+                                               "report lines end with CR LF");
+        }
+        line.remove_suffix(1);
+
+        if (expect == Expect::result_or_title && line == report_title) {
+            expect = Expect::heading;
+            continue;
+        }
+        switch (expect) {
+        case Expect::title:
+            if (line != report_title) {
+                throw ReportError(line_number, line_prefix(line_number) +
+                                                   "expected the report title \"" +
+                                                   std::string(report_title) + "\", found " +
+                                                   shown(line.substr(0, 40)) +
+                                                   (line.size() > 40 ? "..." : ""));
+            }
+            expect = Expect::heading;
+            break;
+        case Expect::heading:
+            if (line != report_heading) {
+                throw ReportError(line_number,
+                                  line_prefix(line_number) +
+                                      "expected the 130-character heading line after the title");
+            }
+            ++report.report_count;
+            expect = Expect::result_or_title;
+            break;
+        case Expect::result_or_title:
+            report.lines.push_back(read_result_line(line, line_number, report.report_count));
+            break;
+        }
+    }
+    if (line_number == 0) {
+        throw ReportError(1, "line 1: the file is empty; a report starts with its title line");
+    }
+    if (expect == Expect::heading) {
+        throw ReportError(line_number + 1, line_prefix(line_number + 1) +
+                                               "the file ends after a title line; "
+                                               "the heading line is missing");
+    }
+    return report;
+}
+
+}  // namespace orvika::report
