@@ -1,0 +1,111 @@
+#pragma once
+// Runs a piece of a run in a child process, as the program would: the run is
+// started, standard input comes from a given text, standard output and error
+// are caught in files. The child's end (status or signal) and both outputs
+// come back. Each test works in a fresh temporary directory.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "runtime/channel.hpp"
+#include "runtime/line_port.hpp"
+
+namespace orvika::test {
+
+struct ChildEnd {
+    int exit_status = -1;  // -1 when ended by a signal
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+inline std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void put_file(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline Text80 text80(std::string_view name) {
+    Text80 text;
+    text.fill(' ');
+    for (std::size_t i = 0; i < name.size() && i < text.size(); ++i) text[i] = name[i];
+    return text;
+}
+
+// `body` runs after start_run; when it returns the child ends with status 99,
+// which no run-time service gives.
+inline ChildEnd run_child(const std::function<void()>& body, const std::string& input = "") {
+    put_file("child.in", input);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!std::freopen("child.in", "rb", stdin) || !std::freopen("child.out", "wb", stdout) ||
+            !std::freopen("child.err", "wb", stderr)) {
+            ::_exit(98);
+        }
+        ::alarm(20);  // a run that never ends shows as SIGALRM, not as a hung suite
+        start_run();
+        body();
+        ::_exit(99);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ChildEnd end;
+    if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    end.out = file_text("child.out");
+    end.err = file_text("child.err");
+    return end;
+}
+
+// A fresh working directory per test, removed afterwards.
+class InTempDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvika-runtime-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::permissions(directory_, std::filesystem::perms::all, ignored);
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    std::filesystem::path directory_;
+    std::filesystem::path previous_;
+};
+
+inline const Place test_place{"In the test, at the transfer"};
+
+inline void write_to(std::int32_t channel, std::string_view line) {
+    LinePort& port = channel_port(channel);
+    port.write_line(port, line, test_place);
+}
+
+// False at the end of the channel's input.
+inline bool read_from(std::int32_t channel, std::string& line) {
+    LinePort& port = channel_port(channel);
+    std::string_view view;
+    if (!port.read_line(port, view, test_place)) return false;
+    line.assign(view);
+    return true;
+}
+
+inline void bind(std::int32_t channel, std::string_view name) {
+    connect_channel(channel, text80(name), test_place);
+}
+
+}  // namespace orvika::test

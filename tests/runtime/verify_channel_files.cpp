@@ -1,0 +1,319 @@
+// What binding and writing do to the files on disk: creation at binding, the
+// cut after the last line written, the same file given again, another file
+// closing the first, directories, read-only files and the 8192-byte pieces.
+#include <sys/stat.h>
+
+#include "runtime/error_report.hpp"
+#include "tests/runtime/child_run.hpp"
+
+namespace orvika::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ChannelFiles = InTempDirectory;
+
+std::string ten_lines() {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "old line " + std::to_string(i) + " with some more text\r\n";
+    return text;
+}
+
+TEST_F(ChannelFiles, MissingFileIsCreatedAtBindingAndStaysEmpty) {
+    ChildEnd end = run_child([] {
+        bind(2, "new.txt");
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    ASSERT_TRUE(fs::exists("new.txt"));
+    EXPECT_EQ(fs::file_size("new.txt"), 0u);
+}
+
+TEST_F(ChannelFiles, ReadOfACreatedFileMeetsItsEnd) {
+    ChildEnd end = run_child([] {
+        bind(2, "missing.txt");
+        std::string line;
+        if (read_from(2, line)) ::_exit(1);
+        if (read_from(2, line)) ::_exit(2);  // the end stays the end
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_TRUE(fs::exists("missing.txt"));
+}
+
+TEST_F(ChannelFiles, ReportLongerThanWrittenIsCutAfterTheLastLine) {
+    put_file("report.txt", ten_lines());
+    ChildEnd end = run_child([] {
+        bind(9, "report.txt");
+        write_to(9, "one");
+        write_to(9, " two");
+        write_to(9, "");
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(file_text("report.txt"), "one\r\n two\r\n\r\n");
+}
+
+TEST_F(ChannelFiles, BoundButNeverWrittenFileIsLeftAsFound) {
+    put_file("report.txt", ten_lines());
+    ChildEnd end = run_child([] {
+        bind(9, "report.txt");
+        bind(9, "other.txt");
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(file_text("report.txt"), ten_lines());
+}
+
+TEST_F(ChannelFiles, OnlyReadFileIsNeverCut) {
+    put_file("data.txt", ten_lines());
+    ChildEnd end = run_child([] {
+        bind(2, "data.txt");
+        std::string line;
+        if (!read_from(2, line) || line != "old line 0 with some more text") ::_exit(1);
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(file_text("data.txt"), ten_lines());
+}
+
+// Any spelling that names the bound file keeps the channel as it is: the
+// report continues where it was, pending output included.
+class SameReportName : public ChannelFiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SameReportName, SecondReportFollowsTheFirst) {
+    put_file("report.txt", ten_lines());
+    std::string again = GetParam();
+    ChildEnd end = run_child([&] {
+        bind(9, "report.txt");
+        write_to(9, "first");
+        bind(9, again);
+        write_to(9, "second");
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(file_text("report.txt"), "first\r\nsecond\r\n");
+    EXPECT_FALSE(fs::exists("REPORT.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, SameReportName,
+                         ::testing::Values("report.txt", "REPORT.TXT", "./report.txt", ".\\report.txt",
+                                           "report.txt      "));
+
+class SameScenarioName : public ChannelFiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SameScenarioName, ScenarioFileReadToItsEndStaysAtItsEnd) {
+    put_file("data.txt", "title\r\n1 2 3\r\n");
+    std::string again = GetParam();
+    ChildEnd end = run_child([&] {
+        bind(2, "data.txt");
+        std::string line;
+        while (read_from(2, line)) {
+        }
+        bind(2, again);
+        if (read_from(2, line)) ::_exit(1);
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, SameScenarioName, ::testing::Values("data.txt", "DATA.TXT", ".\\data.txt"));
+
+TEST_F(ChannelFiles, AnotherNameClosesAndCutsTheFirstAtOnce) {
+    put_file("a.txt", ten_lines());
+    ChildEnd end = run_child([] {
+        bind(9, "a.txt");
+        write_to(9, "only line");
+        bind(9, "b.txt");
+        ::_exit(0);  // no end of the run: only the rebinding can have closed a.txt
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(file_text("a.txt"), "only line\r\n");
+    EXPECT_TRUE(fs::exists("b.txt"));
+}
+
+TEST_F(ChannelFiles, ScenarioFileGivenAgainAfterAnotherStartsAtItsFirstLine) {
+    put_file("a.txt", "a1\nend\n");
+    put_file("b.txt", "b1\n");
+    ChildEnd end = run_child([] {
+        std::string line;
+        bind(2, "a.txt");
+        while (read_from(2, line)) {
+        }
+        bind(2, "b.txt");
+        bind(2, "a.txt");
+        if (!read_from(2, line) || line != "a1") ::_exit(1);
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+}
+
+TEST_F(ChannelFiles, OutputGoesOutInPiecesOfAtMost8192Bytes) {
+    // 100 lines of 100 bytes: one full buffer has gone out, the rest waits.
+    const std::string line(98, 'x');
+    ChildEnd cut_short = run_child([&] {
+        bind(9, "report.txt");
+        for (int i = 0; i < 100; ++i) write_to(9, line);
+        ::_exit(0);
+    });
+    EXPECT_EQ(cut_short.exit_status, 0);
+    EXPECT_EQ(fs::file_size("report.txt"), 8192u);
+
+    ChildEnd complete = run_child([&] {
+        bind(9, "whole.txt");
+        for (int i = 0; i < 100; ++i) write_to(9, line);
+        end_run();
+    });
+    EXPECT_EQ(complete.exit_status, 0);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) expected += line + "\r\n";
+    EXPECT_EQ(file_text("whole.txt"), expected);
+}
+
+TEST_F(ChannelFiles, LineLongerThanTheBufferIsWrittenWhole) {
+    const std::string line(20000, 'y');
+    ChildEnd end = run_child([&] {
+        bind(9, "report.txt");
+        write_to(9, line);
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(file_text("report.txt"), line + "\r\n");
+}
+
+TEST_F(ChannelFiles, TrailingBlanksAreDroppedLeadingBlanksKept) {
+    ChildEnd end = run_child([] {
+        bind(9, " lead.txt   ");
+        bind(2, "trail.txt        ");
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_TRUE(fs::exists(" lead.txt"));
+    EXPECT_TRUE(fs::exists("trail.txt"));
+}
+
+TEST_F(ChannelFiles, BackslashesReachTheFileSystemAsSlashes) {
+    fs::create_directory("out");
+    ChildEnd end = run_child([] {
+        bind(9, "out\\\\report.txt");
+        write_to(9, "r");
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(file_text("out/report.txt"), "r\r\n");
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void()> setup;
+    std::function<void()> run;
+    int status;
+    const char* message;
+};
+
+class ChannelFailure : public ChannelFiles, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ChannelFailure, EndsTheRunWithItsReport) {
+    const FailureCase& c = GetParam();
+    if (c.setup) c.setup();
+    ChildEnd end = run_child(c.run);
+    EXPECT_EQ(end.exit_status, c.status);
+    EXPECT_EQ(end.err.substr(0, end.err.find('\n') + 1), c.message);
+    EXPECT_EQ(end.err.substr(end.err.find('\n') + 1), "In the test, at the transfer\n");
+}
+
+const FailureCase failure_cases[] = {
+    {"directory_written", [] { fs::create_directory("dir"); },
+     [] {
+         bind(9, "dir");
+         write_to(9, "title");
+     },
+     8, "Cannot read or write a directory, unit= 9\n"},
+    {"directory_read", [] { fs::create_directory("dir"); },
+     [] {
+         bind(2, "dir");
+         std::string line;
+         read_from(2, line);
+     },
+     8, "Cannot read or write a directory, unit= 2\n"},
+    {"read_only_report", [] {
+         put_file("report.txt", "kept\r\n");
+         fs::permissions("report.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     [] {
+         bind(9, "report.txt");
+         write_to(9, "title");
+     },
+     12, "Permission to write denied, unit= 9\n"},
+    {"unreadable_scenario", [] {
+         put_file("data.txt", "x\n");
+         fs::permissions("data.txt", fs::perms::owner_write);
+     },
+     [] {
+         bind(2, "data.txt");
+         std::string line;
+         read_from(2, line);
+     },
+     12, "Permission to read denied, unit= 2\n"},
+    {"missing_folder", nullptr, [] { bind(9, "no_such_folder/report.txt"); }, 12,
+     "System error: no such file or directory (open, errno 2), unit= 9\n"},
+    {"slash_slash", nullptr, [] { bind(9, "out//report.txt"); }, 8, "Invalid file name for binding, unit= 9\n"},
+    {"backslash_slash", nullptr, [] { bind(9, "out\\/report.txt"); }, 8,
+     "Invalid file name for binding, unit= 9\n"},
+    {"blank_backslash", nullptr, [] { bind(2, "my \\report.txt"); }, 8,
+     "Invalid file name for binding, unit= 2\n"},
+    {"slash_in_last_position", nullptr, [] { bind(9, std::string(79, 'a') + "/"); }, 8,
+     "Invalid file name for binding, unit= 9\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Conditions, ChannelFailure, ::testing::ValuesIn(failure_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST_F(ChannelFiles, DirectoryBindsAndFailsOnlyAtItsFirstTransfer) {
+    fs::create_directory("dir");
+    ChildEnd end = run_child([] {
+        bind(9, "dir");
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(end.err, "");
+}
+
+TEST_F(ChannelFiles, ReadOnlyScenarioFileReadsNormally) {
+    put_file("data.txt", "title\r\nvalues\r\n");
+    fs::permissions("data.txt", fs::perms::owner_read);
+    ChildEnd end = run_child([] {
+        bind(2, "data.txt");
+        std::string first, second;
+        if (!read_from(2, first) || !read_from(2, second) || second != "values") ::_exit(1);
+        end_run();
+    });
+    EXPECT_EQ(end.exit_status, 0);
+}
+
+TEST_F(ChannelFiles, InvalidNameLeavesTheBoundFileAsItIs) {
+    ChildEnd end = run_child([] {
+        bind(9, "report.txt");
+        write_to(9, "before");
+        bind(9, "out//x");
+    });
+    EXPECT_EQ(end.exit_status, 8);
+    // The error closes every channel: the line written before it is kept.
+    EXPECT_EQ(file_text("report.txt"), "before\r\n");
+}
+
+TEST_F(ChannelFiles, ErrorKeepsEveryLineWrittenBeforeIt) {
+    put_file("report.txt", ten_lines());
+    ChildEnd end = run_child([] {
+        bind(9, "report.txt");
+        write_to(9, "title");
+        write_to(9, "heading");
+        report_error(ErrorCode::invalid_decimal_character, {.channel = 2, .character = 'x', .record = "0.2x"},
+                     test_place);
+    });
+    EXPECT_EQ(end.exit_status, 4);
+    EXPECT_EQ(file_text("report.txt"), "title\r\nheading\r\n");
+}
+
+}  // namespace
+}  // namespace orvika::test
