@@ -1,0 +1,172 @@
+// How the two file names the user gives become files: created when missing,
+// overwritten and cut, kept when named again (in any spelling of the same
+// name), asked for again when blank, refused when invalid, and the permission
+// and directory errors at the first transfer.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/report_lines.hpp"
+
+namespace orvika::test {
+namespace {
+
+const std::string scenarios = scenario_heading + base_record;
+const std::string report = title_and_heading + base_line;
+const std::string two_prompts = first_prompt + "\n" + second_prompt + "\n";
+
+TEST(FileConnection, ReportFiles) {
+    std::string ten_lines;
+    for (int i = 0; i < 10; ++i) {
+        ten_lines += "an older report line that is longer than any of the new ones, " +
+                     std::string(80, '#') + "\r\n";
+    }
+    const Case cases[] = {
+        {"a longer existing report is cut after the last line written",
+         {{"in", scenarios}, {"out", ten_lines}},
+         "in\nout\nq\n",
+         dialogue(1),
+         "",
+         0,
+         {exact("in", scenarios), exact("out", report)}},
+        {"trailing blanks are not part of the name",
+         {{"in", scenarios}},
+         "in   \nout    \nq\n",
+         dialogue(1),
+         "",
+         0,
+         {exact("in", scenarios), exact("out", report)}},
+        {"a leading blank is part of the name",
+         {{"in", scenarios}},
+         "in\n out\nq\n",
+         dialogue(1),
+         "",
+         0,
+         {exact("in", scenarios), exact(" out", report)}},
+        {"a doubled backslash is one separator",
+         {{"in", scenarios}, directory("sub")},
+         "in\nsub\\\\out.txt\nq\n",
+         dialogue(1),
+         "",
+         0,
+         {exact("in", scenarios), directory_left("sub"), exact("sub/out.txt", report)}},
+        {"a read-only report ends the run at the title line",
+         {{"in", scenarios}, read_only("out", "kept\r\n")},
+         "in\nout\nq\n",
+         two_prompts,
+         "^Permission to write denied, unit= 9\nin the driver, writing the report's title line\n$",
+         12,
+         {exact("in", scenarios), exact("out", "kept\r\n")}},
+        {"a report name that is a directory",
+         {{"in", scenarios}, directory("out")},
+         "in\nout\nq\n",
+         two_prompts,
+         "^Cannot read or write a directory, unit= 9\nin the driver, writing the report's title line\n$",
+         8,
+         {exact("in", scenarios), directory_left("out")}},
+    };
+    for (const Case& c : cases) {
+        check_case(c);
+    }
+}
+
+TEST(FileConnection, ScenarioFiles) {
+    const std::string eof_at_first_line =
+        "^End of file during read, unit= 2\nin the driver, reading the scenario file's first line\n$";
+    const Case cases[] = {
+        {"a read-only scenario file is read normally",
+         {read_only("in", scenarios)},
+         "in\nout\nq\n",
+         dialogue(1),
+         "",
+         0,
+         {exact("in", scenarios), exact("out", report)}},
+        {"a scenario name that is a directory",
+         {directory("in")},
+         "in\nout\nq\n",
+         two_prompts,
+         "^Cannot read or write a directory, unit= 2\n"
+         "in the driver, reading the scenario file's first line\n$",
+         8,
+         {directory_left("in"), exact("out", title_and_heading)}},
+        {"a backslash-dot prefix is a separator on this system",
+         {{"data.txt", scenarios}},
+         ".\\data.txt\nout\nq\n",
+         dialogue(1),
+         "",
+         0,
+         {exact("data.txt", scenarios), exact("out", report)}},
+    };
+    for (const Case& c : cases) {
+        check_case(c);
+    }
+}
+
+// Named again after its end, in any spelling that denotes it, the scenario
+// file is still bound at its end: its first-line read meets the end.
+TEST(FileConnection, SameScenarioFileAgainIsAtItsEnd) {
+    const std::string err =
+        "^End of file during read, unit= 2\nin the driver, reading the scenario file's first line\n$";
+    for (const std::string again : {"data.txt", "DATA.TXT", "./data.txt", ".\\data.txt", "data.txt  "}) {
+        check_case({"data.txt then " + again,
+                    {{"data.txt", scenarios}},
+                    "data.txt\nout\n" + again + "\nout2\nq\n",
+                    dialogue(1) + second_prompt + "\n",
+                    err,
+                    12,
+                    {exact("data.txt", scenarios), exact("out", report),
+                     exact("out2", title_and_heading)}});
+    }
+}
+
+// The connection's own prompt is a pair of console lines like any other: each
+// is preceded by the line end still pending, and it asks until a name comes.
+TEST(FileConnection, BlankReplyAsksForTheName) {
+    check_case({"blank replies to both prompts",
+                {{"in", scenarios}},
+                "\nin\n   \n\nout\nq\n",
+                first_prompt + "\nPlease enter file name\n UNIT 2:" + "\n" + second_prompt +
+                    "\nPlease enter file name\n UNIT 9:\nPlease enter file name\n UNIT 9:" +
+                    "\n" + first_prompt + "\n",
+                "",
+                0,
+                {exact("in", scenarios), exact("out", report)}});
+}
+
+TEST(FileConnection, InvalidNames) {
+    const Case cases[] = {
+        {"a doubled slash in the report name leaves the scenario file as it was",
+         {{"in", scenarios}},
+         "in\nout//x\nq\n",
+         two_prompts,
+         "^Invalid file name for binding, unit= 9\nin the driver, connecting the report file\n$",
+         8,
+         {exact("in", scenarios)}},
+        {"a slash after a backslash",
+         {{"in", scenarios}},
+         "in\nout\\/report.txt\nq\n",
+         two_prompts,
+         "^Invalid file name for binding, unit= 9\nin the driver, connecting the report file\n$",
+         8,
+         {exact("in", scenarios)}},
+        {"a backslash after a blank",
+         {},
+         "my \\report.txt\nout\nq\n",
+         first_prompt + "\n",
+         "^Invalid file name for binding, unit= 2\nin the driver, connecting the scenario file\n$",
+         8,
+         {}},
+        {"a separator in the 80th position",
+         {},
+         std::string(79, 'a') + "/\nq\n",
+         first_prompt + "\n",
+         "^Invalid file name for binding, unit= 2\nin the driver, connecting the scenario file\n$",
+         8,
+         {}},
+    };
+    for (const Case& c : cases) {
+        check_case(c);
+    }
+}
+
+}  // namespace
+}  // namespace orvika::test
