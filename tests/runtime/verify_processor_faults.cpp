@@ -1,0 +1,82 @@
+// A processor fault ends the run with status 240, names the exception, and
+// still closes the report file as at a normal end.
+#include <csignal>
+#include <sys/resource.h>
+
+#include "tests/runtime/child_run.hpp"
+
+namespace orvika::test {
+namespace {
+
+const Place model_place{"In the model routine, the magnitude term", "Called from the driver, evaluating the model"};
+
+void write_three_lines() {
+    put_file("report.txt", std::string(1000, 'Z'));
+    bind(9, "report.txt");
+    write_to(9, "title");
+    write_to(9, "heading");
+    LinePort& port = channel_port(9);
+    port.write_line(port, "result", model_place);
+}
+
+volatile int* volatile nowhere = nullptr;
+
+void access_violation() { *nowhere = 1; }
+
+volatile bool keep_going = true;
+
+__attribute__((noinline)) int recurse(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return keep_going ? recurse(depth + 1) + frame[0] : 0;
+}
+
+void stack_overflow() {
+    struct rlimit limit {8 << 20, 8 << 20};
+    ::setrlimit(RLIMIT_STACK, &limit);
+    (void)recurse(0);
+}
+
+void illegal_instruction() { __builtin_trap(); }
+
+struct FaultCase {
+    const char* name;
+    void (*fault)();
+    const char* report;
+};
+
+const FaultCase fault_cases[] = {
+    {"access_violation", &access_violation,
+     "Run ended abnormally: access violation (SIGSEGV)\n"
+     "In the model routine, the magnitude term\nCalled from the driver, evaluating the model\n"
+     "Error summary: 1 processor fault, exit status 240\n"},
+    {"illegal_instruction", &illegal_instruction,
+     "Run ended abnormally: illegal instruction (SIGILL)\n"
+     "In the model routine, the magnitude term\nCalled from the driver, evaluating the model\n"
+     "Error summary: 1 processor fault, exit status 240\n"},
+    {"stack_overflow", &stack_overflow,
+     "Run ended abnormally: stack overflow (SIGSEGV)\n"
+     "Error summary: 1 processor fault, exit status 240\n"},
+};
+
+class ProcessorFault : public InTempDirectory, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ProcessorFault, EndsWith240AndKeepsTheReport) {
+    const FaultCase& c = GetParam();
+    ChildEnd end = run_child([&] {
+        write_to(6, " Give Input File Name (q to quit): ");
+        write_three_lines();
+        c.fault();
+    });
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exit_status, 240);
+    EXPECT_EQ(end.err, c.report);
+    EXPECT_EQ(end.out, "Give Input File Name (q to quit): \n");
+    EXPECT_EQ(file_text("report.txt"), "title\r\nheading\r\nresult\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, ProcessorFault, ::testing::ValuesIn(fault_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace
+}  // namespace orvika::test
