@@ -1,5 +1,6 @@
 #include "textio/number_conversion.hpp"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int max_kept_digits = 10;
 constexpr std::int64_t max_written_exponent = 4968;
-constexpr std::int64_t max_decimal_exponent = 39;
+constexpr int max_decimal_exponent = 39;
 constexpr std::int64_t min_decimal_exponent = -45;
 
 // Halfway between the largest float and 2^128, and just below 2^-149: what
@@ -45,35 +46,55 @@ bool matches_word(std::string_view s, std::size_t at, std::string_view word) noe
     return true;
 }
 
-NumberResult invalid_at(std::size_t index) noexcept {
-    return {NumberResult::Status::invalid_character, 0.0f, index};
+NumberResult invalid_at(std::size_t index) noexcept { return {NumberResult::Status::invalid_character, index}; }
+
+NumberResult out_of_range() noexcept { return {NumberResult::Status::out_of_range, 0}; }
+
+NumberResult number(float& value, float x) noexcept {
+    value = x;
+    return {NumberResult::Status::ok, 0};
 }
 
-NumberResult out_of_range() noexcept { return {NumberResult::Status::out_of_range, 0.0f, 0}; }
-
-NumberResult special(std::string_view s, std::size_t at, bool negative, bool is_nan) noexcept {
+NumberResult special(std::string_view s, std::size_t at, bool negative, bool is_nan, float& value) noexcept {
     if (s.size() - at != 3) return invalid_at(at + 3);  // INFINITY and the like
-    if (is_nan) {
-        std::uint32_t bits = negative ? 0xFFFFFFFFu : 0x7FFFFFFFu;
-        return {NumberResult::Status::ok, std::bit_cast<float>(bits), 0};
-    }
+    if (is_nan) return number(value, std::bit_cast<float>(negative ? 0xFFFFFFFFu : 0x7FFFFFFFu));
     float inf = std::numeric_limits<float>::infinity();
-    return {NumberResult::Status::ok, negative ? -inf : inf, 0};
+    return number(value, negative ? -inf : inf);
 }
 
-// m * 10^(E - n) by the two-step scaling; E is already within its bounds, so
-// t runs from 1 to 94, k from 0 to 6 and j from 0 to 13.
+// The two factors of the scaling for each t = E + 56 - n: 10^j and P(k), with
+// k = t * c truncated toward zero and j = t - 14k. E is already within its
+// bounds when the table is used, so t runs from 1 to 94. Worked out once, by
+// the same double arithmetic, so that a value needs two products and no
+// conversions.
+struct ScaleFactors {
+    double exact;
+    double rounded;
+};
+
+constexpr int max_t = max_decimal_exponent + 56 - 1;
+
+constexpr std::array<ScaleFactors, max_t + 1> make_scale_table() {
+    std::array<ScaleFactors, max_t + 1> table{};
+    for (int t = 1; t <= max_t; ++t) {
+        auto k = static_cast<int>(static_cast<double>(t) * one_fourteenth);
+        int j = t - 14 * k;
+        table[static_cast<std::size_t>(t)] = {exact_power[j], scale_power[k]};
+    }
+    return table;
+}
+
+constexpr std::array<ScaleFactors, max_t + 1> scale_table = make_scale_table();
+
 double scale(std::uint64_t m, int n, std::int64_t e) noexcept {
-    auto t = static_cast<int>(e + 56 - n);
-    auto k = static_cast<int>(static_cast<double>(t) * one_fourteenth);
-    int j = t - 14 * k;
-    double x = static_cast<double>(m) * exact_power[j];
-    return x * scale_power[k];
+    const ScaleFactors& f = scale_table[static_cast<std::size_t>(e + 56 - n)];
+    double x = static_cast<double>(static_cast<std::int64_t>(m)) * f.exact;  // m < 10^10: a signed conversion is one instruction
+    return x * f.rounded;
 }
 
 }  // namespace
 
-NumberResult convert_number(std::string_view s) noexcept {
+NumberResult convert_number(std::string_view s, float& value) noexcept {
     const std::size_t size = s.size();
     std::size_t i = 0;
 
@@ -81,13 +102,17 @@ NumberResult convert_number(std::string_view s) noexcept {
     for (; i < size && (s[i] == '+' || s[i] == '-' || s[i] == '0'); ++i)
         if (s[i] == '-') negative = true;
 
-    if (i < size && upper(s[i]) == 'I' && matches_word(s, i, "INF")) return special(s, i, negative, false);
-    if (i < size && upper(s[i]) == 'N' && matches_word(s, i, "NAN")) return special(s, i, negative, true);
+    if (i < size && upper(s[i]) == 'I' && matches_word(s, i, "INF")) return special(s, i, negative, false, value);
+    if (i < size && upper(s[i]) == 'N' && matches_word(s, i, "NAN")) return special(s, i, negative, true, value);
 
     // Mantissa. point_exponent counts digits before the point from the first
     // significant one on, less the zeros between the point and that digit.
     std::uint64_t m = 0;
     int kept = 0;
+    // m and its digit count as of the last nonzero kept digit: the kept
+    // digits with their trailing zeros dropped.
+    std::uint64_t m_trimmed = 0;
+    int n_trimmed = 0;
     std::int64_t point_exponent = 0;
     bool significant = false;
     bool point = false;
@@ -102,6 +127,10 @@ NumberResult convert_number(std::string_view s) noexcept {
                 if (kept < max_kept_digits) {
                     m = m * 10 + static_cast<std::uint64_t>(c - '0');
                     ++kept;
+                    if (c != '0') {
+                        m_trimmed = m;
+                        n_trimmed = kept;
+                    }
                 }
                 if (!point) ++point_exponent;
             } else if (point) {
@@ -131,19 +160,14 @@ NumberResult convert_number(std::string_view s) noexcept {
         if (i < size) return invalid_at(i);
     }
 
-    if (m == 0) return {NumberResult::Status::ok, 0.0f, 0};
-
-    while (m % 10 == 0) {
-        m /= 10;
-        --kept;
-    }
+    if (m_trimmed == 0) return number(value, 0.0f);
 
     std::int64_t e = point_exponent + (written_negative ? -written : written);
     if (e > max_decimal_exponent || e < min_decimal_exponent) return out_of_range();
 
-    double x = scale(m, kept, e);
+    double x = scale(m_trimmed, n_trimmed, e);
     if (x > largest_scaled || !(x > smallest_scaled)) return out_of_range();
-    return {NumberResult::Status::ok, fl(negative ? -x : x), 0};
+    return number(value, fl(negative ? -x : x));
 }
 
 }  // namespace orvika

@@ -25,13 +25,15 @@
 
 namespace orvika {
 
+// The value is written through `value` only when the token is a number; it
+// goes out by reference rather than inside the result so that it stays in a
+// floating-point register on the hot path.
 struct NumberResult {
     enum class Status { ok, invalid_character, out_of_range };
     Status status = Status::ok;
-    float value = 0.0f;          // ok only
-    std::size_t bad_index = 0;   // invalid_character: the offending character's index in the token
+    std::size_t bad_index = 0;  // invalid_character: the offending character's index in the token
 };
 
-NumberResult convert_number(std::string_view token) noexcept;
+NumberResult convert_number(std::string_view token, float& value) noexcept;
 
 }  // namespace orvika

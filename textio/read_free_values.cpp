@@ -1,5 +1,6 @@
 #include "textio/read_free_values.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -11,7 +12,19 @@ namespace {
 
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
 
-constexpr bool ends_token(char c) noexcept { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+// One look-up per character while a token is scanned.
+enum CharClass : unsigned char { part_of_token, token_end, asterisk };
+
+constexpr std::array<CharClass, 256> make_char_classes() {
+    std::array<CharClass, 256> classes{};
+    classes[' '] = classes['\t'] = classes[','] = classes['/'] = token_end;
+    classes['*'] = asterisk;
+    return classes;
+}
+
+constexpr std::array<CharClass, 256> char_class = make_char_classes();
+
+constexpr CharClass class_of(char c) noexcept { return char_class[static_cast<unsigned char>(c)]; }
 
 // Beyond any list of targets; a larger repeat factor repeats just as far.
 constexpr std::uint64_t repeat_ceiling = std::uint64_t{1} << 40;
@@ -49,20 +62,20 @@ void check_value_start(const Cursor& cur, char c) {
     if (c == '*') report_with_record(cur, ErrorCode::invalid_repeat_count);
 }
 
-// The value token starting at `start` in the current line, as a float.
+[[noreturn]] [[gnu::noinline]] void bad_value(const Cursor& cur, std::size_t start, std::string_view token,
+                                              const NumberResult& r) {
+    if (r.status == NumberResult::Status::invalid_character) invalid_character(cur, start + r.bad_index);
+    report_error(ErrorCode::value_out_of_range, {.channel = cur.port.channel, .text = token}, cur.place);
+}
+
+// The value token in line[start, end), as a float.
 float convert_value(const Cursor& cur, std::size_t start, std::size_t end) {
     std::string_view token = cur.line.substr(start, end - start);
-    NumberResult r = convert_number(token);
-    switch (r.status) {
-    case NumberResult::Status::ok:
-        break;
-    case NumberResult::Status::invalid_character:
-        invalid_character(cur, start + r.bad_index);
-    case NumberResult::Status::out_of_range:
-        report_error(ErrorCode::value_out_of_range, {.channel = cur.port.channel, .text = token},
-                     cur.place);
-    }
-    return r.value;
+    float value;
+    NumberResult r = convert_number(token, value);
+    if (r.status != NumberResult::Status::ok) [[unlikely]]
+        bad_value(cur, start, token, r);
+    return value;
 }
 
 // The repeat factor in line[start, star): a whole number with an optional
@@ -114,8 +127,11 @@ ReadResult read_free_values(LinePort& port, std::span<float* const> targets, con
         std::size_t start = cur.pos;
         std::size_t star = std::string_view::npos;
         std::size_t end = start;
-        for (; end < cur.line.size() && !ends_token(cur.line[end]); ++end)
-            if (cur.line[end] == '*' && star == std::string_view::npos) star = end;
+        for (; end < cur.line.size(); ++end) {
+            CharClass k = class_of(cur.line[end]);
+            if (k == token_end) break;
+            if (k == asterisk && star == std::string_view::npos) star = end;
+        }
         cur.pos = end;
         comma_seen = false;
 

@@ -22,6 +22,18 @@ using Status = NumberResult::Status;
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
+struct Converted {
+    NumberResult::Status status;
+    float value;
+    std::size_t bad_index;
+};
+
+Converted convert(const std::string& token) {
+    float value = -1234.5f;  // left alone unless the token is a number
+    NumberResult r = convert_number(token, value);
+    return {r.status, value, r.bad_index};
+}
+
 struct ValueCase {
     const char* token;
     std::uint32_t expected;
@@ -62,7 +74,7 @@ const ValueCase spellings[] = {
 
 TEST(NumberConversion, SpellingsReadAsTheirValue) {
     for (const ValueCase& c : spellings) {
-        NumberResult r = convert_number(c.token);
+        Converted r = convert(c.token);
         ASSERT_EQ(r.status, Status::ok) << c.token;
         EXPECT_EQ(bits(r.value), c.expected) << c.token;
     }
@@ -81,7 +93,7 @@ const ValueCase boundaries[] = {
 
 TEST(NumberConversion, ValuesAtTheEdgesOfTheFloatRange) {
     for (const ValueCase& c : boundaries) {
-        NumberResult r = convert_number(c.token);
+        Converted r = convert(c.token);
         ASSERT_EQ(r.status, Status::ok) << c.token;
         EXPECT_EQ(bits(r.value), c.expected) << c.token;
     }
@@ -108,7 +120,7 @@ TEST(NumberConversion, OutOfRange) {
         "1E5000x",         // the limit is met before the bad character is seen
         "1E-99999999999999999999999",
     };
-    for (const char* token : tokens) EXPECT_EQ(convert_number(token).status, Status::out_of_range) << token;
+    for (const char* token : tokens) EXPECT_EQ(convert(token).status, Status::out_of_range) << token;
 }
 
 TEST(NumberConversion, BadCharacterIsFoundAtItsIndex) {
@@ -123,7 +135,7 @@ TEST(NumberConversion, BadCharacterIsFoundAtItsIndex) {
         {"1'", 1}, {"1(2", 1}, {"2*3", 1}, {"..", 1}, {"1E 5", 2}, {"1E40x", 4},
     };
     for (const BadCase& c : cases) {
-        NumberResult r = convert_number(c.token);
+        Converted r = convert(c.token);
         ASSERT_EQ(r.status, Status::invalid_character) << c.token;
         EXPECT_EQ(r.bad_index, c.index) << c.token;
     }
@@ -131,25 +143,25 @@ TEST(NumberConversion, BadCharacterIsFoundAtItsIndex) {
 
 TEST(NumberConversion, OnlyTheFirstTenSignificantDigitsCount) {
     // Cut to 0.1234567890: the same float as 0.123456789.
-    EXPECT_EQ(bits(convert_number("0.12345678901234").value), bits(convert_number("0.123456789").value));
+    EXPECT_EQ(bits(convert("0.12345678901234").value), bits(convert("0.123456789").value));
     // Cut to 16777217.00, halfway between two floats: ties to even gives
     // 2^24, where the full value would round up to 16777218.
-    EXPECT_EQ(bits(convert_number("16777217.00000000001").value), 0x4B800000u);
-    EXPECT_EQ(bits(convert_number("16777217").value), 0x4B800000u);
-    EXPECT_EQ(bits(convert_number("16777219").value), 0x4B800002u);  // tie, up to even
+    EXPECT_EQ(bits(convert("16777217.00000000001").value), 0x4B800000u);
+    EXPECT_EQ(bits(convert("16777217").value), 0x4B800000u);
+    EXPECT_EQ(bits(convert("16777219").value), 0x4B800002u);  // tie, up to even
     // Ignored digits still place the decimal point.
-    EXPECT_EQ(bits(convert_number("12345678909999").value), bits(1.234567890e13f));
+    EXPECT_EQ(bits(convert("12345678909999").value), bits(1.234567890e13f));
 }
 
 TEST(NumberConversion, LongTokensReadAsTheirShortForm) {
     std::string zeros(300, '0');
-    EXPECT_EQ(bits(convert_number(zeros + "5").value), bits(5.0f));
-    EXPECT_EQ(bits(convert_number("-" + zeros + "5").value), bits(-5.0f));
-    EXPECT_EQ(bits(convert_number("0." + zeros + "5E300").value), bits(0.5f));
-    EXPECT_EQ(bits(convert_number("2.5" + zeros).value), bits(2.5f));
-    EXPECT_EQ(bits(convert_number("1" + std::string(30, '0')).value), bits(1e30f));
-    EXPECT_EQ(convert_number("1" + zeros).status, Status::out_of_range);
-    EXPECT_EQ(convert_number(zeros + "x").bad_index, 300u);
+    EXPECT_EQ(bits(convert(zeros + "5").value), bits(5.0f));
+    EXPECT_EQ(bits(convert("-" + zeros + "5").value), bits(-5.0f));
+    EXPECT_EQ(bits(convert("0." + zeros + "5E300").value), bits(0.5f));
+    EXPECT_EQ(bits(convert("2.5" + zeros).value), bits(2.5f));
+    EXPECT_EQ(bits(convert("1" + std::string(30, '0')).value), bits(1e30f));
+    EXPECT_EQ(convert("1" + zeros).status, Status::out_of_range);
+    EXPECT_EQ(convert(zeros + "x").bad_index, 300u);
 }
 
 // A decimal exactly halfway between two floats: the two roundings of the
@@ -173,7 +185,7 @@ TEST(NumberConversion, AgreesWithCorrectRoundingAwayFromTies) {
         char text[40];
         std::snprintf(text, sizeof text, "%lluE%d", static_cast<unsigned long long>(m), exponent);
 
-        NumberResult r = convert_number(text);
+        Converted r = convert(text);
         double nearest = std::strtod(text, nullptr);
         bool in_range = nearest <= 3.4028235677973366e38 && nearest > 1.4012984591045735e-45;
         ASSERT_EQ(r.status, in_range ? Status::ok : Status::out_of_range) << text;
@@ -190,10 +202,10 @@ TEST(NumberConversion, TiesFollowTheScalingNotTheDecimal) {
     // value reads as the lower float where a correctly rounded reading would
     // take the even upper one.
     EXPECT_TRUE(is_float_tie("676233375E-2"));
-    EXPECT_EQ(bits(convert_number("676233375E-2").value), 0x4ACE5EBBu);
+    EXPECT_EQ(bits(convert("676233375E-2").value), 0x4ACE5EBBu);
     EXPECT_EQ(bits(std::strtof("676233375E-2", nullptr)), 0x4ACE5EBCu);
     // 11864820.5 the same way: the lower (odd) float.
-    EXPECT_EQ(bits(convert_number("11864820.5").value), 0x4B350AF5u);
+    EXPECT_EQ(bits(convert("11864820.5").value), 0x4B350AF5u);
 }
 
 }  // namespace
