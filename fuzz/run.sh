@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for SECONDS each, starting from the
+# seed corpus in fuzz/corpus/<target>/ (new finds go to a scratch copy, so the
+# repository's corpus stays small). Fails on the first crash, leak, sanitizer
+# report or time-out; the input that shows it is kept in BUILD/fuzz-artifacts/.
+# Usage: fuzz/run.sh BUILD_DIR [SECONDS]
+set -euo pipefail
+build=$(cd "${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}" && pwd)
+seconds=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+
+status=0
+for target in fuzz_read_free_values fuzz_format_fixed fuzz_record_loop; do
+  binary="$build/fuzz/$target"
+  [ -x "$binary" ] || { echo "fuzz/run.sh: $binary is not built" >&2; exit 2; }
+  work="$build/fuzz-corpus/$target"
+  mkdir -p "$work"
+  echo "== $target: ${seconds}s"
+  log="$artifacts/$target.log"
+  # Standard output and error of the code under test go nowhere; libFuzzer
+  # and the sanitizers keep their own copy of standard error for reports.
+  if ! "$binary" "$work" "$here/corpus/$target" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -close_fd_mask=3 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/$target-" >"$log" 2>&1; then
+    status=1
+    echo "fuzz/run.sh: $target failed; see $log" >&2
+    tail -n 60 "$log" >&2
+  fi
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "$log" || true
+done
+exit $status
