@@ -41,9 +41,14 @@ inline std::string orvika_bin() {
     return bin;
 }
 
+// The source tree: from ORVIKA_SOURCE_DIR, or else from where this header
+// lies in it (tests/support/), so a test runs the same from ctest or by hand.
 inline std::string source_dir() {
     const char* dir = std::getenv("ORVIKA_SOURCE_DIR");
-    return dir == nullptr ? std::string(".") : std::string(dir);
+    if (dir != nullptr && *dir != '\0') {
+        return dir;
+    }
+    return fs::path(__FILE__).parent_path().parent_path().parent_path().string();
 }
 
 inline std::string read_bytes(const fs::path& path) {
