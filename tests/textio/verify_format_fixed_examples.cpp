@@ -113,6 +113,8 @@ TEST(FormatFixed, RoundingUpCanAddAnIntegerDigit) {
         {9.9996f, 6, 3, "10.000"},
         {9.9996f, 5, 3, "*****"},
         {9.5f, 3, 0, "10."},
+        {99.5f, 4, 0, "100."},  // exact halves whose digits are all nines
+        {999999.5f, 8, 0, "1000000."},
         {bits(0x3F7FFFFFu), 10, 8, "0.99999994"},  // the float just below 1
         {bits(0x3F7FFFFFu), 10, 7, " 0.9999999"},
         {bits(0x3F7FFFFFu), 10, 6, "  1.000000"},
