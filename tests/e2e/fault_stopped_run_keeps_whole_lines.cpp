@@ -104,8 +104,8 @@ TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<int>& signal_case) {
+                             switch (signal_case.param) {
                                  case SIGINT: return std::string("SIGINT");
                                  case SIGTERM: return std::string("SIGTERM");
                                  default: return std::string("SIGHUP");

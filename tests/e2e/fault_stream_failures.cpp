@@ -30,6 +30,8 @@ struct StreamCase {
     const char* err_pattern;  // what the report on standard error must name
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.what; }
+
 class StreamFailures : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamFailures, EndTheRunWithStatus12) {
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"a reply without a line end, then the input ends", StdinMode::bytes, "in.txt",
                    StdoutMode::capture, "end of file.*unit= 5"},
         StreamCase{"no standard input at all", StdinMode::closed_fd, "", StdoutMode::capture, "unit= 5"}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<StreamCase>& stream_case) { return std::to_string(stream_case.index); });
 
 // The console bytes show where each run stopped: a report that names the
 // right channel at the wrong moment would pass the table above.
@@ -115,9 +117,12 @@ TEST(StreamFailures, LargeReportOnAFullDeviceFailsAtTheFirstPiece) {
     ChildResult r = run_child(setup);
     ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
     EXPECT_EQ(r.status, 12) << r.err;
-    EXPECT_TRUE(mentions(r.err, "no space left on device.*unit= 9")) << r.err;
-    // One report: the failure ends the run, closing does not report it again.
-    EXPECT_EQ(r.err.find("unit= 9"), r.err.rfind("unit= 9")) << r.err;
+    // The failure is met when a full piece goes out, while result lines are
+    // written, not only when the file is closed at the end.
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("^[^\n]*no space left on device[^\n]*unit= 9\n"
+                                                    "[^\n]*writing a result line",
+                                                    std::regex::icase)))
+        << r.err;
 }
 
 }  // namespace

@@ -206,6 +206,8 @@ struct Family {
     int max_stack;  // mutations applied on top of each other, 1 to this
 };
 
+void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
+
 class MutatedScenarios : public ::testing::TestWithParam<Family> {
 protected:
     static void SetUpTestSuite() {
@@ -272,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Families, MutatedScenarios,
                          ::testing::Values(Family{"bytes", mutate_bytes, 11u, 1200, 3},
                                            Family{"tokens", mutate_tokens, 23u, 900, 2},
                                            Family{"lines", mutate_lines, 37u, 600, 3}),
-                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Family>& family) { return family.param.name; });
 
 // Inputs far beyond any real file: a 10 MB line and a 100,000-character token,
 // in the first line, inside a record and as a record of their own.
