@@ -2,8 +2,6 @@
 // file cut after the last of them, and ends by the signal that stopped it.
 #include <csignal>
 #include <cstdio>
-#include <sys/stat.h>
-#include <thread>
 
 #include "tests/runtime/child_run.hpp"
 
@@ -19,47 +17,59 @@ std::string numbered_line(int i) {
     return line;
 }
 
-class StopSignal : public InTempDirectory, public ::testing::WithParamInterface<int> {};
+struct StopCase {
+    int signal_number;
+    bool still_writing;  // stopped while lines are being written, or while waiting
+};
+
+class StopSignal : public InTempDirectory, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopSignal, ReportIsAWholeLinePrefixCutAfterItsLastLine) {
-    const int signal_number = GetParam();
+    const StopCase c = GetParam();
     // An old, longer report: what the run did not overwrite must go.
     put_file("report.txt", std::string(4 << 20, 'Z'));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::alarm(20);
         start_run();
         bind(9, "report.txt");
-        for (int i = 0;; ++i) write_to(9, numbered_line(i));
+        // Several buffers have gone out and the last one holds part of a line.
+        for (int i = 0; i < 3001; ++i) write_to(9, numbered_line(i));
+        (void)::write(ready[1], "r", 1);
+        // A bounded run: the parent stops it long before this ends.
+        for (int i = 3001; c.still_writing && i < 50'000'000; ++i) write_to(9, numbered_line(i));
+        for (;;) ::pause();
     }
-    // Stop it once several buffers have gone out, mid-run.
-    std::string first_piece;
-    for (int tries = 0; tries < 2000; ++tries) {
-        first_piece = file_text("report.txt").substr(0, 5);
-        struct stat info {};
-        if (first_piece == " line" && ::stat("report.txt", &info) == 0) {
-            std::string text = file_text("report.txt");
-            if (text.find("line 3000 ") != std::string::npos) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ::kill(pid, signal_number);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::kill(pid, c.signal_number);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
 
     std::string report = file_text("report.txt");
-    ASSERT_GT(report.size(), 8192u);
     std::string expected;
     int lines = 0;
     while (expected.size() < report.size()) expected += numbered_line(lines++) + "\r\n";
+    EXPECT_GE(lines, 3001);
     EXPECT_EQ(report.size(), expected.size()) << "cut inside a line, or not cut";
     EXPECT_EQ(report, expected.substr(0, report.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& test_case) { return std::string(sigabbrev_np(test_case.param)); });
+std::string stop_case_name(const ::testing::TestParamInfo<StopCase>& info) {
+    return std::string(sigabbrev_np(info.param.signal_number)) + (info.param.still_writing ? "_writing" : "_waiting");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(StopCase{SIGTERM, false}, StopCase{SIGINT, false},
+                                           StopCase{SIGHUP, false}, StopCase{SIGTERM, true},
+                                           StopCase{SIGINT, true}, StopCase{SIGHUP, true}),
+                         stop_case_name);
 
 TEST_F(InTempDirectory, StopBeforeAnyWriteLeavesTheBoundFileAlone) {
     put_file("report.txt", "old\r\n");
