@@ -82,6 +82,9 @@ bool is_code(const Field& period) {
 
 std::string described(const Field& field) {
     if (field.kind == FieldKind::asterisks) return "is a field of asterisks (too wide to print)";
+    // A small positive value also prints as zeros; say so, since it is the usual case.
+    if (field.kind == FieldKind::number && field.value == 0)
+        return "is " + field.text + " (zero to the report's decimals)";
     return "is " + field.text;
 }
 

@@ -82,8 +82,8 @@ TEST(ReportCommands, PlotSaysWhatItLeftOut) {
     RunResult r = run_report(dir, {"plot", "r.txt", "-o", "r.svg"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
-              "orvika-report: r.txt: line 3: PSA is 0.0000, which cannot stand on a log axis; "
-              "left out of the PSA curve\n"
+              "orvika-report: r.txt: line 3: PSA is 0.0000 (zero to the report's decimals), "
+              "which cannot stand on a log axis; left out of the PSA curve\n"
               "orvika-report: r.txt: line 4: PSA is a field of asterisks (too wide to print), "
               "which cannot stand on a log axis; left out of the PSA curve\n");
 }
