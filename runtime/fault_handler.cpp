@@ -14,6 +14,10 @@ namespace {
 
 inline constexpr int fault_exit_status = 240;
 
+#ifdef ORVIKA_FUZZ_HOOK
+volatile bool fuzzing_keeps_its_handlers = true;
+#endif
+
 volatile std::sig_atomic_t update_depth = 0;
 volatile std::sig_atomic_t deferred_stop = 0;  // a stop signal met inside an update
 
@@ -124,7 +128,10 @@ void note_service_place(const Place& place) noexcept {
 }
 
 void install_run_handlers() {
-#ifndef ORVIKA_FUZZ_HOOK
+#ifdef ORVIKA_FUZZ_HOOK
+    // The fuzzer keeps its own handlers; one process runs many inputs.
+    if (fuzzing_keeps_its_handlers) return;
+#endif
     std::signal(SIGPIPE, SIG_IGN);
 
     static char alternate_stack[64 * 1024];
@@ -145,7 +152,6 @@ void install_run_handlers() {
     sigemptyset(&stop.sa_mask);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, signal_number);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &stop, nullptr);
-#endif
 }
 
 }  // namespace orvika
