@@ -101,13 +101,7 @@ std::vector<std::string> expected_fields(float v, int w, int d) {
     return fields;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 5) return 0;
-    float v;
-    std::memcpy(&v, data, sizeof v);
-    int d = data[4] % 21;
+void check_all_widths(float v, int d) {
     for (int w = 1; w <= 40; ++w) {
         // Exactly w bytes: a write past the field is a heap overflow.
         std::vector<char> field(static_cast<std::size_t>(w));
@@ -123,5 +117,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+}
+
+}  // namespace
+
+// Bytes 0-3: the float's bits; byte 4: the decimals. With byte 5 odd and four
+// more bytes, the value is instead the float nearest a half-way point of the
+// last shown decimal, (2k + 1) / (2 * 10^d), and its two neighbours: where the
+// rounding and the carry are decided, which random bits seldom reach.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 5) return 0;
+    int d = data[4] % 21;
+    float v;
+    std::memcpy(&v, data, sizeof v);
+    if (size >= 10 && (data[5] & 1) != 0) {
+        std::uint32_t k;
+        std::memcpy(&k, data + 6, sizeof k);
+        double half_way = (2.0 * (k % 100000000u) + 1.0) / (2.0 * std::pow(10.0, d));
+        v = static_cast<float>(half_way);
+        check_all_widths(std::nextafter(v, -INFINITY), d);
+        check_all_widths(std::nextafter(v, INFINITY), d);
+    }
+    check_all_widths(v, d);
     return 0;
 }

@@ -99,7 +99,7 @@ ChildResult run_once(const orvika::test::TempDir& dir, const std::string& scenar
     setup.program = orvika::test::orvika_bin();
     setup.cwd = dir.path.string();
     setup.stdin_bytes = dialogue;
-    return orvika::test::run_child(setup, 20.0);
+    return orvika::test::run_child(setup, 10.0);
 }
 
 // Deterministic on every platform: raw engine output, no distributions.
