@@ -53,11 +53,11 @@ int run_tool(const std::vector<std::string_view>& arguments) {
     std::string error;
     if (!parse_command_line(arguments, invocation, error)) {
         note(error);
-        std::fputs(usage_text.data(), stderr);
+        std::fwrite(usage_text.data(), 1, usage_text.size(), stderr);
         return status_failure;
     }
     if (invocation.command == Command::help) {
-        std::fputs(usage_text.data(), stdout);
+        std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
         return 0;
     }
     std::string text;

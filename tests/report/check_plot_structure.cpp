@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "report/svg_plot.hpp"
 #include "tests/report/report_fixture.hpp"
 #include "tests/report/svg_elements.hpp"
