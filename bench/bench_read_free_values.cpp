@@ -7,10 +7,12 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "bench/cyclic_port.hpp"
 #include "bench/scenario_records.hpp"
 #include "textio/number_conversion.hpp"
+#include "textio/plain_decimal.hpp"
 #include "textio/read_free_values.hpp"
 
 namespace {
@@ -49,10 +51,7 @@ void read_records(benchmark::State& state, char separator) {
 void BM_read_free_values_blanks(benchmark::State& state) { read_records(state, ' '); }
 void BM_read_free_values_commas(benchmark::State& state) { read_records(state, ','); }
 
-// The number conversion alone, over the tokens of the same records: what the
-// reader's scan adds is the difference.
-void BM_convert_number_tokens(benchmark::State& state) {
-    CyclicPort port(records(' '));
+std::vector<std::string_view> record_tokens(const CyclicPort& port) {
     std::vector<std::string_view> tokens;
     for (std::string_view line : port.lines) {
         while (!line.empty()) {
@@ -61,6 +60,14 @@ void BM_convert_number_tokens(benchmark::State& state) {
             line.remove_prefix(blank == std::string_view::npos ? line.size() : blank + 1);
         }
     }
+    return tokens;
+}
+
+// The number conversion alone, over the tokens of the same records: what the
+// reader's scan adds is the difference.
+void BM_convert_number_tokens(benchmark::State& state) {
+    CyclicPort port(records(' '));
+    std::vector<std::string_view> tokens = record_tokens(port);
     std::size_t next = 0;
     for (auto _ : state) {
         float value;
@@ -72,8 +79,26 @@ void BM_convert_number_tokens(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The fast path for plain decimals alone, over the same tokens (each one
+// then ends the string, as the last value of a line does).
+void BM_plain_decimal_tokens(benchmark::State& state) {
+    CyclicPort port(records(' '));
+    std::vector<std::string_view> tokens = record_tokens(port);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        float value;
+        std::size_t pos = 0;
+        bool plain = orvika::read_plain_decimal(tokens[next], pos, value);
+        benchmark::DoNotOptimize(plain);
+        benchmark::DoNotOptimize(value);
+        if (++next == tokens.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_read_free_values_blanks);
 BENCHMARK(BM_read_free_values_commas);
 BENCHMARK(BM_convert_number_tokens);
+BENCHMARK(BM_plain_decimal_tokens);

@@ -1,34 +1,24 @@
 #include "textio/number_conversion.hpp"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
 
 #include "runtime/fl.hpp"
+#include "textio/decimal_scaling.hpp"
 
 namespace orvika {
 namespace {
 
 constexpr int max_kept_digits = 10;
 constexpr std::int64_t max_written_exponent = 4968;
-constexpr int max_decimal_exponent = 39;
-constexpr std::int64_t min_decimal_exponent = -45;
+using decimal_scaling::max_decimal_exponent;
+using decimal_scaling::min_decimal_exponent;
 
 // Halfway between the largest float and 2^128, and just below 2^-149: what
 // the scaled value must stay within.
 constexpr double largest_scaled = 3.4028235677973366e38;
 constexpr double smallest_scaled = 1.4012984591045735e-45;
-
-constexpr double one_fourteenth = 1.0 / 14.0;
-
-// 10^j, exact in a double.
-constexpr double exact_power[14] = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-};
-
-// The double nearest 10^(14k - 56).
-constexpr double scale_power[7] = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28};
 
 constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -60,36 +50,6 @@ NumberResult special(std::string_view s, std::size_t at, bool negative, bool is_
     if (is_nan) return number(value, std::bit_cast<float>(negative ? 0xFFFFFFFFu : 0x7FFFFFFFu));
     float inf = std::numeric_limits<float>::infinity();
     return number(value, negative ? -inf : inf);
-}
-
-// The two factors of the scaling for each t = E + 56 - n: 10^j and P(k), with
-// k = t * c truncated toward zero and j = t - 14k. E is already within its
-// bounds when the table is used, so t runs from 1 to 94. Worked out once, by
-// the same double arithmetic, so that a value needs two products and no
-// conversions.
-struct ScaleFactors {
-    double exact;
-    double rounded;
-};
-
-constexpr int max_t = max_decimal_exponent + 56 - 1;
-
-constexpr std::array<ScaleFactors, max_t + 1> make_scale_table() {
-    std::array<ScaleFactors, max_t + 1> table{};
-    for (int t = 1; t <= max_t; ++t) {
-        auto k = static_cast<int>(static_cast<double>(t) * one_fourteenth);
-        int j = t - 14 * k;
-        table[static_cast<std::size_t>(t)] = {exact_power[j], scale_power[k]};
-    }
-    return table;
-}
-
-constexpr std::array<ScaleFactors, max_t + 1> scale_table = make_scale_table();
-
-double scale(std::uint64_t m, int n, std::int64_t e) noexcept {
-    const ScaleFactors& f = scale_table[static_cast<std::size_t>(e + 56 - n)];
-    double x = static_cast<double>(static_cast<std::int64_t>(m)) * f.exact;  // m < 10^10: a signed conversion is one instruction
-    return x * f.rounded;
 }
 
 }  // namespace
@@ -165,7 +125,7 @@ NumberResult convert_number(std::string_view s, float& value) noexcept {
     std::int64_t e = point_exponent + (written_negative ? -written : written);
     if (e > max_decimal_exponent || e < min_decimal_exponent) return out_of_range();
 
-    double x = scale(m_trimmed, n_trimmed, e);
+    double x = decimal_scaling::scale(m_trimmed, e + 56 - n_trimmed);
     if (x > largest_scaled || !(x > smallest_scaled)) return out_of_range();
     return number(value, fl(negative ? -x : x));
 }

@@ -6,6 +6,7 @@
 
 #include "runtime/error_report.hpp"
 #include "textio/number_conversion.hpp"
+#include "textio/plain_decimal.hpp"
 
 namespace orvika {
 namespace {
@@ -122,6 +123,13 @@ ReadResult read_free_values(LinePort& port, std::span<float* const> targets, con
             continue;
         }
         if (c == '/') return ReadResult::done;
+        if (read_plain_decimal(cur.line, cur.pos, *targets[target])) {
+            ++target;
+            comma_seen = false;
+            // The blank that usually follows, without another turn of the loop.
+            if (cur.pos < cur.line.size() && cur.line[cur.pos] == ' ') ++cur.pos;
+            continue;
+        }
         check_value_start(cur, c);
 
         std::size_t start = cur.pos;
