@@ -28,6 +28,13 @@ for target in fuzz_read_free_values fuzz_format_fixed fuzz_record_loop; do
     status=1
     echo "fuzz/run.sh: $target failed; see $log" >&2
     tail -n 60 "$log" >&2
+    # Once more on the kept input with standard error open, for the target's
+    # own account of what it found.
+    for found in "$artifacts/$target-"*; do
+      [ -f "$found" ] || continue
+      echo "== $target on $found" >&2
+      "$binary" "$found" 2>&1 | grep -v '^INFO:' | head -n 40 >&2 || true
+    done
   fi
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "$log" || true
 done
