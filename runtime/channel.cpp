@@ -136,7 +136,14 @@ void note_permissions(Channel& channel, const struct stat& info) {
 
 void write_out(Channel& channel, const Place& place) {
     if (channel.buffered == 0) return;
-    if (!write_all(channel.fd, channel.buffer, channel.buffered)) system_failure(channel, "write", errno, place);
+    if (!write_all(channel.fd, channel.buffer, channel.buffered)) {
+        // The piece cannot be written: drop it, so the close that ends the run
+        // does not meet the same failure and report it a second time.
+        const int error = errno;
+        channel.buffered = 0;
+        channel.whole_line_bytes = 0;
+        system_failure(channel, "write", error, place);
+    }
     channel.written_end += static_cast<off_t>(channel.buffered);
     channel.buffered = 0;
     channel.whole_line_bytes = 0;
@@ -319,7 +326,7 @@ LinePort& channel_port(std::int32_t number) {
     Channel* channel = find_channel(number);
     if (channel == nullptr) {
         report_error(ErrorCode::system_error, {.channel = number, .text = "channel", .sys_errno = EBADF},
-                     {"In the run-time services, finding a channel"});
+                     {"in the run-time services, finding a channel"});
     }
     return channel->port;
 }
@@ -340,7 +347,7 @@ void connect_channel(std::int32_t number, const Text80& name, const Place& place
 }
 
 void close_all_channels() {
-    const Place closing{"In the run-time services, closing the channels at the end of the run"};
+    const Place closing{"in the run-time services, closing the channels at the end of the run"};
     for (Channel& channel : table.channels) {
         if (channel.kind == ChannelKind::file) close_channel(channel, closing);
         if (channel.kind == ChannelKind::standard_output) {

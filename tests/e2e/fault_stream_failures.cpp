@@ -123,6 +123,9 @@ TEST(StreamFailures, LargeReportOnAFullDeviceFailsAtTheFirstPiece) {
                                                     "[^\n]*writing a result line",
                                                     std::regex::icase)))
         << r.err;
+    // The piece that failed is not tried again when the run closes its files:
+    // one failure, one report.
+    EXPECT_EQ(r.err.find("no space left on device"), r.err.rfind("no space left on device")) << r.err;
 }
 
 }  // namespace
