@@ -1,6 +1,9 @@
 #include "runtime/line_reader.hpp"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <unistd.h>
 
 namespace orvika {
@@ -24,9 +27,30 @@ bool fill(LineReader& reader, int fd) {
     return true;
 }
 
+// Eight bytes a step: after an xor with CR (or LF) in every byte, a byte that
+// held it is zero, and the zero-byte test flags it. A borrow can flag a byte
+// after a zero one, never before it, so the first flag is exact.
+std::uint64_t cr_or_lf_flags(std::uint64_t word) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::uint64_t cr = word ^ (ones * '\r');
+    std::uint64_t lf = word ^ (ones * '\n');
+    return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+}
+
 std::size_t find_line_stop(const LineReader& reader) {
-    for (std::size_t i = reader.begin; i < reader.end; ++i) {
-        char c = reader.block[i];
+    const char* block = reader.block.get();
+    std::size_t i = reader.begin;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= reader.end; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, block + i, 8);
+            if (std::uint64_t flags = cr_or_lf_flags(word); flags != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(flags) / 8);
+        }
+    }
+    for (; i < reader.end; ++i) {
+        char c = block[i];
         if (c == '\r' || c == '\n') return i;
     }
     return reader.end;
