@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/fl.hpp"
 
@@ -24,8 +25,57 @@ constexpr double log10_of_2 = 0.301029995664;
 constexpr double one_fourteenth = 1.0 / 14.0;
 constexpr int max_digits = 9;
 
-void fill(char* out, int w, char c) noexcept {
-    for (int i = 0; i < w; ++i) out[i] = c;
+// Every float, subnormals included, is a normal double with a binary exponent
+// b in -149..127.
+constexpr int min_binary_exponent = -149;
+constexpr int binary_exponents = 127 - min_binary_exponent + 1;
+
+// The first estimate of the decimal exponent and the scale 10^-e, worked out
+// for each binary exponent ahead of time with the same double operations the
+// scaling would do per number. The product truncates toward zero, so a
+// negative estimate is one above the floor: the scaled value then starts just
+// under 1.
+struct Scale {
+    int e;
+    double factor;  // ten_to[j] * coarse_scale[k], rounded once
+};
+
+constexpr Scale scale_for(int b) {
+    const int e = static_cast<int>(b * log10_of_2);
+    const int k = static_cast<int>((56 - e) * one_fourteenth);
+    const int j = 56 - e - 14 * k;
+    return Scale{e, ten_to[j] * coarse_scale[k]};
+}
+
+constexpr auto make_scales() {
+    struct {
+        Scale of[binary_exponents];
+    } table{};
+    for (int b = min_binary_exponent; b <= 127; ++b) table.of[b - min_binary_exponent] = scale_for(b);
+    return table;
+}
+
+constexpr auto scales = make_scales();
+
+// A field is a few characters wide: two overlapping stores of 8, 4, 2 or 1
+// bytes fill a run of it in place, where a call to memset would cost more than
+// the characters.
+void fill(char* out, int n, char c) noexcept {
+    const std::uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+    if (n > 16) {
+        std::memset(out, c, static_cast<std::size_t>(n));
+    } else if (n >= 8) {
+        std::memcpy(out, &word, 8);
+        std::memcpy(out + n - 8, &word, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, &word, 4);
+        std::memcpy(out + n - 4, &word, 4);
+    } else if (n >= 2) {
+        std::memcpy(out, &word, 2);
+        std::memcpy(out + n - 2, &word, 2);
+    } else if (n == 1) {
+        *out = c;
+    }
 }
 
 void write_zero(int w, int d, char* out) noexcept {
@@ -71,12 +121,9 @@ int binary_exponent(double x) noexcept {
 
 Digits make_digits(double x, int d) noexcept {
     Digits r{};
-    // The product truncates toward zero, so a negative exponent estimate is
-    // one above the floor: the scaled value then starts just under 1.
-    int e = static_cast<int>(binary_exponent(x) * log10_of_2);
-    const int k = static_cast<int>((56 - e) * one_fourteenth);
-    const int j = 56 - e - 14 * k;
-    double s = x * (ten_to[j] * coarse_scale[k]);
+    const Scale& scale = scales.of[binary_exponent(x) - min_binary_exponent];
+    int e = scale.e;
+    double s = x * scale.factor;
     for (int i = 0; i < 2 && s >= 1.0; ++i) {
         s = s * 0.1;
         ++e;
@@ -144,7 +191,8 @@ void place(const Digits& r, bool negative, int w, int d, char* out) noexcept {
     if (lead_zero) *p++ = '0';
     *p++ = '.';
     const int zeros = -e < d ? -e : d;
-    for (int i = 0; i < zeros; ++i) *p++ = '0';
+    fill(p, zeros, '0');
+    p += zeros;
     for (int i = 0; i < d - zeros; ++i) *p++ = digit_at(r, i);
 }
 
