@@ -40,41 +40,84 @@ constexpr double one = 1.0f;
 // pi as a 32-bit float: 4 times the rounded arctangent of 1 (the product is exact).
 double pi_f() { return 4.0 * static_cast<double>(fl(std::atan(1.0))); }
 
-// One row's coefficients, widened to double.
+// One row's coefficients, widened to double, and the terms the equations take
+// from the row alone. Each of those is worked out once, by the very expression
+// of the step that uses it, so it is the same double the step would make for
+// any scenario; a step whose clamp holds at its bound takes its whole value
+// from here.
 struct Row {
     double ref_const, rv_coef, nm_coef, mag_slope, mag_slope_small, mag_bend_rate, mag_bend,
         geo_spread, geo_spread_far, spread_knee, near_amp, near_rate, near_mag, ztor_coef,
         hw_amp, hw_scale, atten_rate, atten_extra, atten_mag, site_lin, nl_amp, nl_rate, nl_ref,
         deep_amp, deep_rate, deep_z1, shallow_amp, tau_m5, tau_m7, sigma_m5, sigma_m7, sigma_fvs;
+    double bend_slope = 0;          // step 5: (mag_slope - mag_slope_small) / mag_bend_rate
+    double far_slope = 0;           // step 7: geo_spread_far - geo_spread
+    double knee_squared = 0;        // step 7: spread_knee * spread_knee
+    double exp_limit = 0;           // step 13: the exponential at the V_S30 limit
+    double deep_term_at_onset = 0;  // step 14 with Z1 at or below deep_z1
+    double shallow_term_low = 0;    // step 15 with Z1 at or below 15
+    double shallow_term_high = 0;   // step 15 with Z1 - 15 above 300
+    double tau_slope = 0;           // step 20: (tau_m7 - tau_m5) * 0.5
+    double sigma_slope = 0;         // step 21: (sigma_m7 - sigma_m5) * 0.5
 };
 
-Row row_of(std::int32_t i) {
+Row make_row(std::int32_t i) {
     auto c = [i](int k) { return static_cast<double>(coefficient(k, i)); };
     namespace col = column;
-    return Row{c(col::ref_const),   c(col::rv_coef),        c(col::nm_coef),
-               c(col::mag_slope),   c(col::mag_slope_small), c(col::mag_bend_rate),
-               c(col::mag_bend),    c(col::geo_spread),     c(col::geo_spread_far),
-               c(col::spread_knee), c(col::near_amp),       c(col::near_rate),
-               c(col::near_mag),    c(col::ztor_coef),      c(col::hw_amp),
-               c(col::hw_scale),    c(col::atten_rate),     c(col::atten_extra),
-               c(col::atten_mag),   c(col::site_lin),       c(col::nl_amp),
-               c(col::nl_rate),     c(col::nl_ref),         c(col::deep_amp),
-               c(col::deep_rate),   c(col::deep_z1),        c(col::shallow_amp),
-               c(col::tau_m5),      c(col::tau_m7),         c(col::sigma_m5),
-               c(col::sigma_m7),    c(col::sigma_fvs)};
+    Row r{c(col::ref_const),   c(col::rv_coef),        c(col::nm_coef),
+          c(col::mag_slope),   c(col::mag_slope_small), c(col::mag_bend_rate),
+          c(col::mag_bend),    c(col::geo_spread),     c(col::geo_spread_far),
+          c(col::spread_knee), c(col::near_amp),       c(col::near_rate),
+          c(col::near_mag),    c(col::ztor_coef),      c(col::hw_amp),
+          c(col::hw_scale),    c(col::atten_rate),     c(col::atten_extra),
+          c(col::atten_mag),   c(col::site_lin),       c(col::nl_amp),
+          c(col::nl_rate),     c(col::nl_ref),         c(col::deep_amp),
+          c(col::deep_rate),   c(col::deep_z1),        c(col::shallow_amp),
+          c(col::tau_m5),      c(col::tau_m7),         c(col::sigma_m5),
+          c(col::sigma_m7),    c(col::sigma_fvs)};
+    r.bend_slope = (r.mag_slope - r.mag_slope_small) / r.mag_bend_rate;
+    r.far_slope = r.geo_spread_far - r.geo_spread;
+    r.knee_squared = r.spread_knee * r.spread_knee;
+    r.exp_limit = fl(std::exp(r.nl_rate * vs30_span));
+    r.deep_term_at_onset = (one - one / checked_cosh(fl(r.deep_rate * 0.0), 14)) * r.deep_amp;
+    r.shallow_term_low = r.shallow_amp / checked_cosh(fl(0.0 * shallow_rate), 15);
+    r.shallow_term_high = r.shallow_amp / checked_cosh(fl(z1_shallow_span * shallow_rate), 15);
+    r.tau_slope = (r.tau_m7 - r.tau_m5) * half;
+    r.sigma_slope = (r.sigma_m7 - r.sigma_m5) * half;
+    return r;
+}
+
+// Every row, and the angle factor of step 1, made on the first call. The driver
+// has set the arithmetic's rounding by then.
+struct Constants {
+    double deg_to_rad;
+    Row row[coef_rows];
+};
+
+Constants make_constants() {
+    Constants k{};
+    k.deg_to_rad = pi_f() * one_over_180;
+    for (std::int32_t i = 1; i <= coef_rows; ++i) k.row[i - 1] = make_row(i);
+    return k;
+}
+
+const Constants& constants() {
+    static const Constants k = make_constants();
+    return k;
 }
 
 }  // namespace
 
 WexTerms evaluate_wex(const WexInputs& in) {
-    const Row r = row_of(in.PeriodIndex);
+    const Constants& k = constants();
+    const Row& r = k.row[in.PeriodIndex - 1];
     const double M = in.M, R_Rup = in.R_Rup, R_JB = in.R_JB, R_x = in.R_x, V_S30 = in.V_S30,
                  F_VS0 = in.F_VS0, F_VS = in.F_VS, Z1 = in.Z1, DIP = in.DIP, Z_TOR = in.Z_TOR,
                  F_RV = in.F_RV, F_NM = in.F_NM;
     WexTerms t{};
 
     // 1. Angle factor.
-    t.deg_to_rad = pi_f() * one_over_180;
+    t.deg_to_rad = k.deg_to_rad;
 
     // 2. Near-source offset.
     t.near_term = r.near_amp * checked_cosh(fl(r.near_rate * at_least(M - r.near_mag, 0.0)), 2);
@@ -83,20 +126,21 @@ WexTerms evaluate_wex(const WexInputs& in) {
     t.atten_coef = r.atten_rate + r.atten_extra / checked_cosh(fl(at_least(M - r.atten_mag, 0.0)), 3);
 
     // 4. Dip cosine. With pi rounded to 32 bits, a dip of 90 leaves about -8.2e-8.
-    t.cos_dip = fl(std::cos(t.deg_to_rad * DIP));
+    // Only the hanging-wall term uses it, so a negative R_x, which skips that
+    // term, skips the cosine too.
+    const bool on_hanging_wall = !(R_x < 0.0);
+    if (on_hanging_wall) t.cos_dip = fl(std::cos(t.deg_to_rad * DIP));
 
     // 5. Magnitude term. The exponential overflows the float range for very small
     // M; the term is then minus infinity and both medians are 0.
     t.mag_term = (r.ref_const + (M - m_ref) * r.mag_slope) +
-                 (r.mag_slope - r.mag_slope_small) / r.mag_bend_rate *
-                     fl(std::log(one + fl(std::exp((r.mag_bend - M) * r.mag_bend_rate))));
+                 r.bend_slope * fl(std::log(one + fl(std::exp((r.mag_bend - M) * r.mag_bend_rate))));
 
     // 6. Near distance term.
     t.dist_near = r.geo_spread * fl(std::log(R_Rup + t.near_term));
 
     // 7. Far distance term.
-    t.dist_far = (r.geo_spread_far - r.geo_spread) *
-                 fl(std::log(fl(std::sqrt(R_Rup * R_Rup + r.spread_knee * r.spread_knee))));
+    t.dist_far = r.far_slope * fl(std::log(fl(std::sqrt(R_Rup * R_Rup + r.knee_squared))));
 
     // 8. Anelastic term.
     t.anelastic = t.atten_coef * R_Rup;
@@ -106,7 +150,7 @@ WexTerms evaluate_wex(const WexInputs& in) {
 
     // 10. Hanging-wall term: only a negative R_x skips it, so a NaN R_x evaluates it.
     const double cos_dip = t.cos_dip;
-    if (R_x < 0.0) {
+    if (!on_hanging_wall) {
         t.hw_term = 0.0;
     } else {
         const double tanh_arg = fl(R_x * (cos_dip * cos_dip) / r.hw_scale);
@@ -125,18 +169,24 @@ WexTerms evaluate_wex(const WexInputs& in) {
     // 13. Nonlinear slope. From 1130 up the two exponentials are equal and the
     // difference is a zero that takes nl_amp's sign.
     const double v = at_most(V_S30, vs30_limit);
-    const double exp_v = fl(std::exp((v - vs30_ref) * r.nl_rate));
-    const double exp_limit = fl(std::exp(r.nl_rate * vs30_span));
-    t.nl_slope = (exp_v - exp_limit) * r.nl_amp;
+    const double exp_v = v == vs30_limit ? r.exp_limit : fl(std::exp((v - vs30_ref) * r.nl_rate));
+    t.nl_slope = (exp_v - r.exp_limit) * r.nl_amp;
 
-    // 14. Deep-sediment term.
-    t.deep_term = (one - one / checked_cosh(fl(r.deep_rate * at_least(Z1 - r.deep_z1, 0.0)), 14)) *
-                  r.deep_amp;
+    // 14. Deep-sediment term; a depth at or below deep_z1 (or a NaN) gives cosh of 0.
+    const double deep_excess = at_least(Z1 - r.deep_z1, 0.0);
+    t.deep_term = deep_excess > 0.0
+                      ? (one - one / checked_cosh(fl(r.deep_rate * deep_excess), 14)) * r.deep_amp
+                      : r.deep_term_at_onset;
 
-    // 15. Shallow-sediment term.
-    t.shallow_term =
-        r.shallow_amp /
-        checked_cosh(fl(at_most(at_least(Z1 - z1_shallow, 0.0), z1_shallow_span) * shallow_rate), 15);
+    // 15. Shallow-sediment term; at either bound of the clamp it is the row's own.
+    const double shallow_excess = at_most(at_least(Z1 - z1_shallow, 0.0), z1_shallow_span);
+    if (!(shallow_excess > 0.0)) {
+        t.shallow_term = r.shallow_term_low;
+    } else if (shallow_excess == z1_shallow_span) {
+        t.shallow_term = r.shallow_term_high;
+    } else {
+        t.shallow_term = r.shallow_amp / checked_cosh(fl(shallow_excess * shallow_rate), 15);
+    }
 
     // 16. Reference-rock median.
     const double ln_psa_ref = t.ln_psa_ref;
@@ -155,10 +205,10 @@ WexTerms evaluate_wex(const WexInputs& in) {
     t.m_clip = at_most(at_least(M, m_low), m_high);
 
     // 20. Between-event deviation.
-    t.Tau = fl((r.tau_m7 - r.tau_m5) * half * (t.m_clip - m_low) + r.tau_m5);
+    t.Tau = fl(r.tau_slope * (t.m_clip - m_low) + r.tau_m5);
 
     // 21. Within-event factor, kept at full precision.
-    t.sigma_m = (r.sigma_m7 - r.sigma_m5) * half * (t.m_clip - m_low) + r.sigma_m5;
+    t.sigma_m = r.sigma_slope * (t.m_clip - m_low) + r.sigma_m5;
 
     // 22. Within-event deviation, from the 32-bit NL0.
     const double p = one + static_cast<double>(t.NL0);

@@ -19,7 +19,7 @@ struct WexTerms {
     double deg_to_rad;     // step 1
     double near_term;      // step 2
     double atten_coef;     // step 3
-    float cos_dip;         // step 4
+    float cos_dip;         // step 4; left 0 for a negative R_x, which skips step 10
     double mag_term;       // step 5
     double dist_near;      // step 6
     double dist_far;       // step 7
