@@ -4,11 +4,22 @@
 // and ends the run with a run-time error naming the model step; a NaN argument
 // is not out of range and gives NaN.
 
+#include <cmath>
+
+#include "runtime/fl.hpp"
+
 namespace orvika {
 
 // The smallest argument magnitude out of range, a 32-bit value.
 inline constexpr float cosh_limit = 89.415f;
 
-float checked_cosh(float argument, int step);
+// Reports the out-of-range argument of the model step and ends the run.
+[[noreturn]] void report_cosh_range(float argument, int step);
+
+// Inline, so the model's hot path pays for one library call and a compare.
+inline float checked_cosh(float argument, int step) {
+    if (std::fabs(argument) >= cosh_limit) report_cosh_range(argument, step);
+    return fl(std::cosh(static_cast<double>(argument)));
+}
 
 }  // namespace orvika

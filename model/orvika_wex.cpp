@@ -106,9 +106,9 @@ const Constants& constants() {
     return k;
 }
 
-}  // namespace
-
-WexTerms evaluate_wex(const WexInputs& in) {
+// Steps 1 to 23, in one body for both the checked working and the routine, so
+// that the routine keeps no intermediate it does not need.
+[[gnu::always_inline]] inline WexTerms run_steps(const WexInputs& in) {
     const Constants& k = constants();
     const Row& r = k.row[in.PeriodIndex - 1];
     const double M = in.M, R_Rup = in.R_Rup, R_JB = in.R_JB, R_x = in.R_x, V_S30 = in.V_S30,
@@ -222,12 +222,16 @@ WexTerms evaluate_wex(const WexInputs& in) {
     return t;
 }
 
+}  // namespace
+
+WexTerms evaluate_wex(const WexInputs& in) { return run_steps(in); }
+
 void orvika_wex(const std::int32_t& PeriodIndex, const float& M, const float& R_Rup,
                 const float& R_JB, const float& R_x, const float& V_S30, const float& F_VS0,
                 const float& F_VS, const float& Z1, const float& DIP, const float& Z_TOR,
                 const float& F_RV, const float& F_NM, float& PSA_Ref, float& PSA, float& NL0,
                 float& Tau, float& Sigma_N0, float& Total_Sigma) {
-    const WexTerms t = evaluate_wex(
+    const WexTerms t = run_steps(
         WexInputs{PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM});
     PSA_Ref = t.PSA_Ref;
     PSA = t.PSA;
