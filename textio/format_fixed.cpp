@@ -119,6 +119,69 @@ int binary_exponent(double x) noexcept {
     return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
 }
 
+// Adds one to the last digit that is not 9 and zeroes the digits after it; all
+// nines are left as they are.
+void carry(Digits& r) noexcept {
+    int i = r.count - 1;
+    while (i >= 0 && r.digit[i] == '9') --i;
+    if (i >= 0) {
+        ++r.digit[i];
+        for (int t = i + 1; t < r.count; ++t) r.digit[t] = '0';
+    }
+}
+
+// The digit loop as the rules state it, in double precision: s = s * 10, the
+// digit is s truncated, s = s - digit. The rest left after the last digit may
+// lie a hair under 1 where the exact value sat on a half-way point; a float's
+// precision calls it a carry. Returns whether it does.
+bool double_digit_loop(double s, Digits& r) noexcept {
+    for (int i = 0; i < r.count; ++i) {
+        s = s * 10.0;
+        const int digit = static_cast<int>(s);
+        r.digit[i] = static_cast<char>('0' + digit);
+        s = s - digit;
+    }
+    return fl(s * 10.0) >= 10.0f;
+}
+
+// The same loop on the exact value, in whole units of 2^-57. The scaled s lies
+// in [0.1, 1), so it is a whole number of units, and times 10 truncated and the
+// rest are a shift and a mask: a chain of integer steps far shorter than the
+// double one. Each double product s * 10 < 16 rounds by at most half its last
+// place, 2^7 units, and the error so far grows tenfold a step, so after n
+// digits the double loop's rest is within 128 (10^n - 1) / 9 units of the
+// exact one. Where the exact rest lies farther than that from 0, from 1 and
+// from the carry's threshold, both loops give the same digits and the same
+// carry. Returns false, having decided nothing, when the rest is that near.
+constexpr int unit_bits = 57;
+constexpr std::uint64_t one_unit = std::uint64_t{1} << unit_bits;
+
+// 128 (10^n - 1) / 9 for n digits.
+constexpr std::uint64_t double_drift[max_digits + 1] = {
+    0, 128, 1408, 14208, 142208, 1422208, 14222208, 142222208, 1422222208, 14222222208};
+
+// fl(rest * 10) >= 10 exactly when the double rest * 10 is at least 10 - 2^-21,
+// the half-way point below 10 (10 is the even neighbour), here in units.
+constexpr std::uint64_t carry_threshold = 10 * one_unit - (std::uint64_t{1} << 36);
+
+bool exact_digit_loop(double s, Digits& r) noexcept {
+    auto m = static_cast<std::uint64_t>(static_cast<std::int64_t>(s * 0x1p57));
+    for (int i = 0; i < r.count; ++i) {
+        const std::uint64_t p = m * 10;
+        r.digit[i] = static_cast<char>('0' + (p >> unit_bits));
+        m = p & (one_unit - 1);
+    }
+    const std::uint64_t drift = double_drift[r.count];
+    // The rest times 10 moves by ten drifts, and its own rounding by 2^7 more.
+    const std::uint64_t carry_margin = 10 * drift + 128;
+    const std::uint64_t rest_10 = 10 * m;
+    const bool near_carry = rest_10 + carry_margin >= carry_threshold &&
+                            rest_10 <= carry_threshold + carry_margin;
+    if (m < drift || m >= one_unit - drift || near_carry) return false;
+    if (rest_10 >= carry_threshold) carry(r);
+    return true;
+}
+
 Digits make_digits(double x, int d) noexcept {
     Digits r{};
     const Scale& scale = scales.of[binary_exponent(x) - min_binary_exponent];
@@ -139,22 +202,7 @@ Digits make_digits(double x, int d) noexcept {
     }
     r.e = e;
     r.count = n > 0 ? n : 0;
-    for (int i = 0; i < r.count; ++i) {
-        s = s * 10.0;
-        const int digit = static_cast<int>(s);
-        r.digit[i] = static_cast<char>('0' + digit);
-        s = s - digit;
-    }
-    // The rest left after the last digit may lie a hair under 1 where the
-    // exact value sat on a half-way point; a float's precision calls it a carry.
-    if (r.count > 0 && fl(s * 10.0) >= 10.0f) {
-        int i = r.count - 1;
-        while (i >= 0 && r.digit[i] == '9') --i;
-        if (i >= 0) {
-            ++r.digit[i];
-            for (int t = i + 1; t < r.count; ++t) r.digit[t] = '0';
-        }
-    }
+    if (r.count > 0 && !exact_digit_loop(s, r) && double_digit_loop(s, r)) carry(r);
     return r;
 }
 
