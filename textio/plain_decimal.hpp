@@ -95,16 +95,16 @@ inline bool read_plain_decimal(std::string_view line, std::size_t& pos, float& v
     } else {
         // More than ten significant digits are cut, not rounded: the general path.
         if (m >= 10000000000u) return false;
-        // Trailing zeros of the kept digits are dropped; the exponent of the
-        // last kept digit is then zeros - fraction, and t = that + 56. With at
-        // most ten digits and seven decimals, E stays within -6 to 10 and x far
+        // The general conversion drops the trailing zeros of the kept digits
+        // first; here that cannot change the float, so the step is left out.
+        // With t = 56 - fraction (49 to 56), and t' = t + zeros after the
+        // drop: both at most 55 scale the same integer m x 10^(t - 42) by the
+        // same 1e-14, so they round alike; both 56 or more multiply exactly;
+        // t <= 55 < t' means a whole number below 10^7 that the drop gives
+        // exactly, and the other way lands within a few double ulps of it,
+        // never on a float half-way point. E stays within -6 to 10 and x far
         // inside the float range, so neither range check can fire here.
-        int zeros = 0;
-        while (m % 10 == 0) {
-            m /= 10;
-            ++zeros;
-        }
-        double x = decimal_scaling::scale(m, zeros - fraction + 56);
+        double x = decimal_scaling::scale(m, 56 - fraction);
         value = fl(negative ? -x : x);
     }
     pos = end;
