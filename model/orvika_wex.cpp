@@ -164,7 +164,10 @@ const Constants& constants() {
 
     // 12. Linear site term. At V_S30 1130 the product is just below 1, so the
     // logarithm is a tiny negative value, not 0.
-    t.site_lin_term = r.site_lin * at_most(fl(std::log(V_S30 * one_over_1130)), 0.0);
+    // Above 1 the logarithm is positive and the clamp takes 0 without it.
+    const double vs30_ratio = V_S30 * one_over_1130;
+    t.site_lin_term =
+        r.site_lin * (vs30_ratio > one ? 0.0 : at_most(fl(std::log(vs30_ratio)), 0.0));
 
     // 13. Nonlinear slope. From 1130 up the two exponentials are equal and the
     // difference is a zero that takes nl_amp's sign.
