@@ -250,8 +250,18 @@ void write_file_line(Channel& channel, std::string_view line, const Place& place
     TableUpdate update;
     start_transfer(channel, ChannelState::writing, place);
     channel.written = true;
-    append_output(channel, line, place);
-    append_output(channel, "\r\n", place);
+    if (line.size() + 2 < output_buffer_size - channel.buffered) {
+        // The usual case: the line and its end fit with room to spare, so no
+        // piece goes out here.
+        char* at = channel.buffer + channel.buffered;
+        std::char_traits<char>::copy(at, line.data(), line.size());
+        at[line.size()] = '\r';
+        at[line.size() + 1] = '\n';
+        channel.buffered += line.size() + 2;
+    } else {
+        append_output(channel, line, place);
+        append_output(channel, "\r\n", place);
+    }
     channel.whole_line_bytes = channel.buffered;
     channel.whole_line_end = channel.written_end + static_cast<off_t>(channel.buffered);
 }
