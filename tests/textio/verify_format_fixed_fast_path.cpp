@@ -1,9 +1,11 @@
 // format_fixed against its literal step-by-step form. The formatter takes the
 // decimal exponent estimate and the scale 10^-e from a table worked out per
-// binary exponent, and lays the field out with its own shortcuts; the literal
-// form below computes every step per number, exactly as the rules read. The
-// two must give the same bytes for every float in every field the program
-// writes.
+// binary exponent, makes the digits by exact integer steps (falling back on
+// the double loop only where that loop's roundings could decide a digit or the
+// carry), and lays the field out with its own shortcuts; the literal form
+// below computes every step per number in double precision, exactly as the
+// rules read. The two must give the same bytes for every float in every field
+// the program writes.
 //
 // In CI: millions of random bit patterns and report-like values. Outside CI,
 // ORVIKA_EXHAUSTIVE_FORMAT=1 compares all 2^32 bit patterns for every (w, d)
