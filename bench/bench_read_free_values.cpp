@@ -79,16 +79,28 @@ void BM_convert_number_tokens(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// The fast path for plain decimals alone, over the same tokens (each one
-// then ends the string, as the last value of a line does).
-void BM_plain_decimal_tokens(benchmark::State& state) {
+// The fast path for plain decimals alone, on the same values where they stand
+// in their lines: the reader's scan and the general conversion are what the
+// record benchmark adds.
+void BM_plain_decimal_in_line(benchmark::State& state) {
     CyclicPort port(records(' '));
-    std::vector<std::string_view> tokens = record_tokens(port);
+    struct Token {
+        std::string_view line;
+        std::size_t pos;
+    };
+    std::vector<Token> tokens;
+    for (std::string_view line : port.lines) {
+        for (std::size_t pos = 0; pos < line.size();) {
+            tokens.push_back({line, pos});
+            std::size_t blank = line.find(' ', pos);
+            pos = blank == std::string_view::npos ? line.size() : blank + 1;
+        }
+    }
     std::size_t next = 0;
     for (auto _ : state) {
-        float value;
-        std::size_t pos = 0;
-        bool plain = orvika::read_plain_decimal(tokens[next], pos, value);
+        float value = 0.0f;
+        std::size_t pos = tokens[next].pos;
+        bool plain = orvika::read_plain_decimal(tokens[next].line, pos, value);
         benchmark::DoNotOptimize(plain);
         benchmark::DoNotOptimize(value);
         if (++next == tokens.size()) next = 0;
@@ -101,4 +113,4 @@ void BM_plain_decimal_tokens(benchmark::State& state) {
 BENCHMARK(BM_read_free_values_blanks);
 BENCHMARK(BM_read_free_values_commas);
 BENCHMARK(BM_convert_number_tokens);
-BENCHMARK(BM_plain_decimal_tokens);
+BENCHMARK(BM_plain_decimal_in_line);

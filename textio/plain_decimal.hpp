@@ -90,23 +90,23 @@ inline bool read_plain_decimal(std::string_view line, std::size_t& pos, float& v
         end += 1 + static_cast<std::size_t>(fraction);
     }
     if (end < line.size() && !ends_token(line[end])) return false;
-    if (m == 0) {
-        value = 0.0f;  // no nonzero digit: plus zero, whatever the sign
-    } else {
-        // More than ten significant digits are cut, not rounded: the general path.
-        if (m >= 10000000000u) return false;
-        // The general conversion drops the trailing zeros of the kept digits
-        // first; here that cannot change the float, so the step is left out.
-        // With t = 56 - fraction (49 to 56), and t' = t + zeros after the
-        // drop: both at most 55 scale the same integer m x 10^(t - 42) by the
-        // same 1e-14, so they round alike; both 56 or more multiply exactly;
-        // t <= 55 < t' means a whole number below 10^7 that the drop gives
-        // exactly, and the other way lands within a few double ulps of it,
-        // never on a float half-way point. E stays within -6 to 10 and x far
-        // inside the float range, so neither range check can fire here.
-        double x = decimal_scaling::scale(m, 56 - fraction);
-        value = fl(negative ? -x : x);
-    }
+    // More than ten significant digits are cut, not rounded: the general path.
+    if (m >= 10000000000u) return false;
+    // The general conversion drops the trailing zeros of the kept digits
+    // first; here that cannot change the float, so the step is left out.
+    // With t = 56 - fraction (49 to 56), and t' = t + zeros after the drop:
+    // both at most 55 scale the same integer m x 10^(t - 42) by the same
+    // 1e-14, so they round alike; both 56 or more multiply exactly; t <= 55 <
+    // t' means a whole number below 10^7 that the drop gives exactly, and the
+    // other way lands within a few double ulps of it, never on a float
+    // half-way point. E stays within -6 to 10 and x far inside the float
+    // range, so neither range check can fire here.
+    const double x = decimal_scaling::scale(m, 56 - fraction);
+    // The sign goes on as a bit, not a branch: values of either sign come in
+    // no order a predictor could learn. No nonzero digit (m = 0, so x = +0)
+    // reads as plus zero whatever the sign.
+    const std::uint64_t sign_bit = std::uint64_t{negative && m != 0} << 63;
+    value = fl(std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ sign_bit));
     pos = end;
     return true;
 }
