@@ -24,8 +24,11 @@ DecadeRange decade_range(double min, double max) {
 
 std::string decade_label(int k) {
     if (k > 6 || k < -6) return "1e" + std::to_string(k);
-    if (k >= 0) return "1" + std::string(static_cast<std::size_t>(k), '0');
-    return "0." + std::string(static_cast<std::size_t>(-k - 1), '0') + "1";
+    // Built by appending: g++ 12 warns falsely on "literal" + std::string&&.
+    std::string label = k >= 0 ? "1" : "0.";
+    label.append(static_cast<std::size_t>(k >= 0 ? k : -k - 1), '0');
+    if (k < 0) label += '1';
+    return label;
 }
 
 }  // namespace orvika::report

@@ -243,8 +243,9 @@ std::string band_path(const Frame& f, const std::vector<Point>& points) {
         while (end < points.size() && points[end].has_sigma) ++end;
         for (std::size_t j = i; j < end; ++j) {
             const Point& p = points[j];
-            d += (d.empty() ? "" : " ") + std::string(j == i ? "M" : "L") + num(f.px(p.period)) +
-                 " " + num(f.py(p.psa * std::exp(p.sigma)));
+            if (!d.empty()) d += ' ';
+            d += j == i ? 'M' : 'L';
+            d += num(f.px(p.period)) + " " + num(f.py(p.psa * std::exp(p.sigma)));
         }
         for (std::size_t j = end; j-- > i;) {
             const Point& p = points[j];
