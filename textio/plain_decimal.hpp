@@ -66,11 +66,13 @@ constexpr bool ends_token(char c) noexcept { return c == ' ' || c == '\t' || c =
 
 }  // namespace plain_decimal
 
-// On success the value is stored and `pos` stands on the character after the
-// token (a separator or the end of the line).
+// `pos` is where the scan met a character that is not a separator. On success
+// the value is stored and `pos` stands on the character after the token (a
+// separator or the end of the line).
 inline bool read_plain_decimal(std::string_view line, std::size_t& pos, float& value) noexcept {
     using namespace plain_decimal;
     if constexpr (std::endian::native != std::endian::little) return false;
+    if (pos >= line.size()) return false;
     std::size_t i = pos;
     bool negative = false;
     if (line[i] == '-' || line[i] == '+') negative = line[i++] == '-';
