@@ -1,10 +1,14 @@
 #include "textio/format_fixed.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "runtime/fl.hpp"
+
+// The fast path lays characters out in 64-bit words, first character lowest.
+static_assert(std::endian::native == std::endian::little);
 
 namespace orvika {
 namespace {
@@ -244,6 +248,129 @@ void place(const Digits& r, bool negative, int w, int d, char* out) noexcept {
     for (int i = 0; i < d - zeros; ++i) *p++ = digit_at(r, i);
 }
 
+
+// The exact integer path. A finite nonzero float is m * 2^-shift with m below
+// 2^24, so for d of 1 to 7 the exact value |v| * 10^d is m * 10^d / 2^shift,
+// m * 10^d below 2^48: its whole part and its fraction come out of one
+// multiplication, a shift and a mask, with no rounding at all. Below 10^8 the
+// literal steps make that value's digits with no digit count capped at nine,
+// and what they compute is (|v| * 10^d) (1 + r) + 1/2 truncated, rounded up
+// once more by the carry when its rest reaches 1 - 4.8e-8: the scaling and the
+// half-unit's roundings leave |r| under 8 * 2^-53 (under 9e-8 of a unit below
+// 10^8), the digit loop's doubles drift by under 1e-7 of a unit, and the carry
+// reaches 4.8e-8 below the half-way point. So wherever the exact fraction lies
+// farther than 2^-18 (3.8e-6) of a unit from one half, the literal steps give
+// round half away from zero of the exact value, and so does this path; nearer
+// (exact ties included) and everywhere else the literal steps decide.
+constexpr int fast_max_decimals = 7;
+constexpr int fast_max_width = 8;
+constexpr std::uint64_t fast_limit = 100'000'000;
+constexpr int window_bits = 18;
+
+constexpr std::uint64_t power_of_ten[9] = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+
+// |v| * 10^d rounded half away from zero, into n; false, with n untouched, where
+// the literal steps must decide.
+bool exact_rounded(std::uint32_t bits, int d, std::uint32_t& n) noexcept {
+    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+    const std::uint64_t fraction_bits = bits & 0x007FFFFFu;
+    const std::uint64_t m = biased == 0 ? fraction_bits : fraction_bits | 0x00800000u;
+    const int shift = biased == 0 ? 149 : 150 - biased;
+    // From 2^23 up the value is whole and, with its point and a decimal, wider
+    // than eight characters: the literal steps write the asterisks.
+    if (shift <= 0) return false;
+    // m * 10^d / 2^shift below 2^-12 of a unit: nowhere near one half.
+    if (shift >= 60) {
+        n = 0;
+        return true;
+    }
+    const std::uint64_t p = m * power_of_ten[d];
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const std::uint64_t window = half >> (window_bits - 1);
+    // |rest - half| <= window as one unsigned comparison: a branch on which
+    // side of one half the rest lies would be a coin toss per field.
+    const std::uint64_t rest = p & ((half << 1) - 1);
+    if (rest - half + window <= 2 * window) return false;
+    const std::uint64_t rounded = (p + half) >> shift;
+    if (rounded >= fast_limit) return false;
+    n = static_cast<std::uint32_t>(rounded);
+    return true;
+}
+
+// The decimal digits of n (none for 0).
+int decimal_digits(std::uint32_t n) noexcept {
+    const int guess = (std::bit_width(n) * 1233) >> 12;  // floor(bits * log10 2)
+    return guess + (n >= power_of_ten[guess] ? 1 : 0);
+}
+
+// n below 10^8 as eight digits with leading zeros, the first in the lowest
+// byte: halves of four digits, quarters of two, then single digits, each split
+// in all lanes at once by a multiply that divides by 100 or 10 exactly for
+// lanes this small (x * 5243 >> 19 for x below 10^4, x * 103 >> 10 below 100).
+std::uint64_t eight_digits(std::uint32_t n) noexcept {
+    const std::uint64_t high = n / 10'000;
+    std::uint64_t z = high | (std::uint64_t{n - static_cast<std::uint32_t>(high) * 10'000} << 32);
+    const std::uint64_t hundreds = ((z * 5243) >> 19) & 0x0000007F0000007Fu;
+    z = hundreds | ((z - 100 * hundreds) << 16);
+    const std::uint64_t tens = ((z * 103) >> 10) & 0x000F000F000F000Fu;
+    z = tens | ((z - 10 * tens) << 8);
+    return z + 0x3030303030303030u;
+}
+
+// The last w of the eight characters in `field` (the first character in the
+// lowest byte), stored straight from the register in at most two overlapping
+// pieces.
+void store_field_end(std::uint64_t field, int w, char* out) noexcept {
+    if (w == 8) {
+        std::memcpy(out, &field, 8);
+    } else if (w >= 4) {
+        const auto head = static_cast<std::uint32_t>(field >> (8 * (8 - w)));
+        const auto tail = static_cast<std::uint32_t>(field >> 32);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + w - 4, &tail, 4);
+    } else if (w >= 2) {
+        const auto head = static_cast<std::uint16_t>(field >> (8 * (8 - w)));
+        const auto tail = static_cast<std::uint16_t>(field >> 48);
+        std::memcpy(out, &head, 2);
+        std::memcpy(out + w - 2, &tail, 2);
+    } else {
+        *out = static_cast<char>(field >> 56);
+    }
+}
+
+// n units of 10^-d laid out as the placement rules say: no sign when n is 0,
+// a "0" before "." when the whole part is empty and there is room, asterisks
+// when the number does not fit. The whole field of at most eight characters is
+// put together in one 64-bit word, byte i being character i, and stored from
+// there: built in memory and read back, its pieces would stall the load.
+void place_exact(std::uint32_t n, bool negative, int w, int d, char* out) noexcept {
+    const int all_digits = decimal_digits(n);
+    const int whole_digits = std::max(all_digits - d, 0);
+    const int sign = static_cast<int>(negative) & static_cast<int>(n != 0);
+    const int need = sign + whole_digits + d + 1;
+    if (need > w) {
+        fill(out, w, '*');
+        return;
+    }
+    const int lead_zero = whole_digits == 0 && w > need ? 1 : 0;
+    // The decimals keep their bytes; the whole part moves down one for the
+    // point, which lands at byte 7 - d. Below 10^d the byte before the point is
+    // a zero digit: the lead zero where there is room.
+    const std::uint64_t digits = eight_digits(n);
+    const std::uint64_t decimals = ~std::uint64_t{0} << (8 * (8 - d));
+    const std::uint64_t whole = (std::uint64_t{1} << (8 * (7 - d))) - 1;
+    std::uint64_t field = (digits & decimals) | (std::uint64_t{'.'} << (8 * (7 - d))) |
+                          ((digits >> 8) & whole);
+    // Blanks before the number, the sign just before its first character.
+    const int start = 7 - d - whole_digits - lead_zero;
+    const std::uint64_t number = ~std::uint64_t{0} << (8 * start);
+    const std::uint64_t minus = std::uint64_t{' ' ^ '-'} * static_cast<std::uint64_t>(sign);
+    const std::uint64_t blanks = 0x2020202020202020u ^ ((minus << (8 * start)) >> 8);
+    field = (field & number) | (blanks & ~number);
+    store_field_end(field, w, out);
+}
+
 }  // namespace
 
 void format_fixed(float v, int w, int d, char* out) noexcept {
@@ -257,6 +384,11 @@ void format_fixed(float v, int w, int d, char* out) noexcept {
         return;
     }
     const bool negative = (bits >> 31) != 0;
+    std::uint32_t n;
+    if (d >= 1 && d <= fast_max_decimals && w <= fast_max_width && exact_rounded(bits, d, n)) {
+        place_exact(n, negative, w, d, out);
+        return;
+    }
     const double x = negative ? -static_cast<double>(v) : static_cast<double>(v);
     place(make_digits(x, d), negative, w, d, out);
 }
