@@ -109,21 +109,23 @@ void evaluate_scenario() {
                r.Total_Sigma);
 }
 
-void write_result_line() {
+void write_result_line(LinePort& report) {
     const Scenario& s = store.scenario;
     const ModelResult& r = store.result;
-    write_fixed_line(channel_port(report_channel), result_layout,
-                     {s.PERIOD, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS, s.Z1, s.F_RV,
-                      s.F_NM, s.Z_TOR, s.DIP, r.PSA_Ref, r.PSA, r.NL0, r.Tau, r.Sigma_N0,
-                      r.Total_Sigma},
-                     driver_place::result_line);
+    const std::array<float, 18> fields = {
+        s.PERIOD, s.M,    s.R_Rup, s.R_JB,      s.R_x,   s.V_S30, s.F_VS,   s.Z1,
+        s.F_RV,   s.F_NM, s.Z_TOR, s.DIP,       r.PSA_Ref, r.PSA, r.NL0,    r.Tau,
+        r.Sigma_N0, r.Total_Sigma};
+    write_fixed_line(report, result_layout, fields, driver_place::result_line);
 }
 
 // Reads and reports records until the scenario file ends or a period lies
 // outside -2 to 10; either way the caller goes back to the first prompt with
-// both files still connected.
+// both files still connected. The two ports stay where they are for the
+// whole file, so they are looked up once.
 void process_records() {
     LinePort& scenarios = channel_port(scenario_channel);
+    LinePort& report = channel_port(report_channel);
     while (read_free_values(scenarios, record_targets, driver_place::record) ==
            ReadResult::done) {
         const float PERIOD = store.scenario.PERIOD;
@@ -132,7 +134,7 @@ void process_records() {
         }
         prepare_scenario();
         evaluate_scenario();
-        write_result_line();
+        write_result_line(report);
     }
 }
 

@@ -55,16 +55,18 @@ struct Channel {
 
 bool read_line(LinePort& port, std::string_view& line, const Place& place);
 void write_line(LinePort& port, std::string_view line, const Place& place);
+char* reserve_line(LinePort& port, std::size_t n, const Place& place);
+void commit_line(LinePort& port, std::size_t n, const Place& place);
 
 // The runtime's one piece of global state: the channel table, the console's
 // pending line end and the current directory asked for once.
 struct ChannelTable {
     Channel channels[5] = {
-        {0, ChannelKind::standard_error, {0, &read_line, &write_line}},
-        {2, ChannelKind::file, {2, &read_line, &write_line}},
-        {5, ChannelKind::standard_input, {5, &read_line, &write_line}},
-        {6, ChannelKind::standard_output, {6, &read_line, &write_line}},
-        {9, ChannelKind::file, {9, &read_line, &write_line}},
+        {0, ChannelKind::standard_error, {0, &read_line, &write_line, &reserve_line, &commit_line}},
+        {2, ChannelKind::file, {2, &read_line, &write_line, &reserve_line, &commit_line}},
+        {5, ChannelKind::standard_input, {5, &read_line, &write_line, &reserve_line, &commit_line}},
+        {6, ChannelKind::standard_output, {6, &read_line, &write_line, &reserve_line, &commit_line}},
+        {9, ChannelKind::file, {9, &read_line, &write_line, &reserve_line, &commit_line}},
     };
     ConsoleLines console;
     std::string console_bytes;  // reused for every console line
@@ -212,6 +214,15 @@ void start_transfer(Channel& channel, ChannelState transfer, const Place& place)
     channel.state = transfer;
 }
 
+// Every transfer is checked; only the first of a kind can change the table
+// (it may open the file), so only that one holds off a stop signal.
+void begin_transfer(Channel& channel, ChannelState transfer, const Place& place) {
+    const bool allowed = transfer == ChannelState::reading ? channel.may_read : channel.may_write;
+    if (channel.state == transfer && allowed) return;
+    TableUpdate update;
+    start_transfer(channel, transfer, place);
+}
+
 bool read_from(Channel& channel, int fd, std::string_view& line, std::size_t limit, const Place& place) {
     switch (next_line(channel.reader, fd, line, limit)) {
         case LineResult::line: return true;
@@ -231,10 +242,7 @@ bool read_line(LinePort& port, std::string_view& line, const Place& place) {
         case ChannelKind::standard_error: permission_failure(channel, "read", place);
         case ChannelKind::file: break;
     }
-    {
-        TableUpdate update;
-        start_transfer(channel, ChannelState::reading, place);
-    }
+    begin_transfer(channel, ChannelState::reading, place);
     return read_from(channel, channel.fd, line, std::numeric_limits<std::size_t>::max(), place);
 }
 
@@ -244,6 +252,12 @@ void write_console(std::string_view line, const Place& place) {
     if (!write_all(STDOUT_FILENO, table.console_bytes.data(), table.console_bytes.size())) {
         system_failure(*find_channel(6), "write", errno, place);
     }
+}
+
+// Everything buffered now ends a line: what the stop handler may write out.
+void note_whole_lines(Channel& channel) {
+    channel.whole_line_bytes = channel.buffered;
+    channel.whole_line_end = channel.written_end + static_cast<off_t>(channel.buffered);
 }
 
 void write_file_line(Channel& channel, std::string_view line, const Place& place) {
@@ -262,8 +276,7 @@ void write_file_line(Channel& channel, std::string_view line, const Place& place
         append_output(channel, line, place);
         append_output(channel, "\r\n", place);
     }
-    channel.whole_line_bytes = channel.buffered;
-    channel.whole_line_end = channel.written_end + static_cast<off_t>(channel.buffered);
+    note_whole_lines(channel);
 }
 
 void write_line(LinePort& port, std::string_view line, const Place& place) {
@@ -281,6 +294,31 @@ void write_line(LinePort& port, std::string_view line, const Place& place) {
         case ChannelKind::standard_input: permission_failure(channel, "write", place);
         case ChannelKind::file: write_file_line(channel, line, place); return;
     }
+}
+
+// Room for the next line right in the output buffer of a file, when the line
+// and its end fit with room to spare: a line built there never has to be cut
+// at the end of a piece. Otherwise null, and the line comes by write_line.
+char* reserve_line(LinePort& port, std::size_t n, const Place& place) {
+    note_service_place(place);
+    Channel& channel = channel_of(port, place);
+    if (channel.kind != ChannelKind::file) return nullptr;
+    begin_transfer(channel, ChannelState::writing, place);
+    if (n + 2 >= output_buffer_size - channel.buffered) return nullptr;
+    return channel.buffer + channel.buffered;
+}
+
+// The line built in place gets its end and joins the buffer only now, so the
+// stop handler never sees it half built.
+void commit_line(LinePort& port, std::size_t n, const Place& place) {
+    Channel& channel = channel_of(port, place);
+    TableUpdate update;
+    channel.written = true;
+    char* at = channel.buffer + channel.buffered;
+    at[n] = '\r';
+    at[n + 1] = '\n';
+    channel.buffered += n + 2;
+    note_whole_lines(channel);
 }
 
 // Asks on the console until a usable name is typed; standard input ending

@@ -2,9 +2,10 @@
 // The line interface between the text services and the channels beneath them.
 // textio reads and writes whole lines through a LinePort and never sees a file;
 // a channel implements it over a file or a standard stream, a test over text
-// in memory. Plain data with two function pointers: no virtual calls.
+// in memory. Plain data with function pointers: no virtual calls.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,6 +28,16 @@ struct LinePort {
     // One whole line. Its first character is the control character of the
     // console line discipline; a file keeps it and gets "\r\n" after the line.
     void (*write_line)(LinePort& port, std::string_view line, const Place& place);
+
+    // Optional, for a writer that can build its line in place: `reserve` makes
+    // the same checks as write_line and returns room for a line of exactly n
+    // characters, or null when the port has none to lend (the writer then
+    // builds the line itself and calls write_line). `commit` ends that line
+    // as write_line would. Nothing of the line counts as written before the
+    // commit, and no other call on the port may come between the two. A port
+    // without the pair leaves both null.
+    char* (*reserve)(LinePort& port, std::size_t n, const Place& place) = nullptr;
+    void (*commit)(LinePort& port, std::size_t n, const Place& place) = nullptr;
 };
 
 }  // namespace orvika

@@ -78,10 +78,25 @@ bool skip_past_line_feed(LineReader& reader, int fd, std::string_view& line) {
     }
 }
 
+// The usual line: it lies whole in the block, ended there by LF or CR LF, and
+// nothing of an earlier line is carried. The view then points into the block
+// and the general steps below have nothing to add.
+bool take_line_in_block(LineReader& reader, std::string_view& line, std::size_t limit) {
+    if (reader.begin == reader.end || !reader.carry.empty()) return false;
+    const std::size_t stop = find_line_stop(reader);
+    std::size_t after = stop;
+    if (after < reader.end && reader.block[after] == '\r') ++after;
+    if (after >= reader.end || reader.block[after] != '\n' || stop - reader.begin > limit) return false;
+    line = std::string_view(reader.block.get() + reader.begin, stop - reader.begin);
+    reader.begin = after + 1;
+    return true;
+}
+
 }  // namespace
 
 LineResult next_line(LineReader& reader, int fd, std::string_view& line, std::size_t limit) {
     if (reader.at_end) return LineResult::end;
+    if (take_line_in_block(reader, line, limit)) return LineResult::line;
     bool assembling = !reader.carry.empty();
     reader.assembled.clear();
     if (assembling) reader.assembled.swap(reader.carry);

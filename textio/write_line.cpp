@@ -14,6 +14,34 @@ namespace {
 // texts make the writers fall back to the heap.
 constexpr std::size_t line_capacity = 256;
 
+// Builds the line of `length` characters with `fill(out)` where the port
+// lends room for it, in its own buffer, so the line is not copied again;
+// otherwise on the stack (or the heap) and hands it over whole.
+template <class Fill>
+void write_built_line(LinePort& port, std::size_t length, const Place& place, Fill fill) {
+    if (port.reserve != nullptr) {
+        if (char* room = port.reserve(port, length, place)) {
+            fill(room);
+            port.commit(port, length, place);
+            return;
+        }
+    }
+    if (length <= line_capacity) {
+        char line[line_capacity];
+        fill(line);
+        port.write_line(port, std::string_view(line, length), place);
+        return;
+    }
+    std::string line(length, ' ');
+    fill(line.data());
+    port.write_line(port, line, place);
+}
+
+char* fill_blanks(char* out, int count) {
+    for (int i = 0; i < count; ++i) *out++ = ' ';
+    return out;
+}
+
 std::size_t fixed_line_length(Layout layout, std::initializer_list<Item> items) {
     std::size_t length = 0;
     const Item* item = items.begin();
@@ -36,9 +64,7 @@ void fill_fixed_line(char* out, Layout layout, std::initializer_list<Item> items
     const Item* item = items.begin();
     for (const Field& field : layout) {
         switch (field.kind) {
-            case Field::skip:
-                for (int i = 0; i < field.width; ++i) *out++ = ' ';
-                break;
+            case Field::skip: out = fill_blanks(out, field.width); break;
             case Field::text:
                 if (item != items.end()) {
                     for (char c : item->text) *out++ = c;
@@ -50,10 +76,35 @@ void fill_fixed_line(char* out, Layout layout, std::initializer_list<Item> items
                     format_fixed(item->number, field.width, field.decimals, out);
                     ++item;
                 } else {
-                    for (int i = 0; i < field.width; ++i) out[i] = ' ';
+                    fill_blanks(out, field.width);
                 }
                 out += field.width;
                 break;
+        }
+    }
+}
+
+// A text field of a numbers-only line has no item and stays empty.
+std::size_t number_line_length(Layout layout) {
+    std::size_t length = 0;
+    for (const Field& field : layout) {
+        if (field.kind != Field::text) length += static_cast<std::size_t>(field.width);
+    }
+    return length;
+}
+
+void fill_number_line(char* out, Layout layout, std::span<const float> numbers) {
+    std::size_t next = 0;
+    for (const Field& field : layout) {
+        if (field.kind == Field::skip) {
+            out = fill_blanks(out, field.width);
+        } else if (field.kind == Field::number) {
+            if (next < numbers.size()) {
+                format_fixed(numbers[next++], field.width, field.decimals, out);
+            } else {
+                fill_blanks(out, field.width);
+            }
+            out += field.width;
         }
     }
 }
@@ -68,31 +119,21 @@ void fill_free_line(char* out, std::initializer_list<std::string_view> texts) {
 
 void write_fixed_line(LinePort& port, Layout layout, std::initializer_list<Item> items,
                       const Place& place) {
-    const std::size_t length = fixed_line_length(layout, items);
-    if (length <= line_capacity) {
-        char line[line_capacity];
-        fill_fixed_line(line, layout, items);
-        port.write_line(port, std::string_view(line, length), place);
-        return;
-    }
-    std::string line(length, ' ');
-    fill_fixed_line(line.data(), layout, items);
-    port.write_line(port, line, place);
+    write_built_line(port, fixed_line_length(layout, items), place,
+                     [&](char* out) { fill_fixed_line(out, layout, items); });
+}
+
+void write_fixed_line(LinePort& port, Layout layout, std::span<const float> numbers,
+                      const Place& place) {
+    write_built_line(port, number_line_length(layout), place,
+                     [&](char* out) { fill_number_line(out, layout, numbers); });
 }
 
 void write_free_line(LinePort& port, std::initializer_list<std::string_view> texts,
                      const Place& place) {
     std::size_t length = 1;
     for (std::string_view text : texts) length += text.size();
-    if (length <= line_capacity) {
-        char line[line_capacity];
-        fill_free_line(line, texts);
-        port.write_line(port, std::string_view(line, length), place);
-        return;
-    }
-    std::string line(length, ' ');
-    fill_free_line(line.data(), texts);
-    port.write_line(port, line, place);
+    write_built_line(port, length, place, [&](char* out) { fill_free_line(out, texts); });
 }
 
 }  // namespace orvika

@@ -1,9 +1,11 @@
 #pragma once
-// The two line writers. Each call builds one whole line and hands it to the
-// port, which adds the line end of its kind ("\r\n" on a file; the console's
-// late line end on the console).
+// The line writers. Each call builds one whole line and hands it to the port,
+// which adds the line end of its kind ("\r\n" on a file; the console's late
+// line end on the console). Where the port lends room (LinePort::reserve) the
+// line is built straight in the port's buffer.
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "runtime/line_port.hpp"
@@ -24,6 +26,11 @@ struct Item {
 // The layout's fields in order: skips append blanks, text fields their item's
 // text, fixed-point fields format_fixed of their item.
 void write_fixed_line(LinePort& port, Layout layout, std::initializer_list<Item> items,
+                      const Place& place);
+
+// The same for a layout of fixed-point fields and skips alone, such as the
+// result line: the numbers in field order, no Item to build for each.
+void write_fixed_line(LinePort& port, Layout layout, std::span<const float> numbers,
                       const Place& place);
 
 // One blank, then the texts one after another, nothing between or after them.
