@@ -267,55 +267,55 @@ constexpr int fast_max_width = 8;
 constexpr std::uint64_t fast_limit = 100'000'000;
 constexpr int window_bits = 18;
 
-constexpr std::uint64_t power_of_ten[9] = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+constexpr std::uint64_t power_of_ten[fast_max_decimals + 1] = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000};
+
+// One half and the window around it, in a fraction whose binary point stands
+// above bit 63.
+constexpr std::uint64_t half_64 = std::uint64_t{1} << 63;
+constexpr std::uint64_t window_64 = std::uint64_t{1} << (64 - window_bits);
 
 // |v| * 10^d rounded half away from zero, into n; false, with n untouched, where
 // the literal steps must decide.
 bool exact_rounded(std::uint32_t bits, int d, std::uint32_t& n) noexcept {
     const auto biased = static_cast<int>((bits >> 23) & 0xFF);
-    const std::uint64_t fraction_bits = bits & 0x007FFFFFu;
-    const std::uint64_t m = biased == 0 ? fraction_bits : fraction_bits | 0x00800000u;
-    const int shift = biased == 0 ? 149 : 150 - biased;
     // From 2^23 up the value is whole and, with its point and a decimal, wider
     // than eight characters: the literal steps write the asterisks.
-    if (shift <= 0) return false;
-    // m * 10^d / 2^shift below 2^-12 of a unit: nowhere near one half.
-    if (shift >= 60) {
-        n = 0;
-        return true;
-    }
+    if (biased >= 150) return false;
+    const std::uint64_t m = (bits & 0x007FFFFFu) | (std::uint64_t{biased != 0} << 23);
+    // Below 2^-63 (subnormals too) m * 10^d / 2^shift is under 2^-15 of a unit,
+    // as it is with the shift cut to 63: zero, and nowhere near one half.
+    const int shift = std::min(150 - biased, 63);
     const std::uint64_t p = m * power_of_ten[d];
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const std::uint64_t window = half >> (window_bits - 1);
-    // |rest - half| <= window as one unsigned comparison: a branch on which
-    // side of one half the rest lies would be a coin toss per field.
-    const std::uint64_t rest = p & ((half << 1) - 1);
-    if (rest - half + window <= 2 * window) return false;
-    const std::uint64_t rounded = (p + half) >> shift;
+    const std::uint64_t fraction = p << (64 - shift);
+    // |fraction - half| <= window as one unsigned comparison: a branch on which
+    // side of one half it lies would be a coin toss per field.
+    if (fraction - half_64 + window_64 <= 2 * window_64) return false;
+    const std::uint64_t rounded = (p >> shift) + (fraction >> 63);
     if (rounded >= fast_limit) return false;
     n = static_cast<std::uint32_t>(rounded);
     return true;
 }
 
-// The decimal digits of n (none for 0).
-int decimal_digits(std::uint32_t n) noexcept {
-    const int guess = (std::bit_width(n) * 1233) >> 12;  // floor(bits * log10 2)
-    return guess + (n >= power_of_ten[guess] ? 1 : 0);
-}
-
-// n below 10^8 as eight digits with leading zeros, the first in the lowest
-// byte: halves of four digits, quarters of two, then single digits, each split
-// in all lanes at once by a multiply that divides by 100 or 10 exactly for
-// lanes this small (x * 5243 >> 19 for x below 10^4, x * 103 >> 10 below 100).
-std::uint64_t eight_digits(std::uint32_t n) noexcept {
+// n below 10^8 as eight digit values with leading zeros, the first in the
+// lowest byte: halves of four digits, quarters of two, then single digits,
+// each split in all lanes at once by a multiply that divides by 100 or 10
+// exactly for lanes this small (x * 5243 >> 19 for x below 10^4, x * 103 >> 10
+// below 100).
+std::uint64_t eight_digit_values(std::uint32_t n) noexcept {
     const std::uint64_t high = n / 10'000;
     std::uint64_t z = high | (std::uint64_t{n - static_cast<std::uint32_t>(high) * 10'000} << 32);
     const std::uint64_t hundreds = ((z * 5243) >> 19) & 0x0000007F0000007Fu;
     z = hundreds | ((z - 100 * hundreds) << 16);
     const std::uint64_t tens = ((z * 103) >> 10) & 0x000F000F000F000Fu;
-    z = tens | ((z - 10 * tens) << 8);
-    return z + 0x3030303030303030u;
+    return tens | ((z - 10 * tens) << 8);
+}
+
+// The decimal digits of n from its digit values, the leading zero bytes being
+// the low ones; 0 counts as one digit, which with d of 1 or more still leaves
+// the whole part empty. The top bit set spares the count its test for zero.
+int decimal_digits(std::uint64_t values) noexcept {
+    return 8 - static_cast<int>(static_cast<unsigned>(std::countr_zero(values | std::uint64_t{1} << 63)) / 8);
 }
 
 // The last w of the eight characters in `field` (the first character in the
@@ -339,13 +339,57 @@ void store_field_end(std::uint64_t field, int w, char* out) noexcept {
     }
 }
 
+// The field's eight characters in one word, byte i character i. With d
+// decimals the decimals keep their bytes of the digit word, the point lands at
+// byte 7 - d and the whole part moves down one byte for it. Below 10^d the byte
+// before the point is a zero digit: the lead zero, where there is room.
+struct PointMasks {
+    std::uint64_t decimals;  // bytes 8 - d to 7
+    std::uint64_t whole;     // bytes 0 to 6 - d
+    std::uint64_t point;     // "." at byte 7 - d
+};
+
+constexpr auto make_point_masks() {
+    struct {
+        PointMasks of[fast_max_decimals + 1];
+        constexpr const PointMasks& operator[](int d) const { return of[d]; }
+    } table{};
+    for (int d = 1; d <= fast_max_decimals; ++d)
+        table.of[d] = {~std::uint64_t{0} << (8 * (8 - d)), (std::uint64_t{1} << (8 * (7 - d))) - 1,
+                       std::uint64_t{'.'} << (8 * (7 - d))};
+    return table;
+}
+
+constexpr auto point_masks = make_point_masks();
+
+// For a number whose first character stands at byte `start`: the bytes it
+// keeps, and the blank before it turned into a minus sign.
+struct StartMasks {
+    std::uint64_t number;
+    std::uint64_t minus;  // ' ' ^ '-' at byte start - 1
+};
+
+constexpr auto make_start_masks() {
+    struct {
+        StartMasks of[8];
+        constexpr const StartMasks& operator[](int start) const { return of[start]; }
+    } table{};
+    for (int start = 0; start < 8; ++start)
+        table.of[start] = {~std::uint64_t{0} << (8 * start),
+                           (std::uint64_t{' ' ^ '-'} << (8 * start)) >> 8};
+    return table;
+}
+
+constexpr auto start_masks = make_start_masks();
+
 // n units of 10^-d laid out as the placement rules say: no sign when n is 0,
 // a "0" before "." when the whole part is empty and there is room, asterisks
 // when the number does not fit. The whole field of at most eight characters is
 // put together in one 64-bit word, byte i being character i, and stored from
 // there: built in memory and read back, its pieces would stall the load.
 void place_exact(std::uint32_t n, bool negative, int w, int d, char* out) noexcept {
-    const int all_digits = decimal_digits(n);
+    const std::uint64_t values = eight_digit_values(n);
+    const int all_digits = decimal_digits(values);
     const int whole_digits = std::max(all_digits - d, 0);
     const int sign = static_cast<int>(negative) & static_cast<int>(n != 0);
     const int need = sign + whole_digits + d + 1;
@@ -354,26 +398,19 @@ void place_exact(std::uint32_t n, bool negative, int w, int d, char* out) noexce
         return;
     }
     const int lead_zero = whole_digits == 0 && w > need ? 1 : 0;
-    // The decimals keep their bytes; the whole part moves down one for the
-    // point, which lands at byte 7 - d. Below 10^d the byte before the point is
-    // a zero digit: the lead zero where there is room.
-    const std::uint64_t digits = eight_digits(n);
-    const std::uint64_t decimals = ~std::uint64_t{0} << (8 * (8 - d));
-    const std::uint64_t whole = (std::uint64_t{1} << (8 * (7 - d))) - 1;
-    std::uint64_t field = (digits & decimals) | (std::uint64_t{'.'} << (8 * (7 - d))) |
-                          ((digits >> 8) & whole);
-    // Blanks before the number, the sign just before its first character.
-    const int start = 7 - d - whole_digits - lead_zero;
-    const std::uint64_t number = ~std::uint64_t{0} << (8 * start);
-    const std::uint64_t minus = std::uint64_t{' ' ^ '-'} * static_cast<std::uint64_t>(sign);
-    const std::uint64_t blanks = 0x2020202020202020u ^ ((minus << (8 * start)) >> 8);
-    field = (field & number) | (blanks & ~number);
+    const std::uint64_t digits = values + 0x3030303030303030u;
+    const PointMasks& at = point_masks[d];
+    std::uint64_t field = (digits & at.decimals) | at.point | ((digits >> 8) & at.whole);
+    const StartMasks& from = start_masks[7 - d - whole_digits - lead_zero];
+    const std::uint64_t blanks = 0x2020202020202020u ^ (from.minus & (0 - static_cast<std::uint64_t>(sign)));
+    field = blanks ^ ((field ^ blanks) & from.number);
     store_field_end(field, w, out);
 }
 
-}  // namespace
-
-void format_fixed(float v, int w, int d, char* out) noexcept {
+// Every float by the literal steps: zero, Inf and NaN, and whatever the exact
+// path leaves. Kept out of line so that the exact path does not pay for this
+// one's registers and stack on every field.
+[[gnu::noinline]] void format_by_steps(float v, int w, int d, char* out) noexcept {
     const auto bits = std::bit_cast<std::uint32_t>(v);
     if ((bits & 0x7FFFFFFFu) == 0) {
         write_zero(w, d, out);
@@ -384,13 +421,22 @@ void format_fixed(float v, int w, int d, char* out) noexcept {
         return;
     }
     const bool negative = (bits >> 31) != 0;
-    std::uint32_t n;
-    if (d >= 1 && d <= fast_max_decimals && w <= fast_max_width && exact_rounded(bits, d, n)) {
-        place_exact(n, negative, w, d, out);
-        return;
-    }
     const double x = negative ? -static_cast<double>(v) : static_cast<double>(v);
     place(make_digits(x, d), negative, w, d, out);
+}
+
+}  // namespace
+
+// Zero takes the exact path too (m = 0 rounds to n = 0, printed without a
+// sign); Inf and NaN have no place in it and go on to the literal steps.
+void format_fixed(float v, int w, int d, char* out) noexcept {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    std::uint32_t n;
+    if (d >= 1 && d <= fast_max_decimals && w <= fast_max_width && exact_rounded(bits, d, n)) {
+        place_exact(n, (bits >> 31) != 0, w, d, out);
+        return;
+    }
+    format_by_steps(v, w, d, out);
 }
 
 }  // namespace orvika

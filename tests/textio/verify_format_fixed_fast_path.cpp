@@ -186,6 +186,65 @@ TEST(FormatFixedFastPath, AgreesWithTheLiteralStepsOnReportSizedValues) {
     expect_same(report_sized, 1'000'000, program_fields, std::size(program_fields));
 }
 
+// Every shape from one to nine characters and none to eight decimals, which
+// crosses the edges of the formatter's integer path (1 to 7 decimals, at most 8
+// characters, below 10^8 units): random bit patterns, half-way points, and the
+// neighbours of every power of ten in units of the last decimal, where the
+// digit count, the lead zero and the asterisks change.
+TEST(FormatFixedFastPath, AgreesWithTheLiteralStepsInEveryNarrowShape) {
+    std::vector<Field> shapes;
+    for (int w = 1; w <= 9; ++w)
+        for (int d = 0; d <= 8; ++d) shapes.push_back({w, d});
+    std::mt19937 rng(2468);
+    auto any_bits = [&rng] { return static_cast<std::uint32_t>(rng()); };
+    expect_same(any_bits, 4'000, shapes.data(), shapes.size());
+    std::uniform_int_distribution<int> decimals(0, 8);
+    std::uniform_int_distribution<int> magnitude(0, 9);
+    std::uniform_int_distribution<int> nudge(-4, 4);
+    auto near_edges = [&] {
+        const double unit = std::pow(10.0, -decimals(rng));
+        const double power = std::pow(10.0, magnitude(rng)) * unit;
+        double v = power;
+        switch (rng() % 3) {
+            case 0: v = power - unit / 2; break;                      // rounds up to the power
+            case 1: v = std::round(power * 0.37 / unit) * unit + unit / 2;  // a half-way point
+            default: break;
+        }
+        auto pattern = std::bit_cast<std::uint32_t>(static_cast<float>(v));
+        pattern = static_cast<std::uint32_t>(static_cast<int>(pattern) + nudge(rng));
+        return pattern | (rng() % 2 == 0 ? 0x80000000u : 0u);
+    };
+    expect_same(near_edges, 12'000, shapes.data(), shapes.size());
+}
+
+// Placement by the rounded value, not by the value: a minus only when a shown
+// digit is not zero, the lead zero only with room beside the sign, asterisks
+// when the digits that rounding adds no longer fit; exact ties and the carry
+// below them round away from zero.
+TEST(FormatFixedFastPath, LaysOutTheRoundedValue) {
+    struct Case {
+        float v;
+        int w, d;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {-0.04f, 3, 1, "0.0"},          {-0.06f, 3, 1, "-.1"},      {-0.06f, 4, 1, "-0.1"},
+        {-0.06f, 2, 1, "**"},           {0.06f, 2, 1, ".1"},        {-0.00004f, 8, 4, "  0.0000"},
+        {-0.00006f, 8, 4, " -0.0001"},  {9.96f, 4, 1, "10.0"},      {9.96f, 3, 1, "***"},
+        {-9.96f, 5, 1, "-10.0"},        {-9.96f, 4, 1, "****"},     {99.995f, 6, 2, "100.00"},
+        {0.125f, 4, 2, "0.13"},         {-0.125f, 4, 2, "-.13"},    {2.5f, 5, 1, "  2.5"},
+        {0.015f, 5, 2, " 0.02"},        {1234.5f, 8, 4, "********"}, {123.45678f, 8, 4, "123.4568"},
+        {1e-30f, 5, 2, " 0.00"},        {-1e-40f, 5, 2, " 0.00"},   {8388608.0f, 8, 1, "********"},
+        {0.9999999f, 8, 6, "1.000000"}, {1.5f, 1, 1, "*"},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        orvika::format_fixed(c.v, c.w, c.d, out);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(c.w)), c.expected)
+            << c.v << " in w=" << c.w << " d=" << c.d;
+    }
+}
+
 TEST(FormatFixedFastPath, AgreesWithTheLiteralStepsOnEveryFloat) {
     const char* wanted = std::getenv("ORVIKA_EXHAUSTIVE_FORMAT");
     if (wanted == nullptr || std::string(wanted) != "1")
