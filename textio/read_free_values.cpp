@@ -30,18 +30,15 @@ constexpr CharClass class_of(char c) noexcept { return char_class[static_cast<un
 // Beyond any list of targets; a larger repeat factor repeats just as far.
 constexpr std::uint64_t repeat_ceiling = std::uint64_t{1} << 40;
 
-// The current line and where the scan stands in it. The line's text belongs to
-// the port and stays valid until the next line is taken.
+// The current line, for the reports of what is wrong with it. The line's text
+// belongs to the port and stays valid until the next line is taken. The scan
+// keeps its position and line in locals of its own: a cursor whose address
+// goes to the error reports would keep them in memory, on the path from each
+// value to the next.
 struct Cursor {
     LinePort& port;
     const Place& place;
     std::string_view line;
-    std::size_t pos = 0;
-
-    bool next_line() {
-        pos = 0;
-        return port.read_line(port, line, place);
-    }
 };
 
 [[noreturn]] void invalid_character(const Cursor& cur, std::size_t position) {
@@ -99,23 +96,28 @@ std::uint64_t repeat_factor(const Cursor& cur, std::size_t start, std::size_t st
 }  // namespace
 
 ReadResult read_free_values(LinePort& port, std::span<float* const> targets, const Place& place) {
-    Cursor cur{port, place, {}};
-    if (!cur.next_line()) return ReadResult::end_of_file;
+    std::string_view line;
+    std::size_t pos = 0;
+    auto next_line = [&] {
+        pos = 0;
+        return port.read_line(port, line, place);
+    };
+    if (!next_line()) return ReadResult::end_of_file;
     bool comma_seen = true;
 
     std::size_t target = 0;
     while (target < targets.size()) {
-        if (cur.pos == cur.line.size()) {
-            if (!cur.next_line()) return ReadResult::end_of_file;
+        if (pos == line.size()) {
+            if (!next_line()) return ReadResult::end_of_file;
             continue;
         }
-        char c = cur.line[cur.pos];
+        char c = line[pos];
         if (is_blank(c)) {
-            ++cur.pos;
+            ++pos;
             continue;
         }
         if (c == ',') {
-            ++cur.pos;
+            ++pos;
             if (comma_seen)
                 ++target;  // a null value: the target keeps its old value
             else
@@ -123,24 +125,25 @@ ReadResult read_free_values(LinePort& port, std::span<float* const> targets, con
             continue;
         }
         if (c == '/') return ReadResult::done;
-        if (read_plain_decimal(cur.line, cur.pos, *targets[target])) {
+        if (read_plain_decimal(line, pos, *targets[target])) {
             ++target;
             comma_seen = false;
             // The blank that usually follows, without another turn of the loop.
-            if (cur.pos < cur.line.size() && cur.line[cur.pos] == ' ') ++cur.pos;
+            if (pos < line.size() && line[pos] == ' ') ++pos;
             continue;
         }
+        const Cursor cur{port, place, line};
         check_value_start(cur, c);
 
-        std::size_t start = cur.pos;
+        std::size_t start = pos;
         std::size_t star = std::string_view::npos;
         std::size_t end = start;
-        for (; end < cur.line.size(); ++end) {
-            CharClass k = class_of(cur.line[end]);
+        for (; end < line.size(); ++end) {
+            CharClass k = class_of(line[end]);
             if (k == token_end) break;
             if (k == asterisk && star == std::string_view::npos) star = end;
         }
-        cur.pos = end;
+        pos = end;
         comma_seen = false;
 
         if (star == std::string_view::npos) {
@@ -153,11 +156,11 @@ ReadResult read_free_values(LinePort& port, std::span<float* const> targets, con
         std::size_t count = r < remaining ? static_cast<std::size_t>(r) : remaining;
         if (star + 1 == end) {
             // r nulls; one blank or tab after the asterisk goes with it.
-            if (cur.pos < cur.line.size() && is_blank(cur.line[cur.pos])) ++cur.pos;
+            if (pos < line.size() && is_blank(line[pos])) ++pos;
             target += count;
             continue;
         }
-        check_value_start(cur, cur.line[star + 1]);
+        check_value_start(cur, line[star + 1]);
         float value = convert_value(cur, star + 1, end);
         for (std::size_t n = 0; n < count; ++n) *targets[target++] = value;
     }
