@@ -1,7 +1,9 @@
 // format_fixed over the 18 fields of result lines: the widths and decimals of
 // the report's result layout, with values of the kind a hazard run prints
 // (periods, magnitudes, distances, velocities, medians and deviations).
-// Reports nanoseconds per field.
+// Reports nanoseconds per field. BM_format_fixed_wide_fields formats the same
+// values four characters wider, which the integer path leaves to the literal
+// steps: what a field costs where that path does not apply.
 
 #include <benchmark/benchmark.h>
 
@@ -68,5 +70,27 @@ void BM_format_fixed_result_fields(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_format_fixed_result_fields);
+
+void BM_format_fixed_wide_fields(benchmark::State& state) {
+    const std::vector<Line> lines = make_lines(4096);
+    char out[125 + 18 * 4];
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Line& line = lines[next];
+        next = (next + 1) % lines.size();
+        char* p = out;
+        for (std::size_t f = 0; f < result_fields.size(); ++f) {
+            orvika::format_fixed(line[f], result_fields[f].w + 4, result_fields[f].d, p);
+            p += result_fields[f].w + 4;
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 18);
+    state.counters["ns_per_field"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 18,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_format_fixed_wide_fields);
 
 }  // namespace
