@@ -1,8 +1,10 @@
-// format_fixed against its literal step-by-step form. The formatter takes the
+// format_fixed against its literal step-by-step form. The formatter rounds most
+// fields exactly in integers (m * 10^d / 2^shift), leaving to the double steps
+// only values near one half and shapes outside that path; those steps take the
 // decimal exponent estimate and the scale 10^-e from a table worked out per
-// binary exponent, makes the digits by exact integer steps (falling back on
+// binary exponent and make the digits by exact integer steps (falling back on
 // the double loop only where that loop's roundings could decide a digit or the
-// carry), and lays the field out with its own shortcuts; the literal form
+// carry), and every field is laid out with its own shortcuts; the literal form
 // below computes every step per number in double precision, exactly as the
 // rules read. The two must give the same bytes for every float in every field
 // the program writes.
