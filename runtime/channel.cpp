@@ -250,7 +250,11 @@ void write_console(std::string_view line, const Place& place) {
     table.console_bytes.clear();
     console_line_bytes(table.console, line, table.console_bytes);
     if (!write_all(STDOUT_FILENO, table.console_bytes.data(), table.console_bytes.size())) {
-        system_failure(*find_channel(6), "write", errno, place);
+        // A console that cannot be written is owed no line end: the end of the
+        // run must not meet the same failure and report it a second time.
+        const int error = errno;
+        table.console.line_end_pending = false;
+        system_failure(*find_channel(6), "write", error, place);
     }
 }
 

@@ -49,6 +49,8 @@ TEST_P(StreamFailures, EndTheRunWithStatus12) {
     ASSERT_TRUE(r.exited) << c.what << ": ended by signal " << r.signal;
     EXPECT_EQ(r.status, 12) << c.what << "; stderr: " << r.err;
     EXPECT_TRUE(mentions(r.err, c.err_pattern)) << c.what << "; stderr: " << r.err;
+    // One failure, one report: the end of the run does not meet it again.
+    EXPECT_EQ(r.err.find("unit="), r.err.rfind("unit=")) << c.what << "; stderr: " << r.err;
     EXPECT_FALSE(has_sanitizer_report(r.err)) << r.err;
     EXPECT_EQ(read_file(dir / "in.txt"), scenario) << "the scenario file is only read";
 }
