@@ -38,15 +38,6 @@ std::uint64_t cr_or_lf_flags(std::uint64_t word) noexcept {
     return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
 }
 
-// A cheaper sieve first: flags every word holding a byte below 14 (CR is 13,
-// LF 10), and no other. A line of text has none but its end (a tab is the only
-// usual one), so most words pass with three operations instead of eight.
-bool has_byte_below_14(std::uint64_t word) noexcept {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    return ((word - ones * 14) & ~word & highs) != 0;
-}
-
 std::size_t find_line_stop(const LineReader& reader) {
     const char* block = reader.block.get();
     std::size_t i = reader.begin;
@@ -54,7 +45,6 @@ std::size_t find_line_stop(const LineReader& reader) {
         for (; i + 8 <= reader.end; i += 8) {
             std::uint64_t word;
             std::memcpy(&word, block + i, 8);
-            if (!has_byte_below_14(word)) continue;
             if (std::uint64_t flags = cr_or_lf_flags(word); flags != 0)
                 return i + static_cast<std::size_t>(std::countr_zero(flags) / 8);
         }
