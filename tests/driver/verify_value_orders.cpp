@@ -53,12 +53,12 @@ TEST(ValueOrders, FileModelAndReportOrdersAreEachKept) {
     for (const Values& v : want) {
         report += expected_line(v);
     }
-    ScratchDir dir;
-    write_bytes(dir.path() / "in", "heading\n" + records);
-    const RunOutput run = run_orvika(dir.path(), "in\nout\nq\n");
+    TempDir dir;
+    write_file(dir.path / "in", "heading\n" + records);
+    const RunOutput run = run_orvika(dir.path, "in\nout\nq\n");
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(read_bytes(dir.path() / "out"), report);
+    EXPECT_EQ(read_file(dir.path / "out"), report);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace {
 
 TEST(ExampleReport, RegeneratesByteForByte) {
     const fs::path examples = fs::path(source_dir()) / "examples";
-    const std::string scenarios = read_bytes(examples / "scenarios.txt");
-    const std::string report = read_bytes(examples / "report.txt");
+    const std::string scenarios = read_file(examples / "scenarios.txt");
+    const std::string report = read_file(examples / "report.txt");
     ASSERT_FALSE(scenarios.empty());
     check_case({"the shipped example",
                 {{"scenarios.txt", scenarios}},

@@ -91,9 +91,9 @@ private:
 };
 
 TEST(TerminalSession, PromptsWaitAfterTheirTextAndRepliesAreEchoedOnTheirLine) {
-    ScratchDir dir;
-    write_bytes(dir.path() / "in", scenario_heading + base_record);
-    TerminalSession session(dir.path());
+    TempDir dir;
+    write_file(dir.path / "in", scenario_heading + base_record);
+    TerminalSession session(dir.path);
     ASSERT_TRUE(session.started());
 
     ASSERT_TRUE(session.wait_for(first_prompt)) << session.screen;
@@ -107,7 +107,7 @@ TEST(TerminalSession, PromptsWaitAfterTheirTextAndRepliesAreEchoedOnTheirLine) {
     EXPECT_EQ(session.screen, first_prompt + "in\r\n" + "\r\n" + second_prompt + "out\r\n" + "\r\n" +
                                   first_prompt + "q\r\n" + "\r\n");
     EXPECT_EQ(session.exit_status(), 0);
-    EXPECT_EQ(read_bytes(dir.path() / "out"), title_and_heading + base_line);
+    EXPECT_EQ(read_file(dir.path / "out"), title_and_heading + base_line);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(RejectMalformedReports, NamesTheFirstWrongLine) {
 TEST(RejectMalformedReports, CommandsExitTwoAndLeaveNoFile) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "bad.txt", report_text({good(), good(), with_field(col_psa, " 0.0988x")}));
+    write_file(dir.path / "bad.txt", report_text({good(), good(), with_field(col_psa, " 0.0988x")}));
     for (std::string command : {"csv", "plot"}) {
         SCOPED_TRACE(command);
         RunResult r = run_report(dir, {command, "bad.txt", "-o", "out"});
@@ -101,12 +101,12 @@ TEST(RejectMalformedReports, CommandsExitTwoAndLeaveNoFile) {
 TEST(RejectMalformedReports, AnExistingOutputFileIsLeftAsItWas) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "bad.txt", report_text({good()}).substr(0, 200));
-    write_whole(dir.path / "out.csv", "keep me\n");
+    write_file(dir.path / "bad.txt", report_text({good()}).substr(0, 200));
+    write_file(dir.path / "out.csv", "keep me\n");
     RunResult r = run_report(dir, {"csv", "bad.txt", "-o", "out.csv"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
-    EXPECT_EQ(read_whole(dir.path / "out.csv"), "keep me\n");
+    EXPECT_EQ(read_file(dir.path / "out.csv"), "keep me\n");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.txt", "out.csv"}));
 }
 
@@ -123,7 +123,7 @@ TEST(RejectMalformedReports, AMissingReportIsAnError) {
 TEST(RejectMalformedReports, AnUnwritableTargetIsAnError) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "r.txt", report_text({good()}));
+    write_file(dir.path / "r.txt", report_text({good()}));
     std::filesystem::create_directory(dir.path / "taken");
     RunResult r = run_report(dir, {"csv", "r.txt", "-o", "taken"});
     EXPECT_EQ(r.status, 2);

@@ -2,20 +2,15 @@
 // Runs the real orvika-report binary in a scratch directory of its own and
 // collects its exit status, standard output and standard error.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/report/report_fixture.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace orvika::test {
 
@@ -25,32 +20,8 @@ struct RunResult {
     std::string err;
 };
 
-inline std::string read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_whole(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // A fresh, empty directory per test, removed again at its end.
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("orvika-report-test-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
+struct ScratchDir : TempDir {
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(path))
@@ -60,21 +31,18 @@ struct ScratchDir {
     }
 };
 
-// Runs `orvika-report ARGS...` with the scratch directory as working directory.
+// Runs `orvika-report ARGS...` with the scratch directory as working directory
+// and standard input ending at once.
 inline RunResult run_report(const ScratchDir& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir.path.string()) + " && " +
-                          quoted(report_binary().string());
-    for (const std::string& a : args) command += " " + quoted(a);
-    auto out = dir.path / ".stdout";
-    auto err = dir.path / ".stderr";
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
-    int raw = std::system(command.c_str());
+    ChildSetup setup;
+    setup.program = report_binary().string();
+    setup.args = args;
+    setup.cwd = dir.path.string();
+    const ChildResult child = run_child(setup);
     RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_whole(out);
-    r.err = read_whole(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
+    r.status = child.exited ? child.status : -1;
+    r.out = child.out;
+    r.err = child.err;
     return r;
 }
 

@@ -24,7 +24,7 @@ const std::string expected_csv =
 TEST(ReportCommands, CsvToStandardOutputWithANoteOnAsterisks) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "r.txt", report_with_asterisks);
+    write_file(dir.path / "r.txt", report_with_asterisks);
     RunResult r = run_report(dir, {"csv", "r.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected_csv);
@@ -36,19 +36,19 @@ TEST(ReportCommands, CsvToStandardOutputWithANoteOnAsterisks) {
 TEST(ReportCommands, CsvToAFileLeavesOnlyThatFile) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "r.txt", report_with_asterisks);
-    write_whole(dir.path / "r.csv", "old content that must go\n");
+    write_file(dir.path / "r.txt", report_with_asterisks);
+    write_file(dir.path / "r.csv", "old content that must go\n");
     RunResult r = run_report(dir, {"csv", "-o", "r.csv", "r.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(read_whole(dir.path / "r.csv"), expected_csv);
+    EXPECT_EQ(read_file(dir.path / "r.csv"), expected_csv);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"r.csv", "r.txt"}));
 }
 
 TEST(ReportCommands, QuietWhenNothingIsLost) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "r.txt", report_text({std::string(worked_line_1)}));
+    write_file(dir.path / "r.txt", report_text({std::string(worked_line_1)}));
     for (std::string command : {"csv", "plot"}) {
         RunResult r = run_report(dir, {command, "r.txt"});
         EXPECT_EQ(r.status, 0) << command;
@@ -59,14 +59,14 @@ TEST(ReportCommands, QuietWhenNothingIsLost) {
 TEST(ReportCommands, PlotToStandardOutputAndToAFileAreTheSame) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "r.txt", report_with_asterisks);
+    write_file(dir.path / "r.txt", report_with_asterisks);
     RunResult to_stdout = run_report(dir, {"plot", "r.txt", "--sigma"});
     RunResult to_file = run_report(dir, {"plot", "--sigma", "r.txt", "-o", "r.svg"});
     EXPECT_EQ(to_stdout.status, 0);
     EXPECT_EQ(to_file.status, 0);
     EXPECT_EQ(to_stdout.out.rfind("<?xml", 0), 0u);
     EXPECT_NE(to_stdout.out.find("</svg>\n"), std::string::npos);
-    EXPECT_EQ(read_whole(dir.path / "r.svg"), to_stdout.out);
+    EXPECT_EQ(read_file(dir.path / "r.svg"), to_stdout.out);
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"r.svg", "r.txt"}));
     // The second line is the code -1 and goes to the table, so nothing is left
@@ -77,7 +77,7 @@ TEST(ReportCommands, PlotToStandardOutputAndToAFileAreTheSame) {
 TEST(ReportCommands, PlotSaysWhatItLeftOut) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "r.txt", report_text({spectrum_line("0.200", "0.1235", "0.0000"),
+    write_file(dir.path / "r.txt", report_text({spectrum_line("0.200", "0.1235", "0.0000"),
                                                  spectrum_line("0.300", "0.1235", "*")}));
     RunResult r = run_report(dir, {"plot", "r.txt", "-o", "r.svg"});
     EXPECT_EQ(r.status, 0);
@@ -91,7 +91,7 @@ TEST(ReportCommands, PlotSaysWhatItLeftOut) {
 TEST(ReportCommands, UsageErrorsExitTwoWithTheUsage) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
-    write_whole(dir.path / "r.txt", report_with_asterisks);
+    write_file(dir.path / "r.txt", report_with_asterisks);
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "no command given"},
         {{"draw", "r.txt"}, "unknown command 'draw'"},

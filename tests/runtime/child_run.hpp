@@ -8,15 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "runtime/channel.hpp"
 #include "runtime/line_port.hpp"
+#include "tests/support/scratch_files.hpp"
 
 namespace orvika::test {
 
@@ -26,15 +25,6 @@ struct ChildEnd {
     std::string out;
     std::string err;
 };
-
-inline std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void put_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 inline Text80 text80(std::string_view name) {
     Text80 text;
@@ -46,7 +36,7 @@ inline Text80 text80(std::string_view name) {
 // `body` runs after start_run; when it returns the child ends with status 99,
 // which no run-time service gives.
 inline ChildEnd run_child(const std::function<void()>& body, const std::string& input = "") {
-    put_file("child.in", input);
+    write_file("child.in", input);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (!std::freopen("child.in", "rb", stdin) || !std::freopen("child.out", "wb", stdout) ||
@@ -63,8 +53,8 @@ inline ChildEnd run_child(const std::function<void()>& body, const std::string& 
     ChildEnd end;
     if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-    end.out = file_text("child.out");
-    end.err = file_text("child.err");
+    end.out = read_file("child.out");
+    end.err = read_file("child.err");
     return end;
 }
 

@@ -42,7 +42,7 @@ TEST_F(ChannelFiles, ReadOfACreatedFileMeetsItsEnd) {
 }
 
 TEST_F(ChannelFiles, ReportLongerThanWrittenIsCutAfterTheLastLine) {
-    put_file("report.txt", ten_lines());
+    write_file("report.txt", ten_lines());
     ChildEnd end = run_child([] {
         bind(9, "report.txt");
         write_to(9, "one");
@@ -51,22 +51,22 @@ TEST_F(ChannelFiles, ReportLongerThanWrittenIsCutAfterTheLastLine) {
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
-    EXPECT_EQ(file_text("report.txt"), "one\r\n two\r\n\r\n");
+    EXPECT_EQ(read_file("report.txt"), "one\r\n two\r\n\r\n");
 }
 
 TEST_F(ChannelFiles, BoundButNeverWrittenFileIsLeftAsFound) {
-    put_file("report.txt", ten_lines());
+    write_file("report.txt", ten_lines());
     ChildEnd end = run_child([] {
         bind(9, "report.txt");
         bind(9, "other.txt");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
-    EXPECT_EQ(file_text("report.txt"), ten_lines());
+    EXPECT_EQ(read_file("report.txt"), ten_lines());
 }
 
 TEST_F(ChannelFiles, OnlyReadFileIsNeverCut) {
-    put_file("data.txt", ten_lines());
+    write_file("data.txt", ten_lines());
     ChildEnd end = run_child([] {
         bind(2, "data.txt");
         std::string line;
@@ -74,7 +74,7 @@ TEST_F(ChannelFiles, OnlyReadFileIsNeverCut) {
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
-    EXPECT_EQ(file_text("data.txt"), ten_lines());
+    EXPECT_EQ(read_file("data.txt"), ten_lines());
 }
 
 // Any spelling that names the bound file keeps the channel as it is: the
@@ -82,7 +82,7 @@ TEST_F(ChannelFiles, OnlyReadFileIsNeverCut) {
 class SameReportName : public ChannelFiles, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SameReportName, SecondReportFollowsTheFirst) {
-    put_file("report.txt", ten_lines());
+    write_file("report.txt", ten_lines());
     std::string again = GetParam();
     ChildEnd end = run_child([&] {
         bind(9, "report.txt");
@@ -92,7 +92,7 @@ TEST_P(SameReportName, SecondReportFollowsTheFirst) {
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
-    EXPECT_EQ(file_text("report.txt"), "first\r\nsecond\r\n");
+    EXPECT_EQ(read_file("report.txt"), "first\r\nsecond\r\n");
     EXPECT_FALSE(fs::exists("REPORT.TXT"));
 }
 
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Spellings, SameReportName,
 class SameScenarioName : public ChannelFiles, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SameScenarioName, ScenarioFileReadToItsEndStaysAtItsEnd) {
-    put_file("data.txt", "title\r\n1 2 3\r\n");
+    write_file("data.txt", "title\r\n1 2 3\r\n");
     std::string again = GetParam();
     ChildEnd end = run_child([&] {
         bind(2, "data.txt");
@@ -120,7 +120,7 @@ TEST_P(SameScenarioName, ScenarioFileReadToItsEndStaysAtItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Spellings, SameScenarioName, ::testing::Values("data.txt", "DATA.TXT", ".\\data.txt"));
 
 TEST_F(ChannelFiles, AnotherNameClosesAndCutsTheFirstAtOnce) {
-    put_file("a.txt", ten_lines());
+    write_file("a.txt", ten_lines());
     ChildEnd end = run_child([] {
         bind(9, "a.txt");
         write_to(9, "only line");
@@ -128,13 +128,13 @@ TEST_F(ChannelFiles, AnotherNameClosesAndCutsTheFirstAtOnce) {
         ::_exit(0);  // no end of the run: only the rebinding can have closed a.txt
     });
     EXPECT_EQ(end.exit_status, 0);
-    EXPECT_EQ(file_text("a.txt"), "only line\r\n");
+    EXPECT_EQ(read_file("a.txt"), "only line\r\n");
     EXPECT_TRUE(fs::exists("b.txt"));
 }
 
 TEST_F(ChannelFiles, ScenarioFileGivenAgainAfterAnotherStartsAtItsFirstLine) {
-    put_file("a.txt", "a1\nend\n");
-    put_file("b.txt", "b1\n");
+    write_file("a.txt", "a1\nend\n");
+    write_file("b.txt", "b1\n");
     ChildEnd end = run_child([] {
         std::string line;
         bind(2, "a.txt");
@@ -167,7 +167,7 @@ TEST_F(ChannelFiles, OutputGoesOutInPiecesOfAtMost8192Bytes) {
     EXPECT_EQ(complete.exit_status, 0);
     std::string expected;
     for (int i = 0; i < 100; ++i) expected += line + "\r\n";
-    EXPECT_EQ(file_text("whole.txt"), expected);
+    EXPECT_EQ(read_file("whole.txt"), expected);
 }
 
 TEST_F(ChannelFiles, LineLongerThanTheBufferIsWrittenWhole) {
@@ -178,7 +178,7 @@ TEST_F(ChannelFiles, LineLongerThanTheBufferIsWrittenWhole) {
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
-    EXPECT_EQ(file_text("report.txt"), line + "\r\n");
+    EXPECT_EQ(read_file("report.txt"), line + "\r\n");
 }
 
 TEST_F(ChannelFiles, TrailingBlanksAreDroppedLeadingBlanksKept) {
@@ -200,7 +200,7 @@ TEST_F(ChannelFiles, BackslashesReachTheFileSystemAsSlashes) {
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
-    EXPECT_EQ(file_text("out/report.txt"), "r\r\n");
+    EXPECT_EQ(read_file("out/report.txt"), "r\r\n");
 }
 
 struct FailureCase {
@@ -237,7 +237,7 @@ const FailureCase failure_cases[] = {
      },
      8, "Cannot read or write a directory, unit= 2\n"},
     {"read_only_report", [] {
-         put_file("report.txt", "kept\r\n");
+         write_file("report.txt", "kept\r\n");
          fs::permissions("report.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
      },
      [] {
@@ -246,7 +246,7 @@ const FailureCase failure_cases[] = {
      },
      12, "Permission to write denied, unit= 9\n"},
     {"unreadable_scenario", [] {
-         put_file("data.txt", "x\n");
+         write_file("data.txt", "x\n");
          fs::permissions("data.txt", fs::perms::owner_write);
      },
      [] {
@@ -280,7 +280,7 @@ TEST_F(ChannelFiles, DirectoryBindsAndFailsOnlyAtItsFirstTransfer) {
 }
 
 TEST_F(ChannelFiles, ReadOnlyScenarioFileReadsNormally) {
-    put_file("data.txt", "title\r\nvalues\r\n");
+    write_file("data.txt", "title\r\nvalues\r\n");
     fs::permissions("data.txt", fs::perms::owner_read);
     ChildEnd end = run_child([] {
         bind(2, "data.txt");
@@ -299,11 +299,11 @@ TEST_F(ChannelFiles, InvalidNameLeavesTheBoundFileAsItIs) {
     });
     EXPECT_EQ(end.exit_status, 8);
     // The error closes every channel: the line written before it is kept.
-    EXPECT_EQ(file_text("report.txt"), "before\r\n");
+    EXPECT_EQ(read_file("report.txt"), "before\r\n");
 }
 
 TEST_F(ChannelFiles, ErrorKeepsEveryLineWrittenBeforeIt) {
-    put_file("report.txt", ten_lines());
+    write_file("report.txt", ten_lines());
     ChildEnd end = run_child([] {
         bind(9, "report.txt");
         write_to(9, "title");
@@ -312,7 +312,7 @@ TEST_F(ChannelFiles, ErrorKeepsEveryLineWrittenBeforeIt) {
                      test_place);
     });
     EXPECT_EQ(end.exit_status, 4);
-    EXPECT_EQ(file_text("report.txt"), "title\r\nheading\r\n");
+    EXPECT_EQ(read_file("report.txt"), "title\r\nheading\r\n");
 }
 
 }  // namespace

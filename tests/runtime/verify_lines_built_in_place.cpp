@@ -75,7 +75,7 @@ TEST_F(LinesBuiltInPlace, SameBytesAndPiecesAsLinesHandedOverWhole) {
             });
             ASSERT_EQ(plain_end.exit_status, 0);
             ASSERT_EQ(built_end.exit_status, 0);
-            EXPECT_EQ(file_text(built), file_text(plain))
+            EXPECT_EQ(read_file(built), read_file(plain))
                 << c.count << " lines from " << c.first_length << (closed ? ", closed" : ", cut short");
         }
     }
@@ -97,7 +97,7 @@ TEST_F(LinesBuiltInPlace, OnlyFileChannelsLendRoom) {
 }
 
 TEST_F(LinesBuiltInPlace, ReadOnlyReportIsRefusedBeforeAnyRoomIsLent) {
-    put_file("report.txt", "kept\r\n");
+    write_file("report.txt", "kept\r\n");
     fs::permissions("report.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ChildEnd end = run_child([] {
         bind(9, "report.txt");
@@ -105,7 +105,7 @@ TEST_F(LinesBuiltInPlace, ReadOnlyReportIsRefusedBeforeAnyRoomIsLent) {
     });
     EXPECT_EQ(end.exit_status, 12);
     EXPECT_NE(end.err.find("Permission to write denied, unit= 9\n"), std::string::npos) << end.err;
-    EXPECT_EQ(file_text("report.txt"), "kept\r\n");
+    EXPECT_EQ(read_file("report.txt"), "kept\r\n");
 }
 
 // The stop comes while a line stands half built in the buffer: the file keeps
@@ -121,7 +121,7 @@ TEST_F(LinesBuiltInPlace, StopWhileALineIsBuiltKeepsOnlyTheWholeLines) {
         {2, "line 0\r\nline 1\r\n"},
     };
     for (const Case& c : cases) {
-        put_file("report.txt", std::string(300, 'Z'));
+        write_file("report.txt", std::string(300, 'Z'));
         ChildEnd end = run_child([&] {
             bind(9, "report.txt");
             for (int i = 0; i < c.whole_lines; ++i) build_in_place(9, "line " + std::to_string(i));
@@ -132,7 +132,7 @@ TEST_F(LinesBuiltInPlace, StopWhileALineIsBuiltKeepsOnlyTheWholeLines) {
             std::raise(SIGTERM);
         });
         EXPECT_EQ(end.signal, SIGTERM);
-        EXPECT_EQ(file_text("report.txt"), c.expected) << c.whole_lines << " whole lines";
+        EXPECT_EQ(read_file("report.txt"), c.expected) << c.whole_lines << " whole lines";
     }
 }
 

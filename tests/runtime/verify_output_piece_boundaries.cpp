@@ -55,7 +55,7 @@ TEST_F(OutputPieceBoundaries, AFullBufferGoesOutAtOnceAndOnlyThen) {
         EXPECT_EQ(whole.exit_status, 0);
         std::string expected;
         for (int i = 0; i < c.lines; ++i) expected += line + "\r\n";
-        EXPECT_EQ(file_text(whole_name), expected) << c.lines << " lines of " << c.line_length;
+        EXPECT_EQ(read_file(whole_name), expected) << c.lines << " lines of " << c.line_length;
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 const Place model_place{"In the model routine, the magnitude term", "Called from the driver, evaluating the model"};
 
 void write_three_lines() {
-    put_file("report.txt", std::string(1000, 'Z'));
+    write_file("report.txt", std::string(1000, 'Z'));
     bind(9, "report.txt");
     write_to(9, "title");
     write_to(9, "heading");
@@ -72,7 +72,7 @@ TEST_P(ProcessorFault, EndsWith240AndKeepsTheReport) {
     EXPECT_EQ(end.exit_status, 240);
     EXPECT_EQ(end.err, c.report);
     EXPECT_EQ(end.out, "Give Input File Name (q to quit): \n");
-    EXPECT_EQ(file_text("report.txt"), "title\r\nheading\r\nresult\r\n");
+    EXPECT_EQ(read_file("report.txt"), "title\r\nheading\r\nresult\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Exceptions, ProcessorFault, ::testing::ValuesIn(fault_cases),

@@ -27,7 +27,7 @@ class StopSignal : public InTempDirectory, public ::testing::WithParamInterface<
 TEST_P(StopSignal, ReportIsAWholeLinePrefixCutAfterItsLastLine) {
     const StopCase c = GetParam();
     // An old, longer report: what the run did not overwrite must go.
-    put_file("report.txt", std::string(4 << 20, 'Z'));
+    write_file("report.txt", std::string(4 << 20, 'Z'));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = ::fork();
@@ -52,7 +52,7 @@ TEST_P(StopSignal, ReportIsAWholeLinePrefixCutAfterItsLastLine) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
 
-    std::string report = file_text("report.txt");
+    std::string report = read_file("report.txt");
     std::string expected;
     int lines = 0;
     while (expected.size() < report.size()) expected += numbered_line(lines++) + "\r\n";
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                          stop_case_name);
 
 TEST_F(InTempDirectory, StopBeforeAnyWriteLeavesTheBoundFileAlone) {
-    put_file("report.txt", "old\r\n");
-    put_file("data.txt", "a\nb\n");
+    write_file("report.txt", "old\r\n");
+    write_file("data.txt", "a\nb\n");
     ChildEnd end = run_child([] {
         bind(9, "report.txt");
         bind(2, "data.txt");
@@ -82,12 +82,12 @@ TEST_F(InTempDirectory, StopBeforeAnyWriteLeavesTheBoundFileAlone) {
         std::raise(SIGTERM);
     });
     EXPECT_EQ(end.signal, SIGTERM);
-    EXPECT_EQ(file_text("report.txt"), "old\r\n");
-    EXPECT_EQ(file_text("data.txt"), "a\nb\n");
+    EXPECT_EQ(read_file("report.txt"), "old\r\n");
+    EXPECT_EQ(read_file("data.txt"), "a\nb\n");
 }
 
 TEST_F(InTempDirectory, StopKeepsLinesStillInTheBuffer) {
-    put_file("report.txt", std::string(100, 'Z'));
+    write_file("report.txt", std::string(100, 'Z'));
     ChildEnd end = run_child([] {
         bind(9, "report.txt");
         write_to(9, "title");
@@ -95,7 +95,7 @@ TEST_F(InTempDirectory, StopKeepsLinesStillInTheBuffer) {
         std::raise(SIGINT);
     });
     EXPECT_EQ(end.signal, SIGINT);
-    EXPECT_EQ(file_text("report.txt"), "title\r\nheading\r\n");
+    EXPECT_EQ(read_file("report.txt"), "title\r\nheading\r\n");
 }
 
 }  // namespace

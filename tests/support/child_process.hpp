@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_files.hpp"
+
 namespace orvika::test {
 
 enum class StdinMode { bytes, closed_fd };
@@ -32,6 +34,7 @@ enum class StdoutMode { capture, broken_pipe, file };
 
 struct ChildSetup {
     std::string program;                  // path of the executable
+    std::vector<std::string> args;        // its arguments, after the program's name
     std::string cwd;                      // working directory of the child
     StdinMode stdin_mode = StdinMode::bytes;
     std::string stdin_bytes;              // written, then the input ends
@@ -56,33 +59,6 @@ inline std::string orvika_bin() {
     if (bin == nullptr || *bin == '\0') throw std::runtime_error("ORVIKA_BIN is not set");
     return bin;
 }
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh directory under the system's temporary folder, removed on scope exit.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvika-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path / name; }
-};
 
 class Child {
 public:
@@ -193,6 +169,10 @@ private:
             out_file = ::open(setup.stdout_file.c_str(), O_WRONLY | O_CLOEXEC);
             if (out_file < 0) throw std::runtime_error("cannot open " + setup.stdout_file);
         }
+        // Built before the fork: the child may only make async-signal-safe calls.
+        std::vector<char*> argv{const_cast<char*>(setup.program.c_str())};
+        for (const std::string& arg : setup.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
         start_time_ = std::chrono::steady_clock::now();
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -213,8 +193,7 @@ private:
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (::chdir(setup.cwd.c_str()) != 0) ::_exit(126);
-            char* argv[] = {const_cast<char*>(setup.program.c_str()), nullptr};
-            ::execv(setup.program.c_str(), argv);
+            ::execv(setup.program.c_str(), argv.data());
             ::_exit(127);
         }
         if (out_file >= 0) ::close(out_file);
