@@ -264,22 +264,34 @@ void note_whole_lines(Channel& channel) {
     channel.whole_line_end = channel.written_end + static_cast<off_t>(channel.buffered);
 }
 
+// The usual case: the line and its end fit in the buffer with room to spare,
+// so no piece goes out while it is written.
+bool fits_whole(const Channel& channel, std::size_t n) {
+    return n + 2 < output_buffer_size - channel.buffered;
+}
+
+// The n characters at the buffer's end become a line: its end follows, and only
+// then does the stop handler count it, so it never sees a line half built.
+void end_line_in_buffer(Channel& channel, std::size_t n) {
+    channel.written = true;
+    char* at = channel.buffer + channel.buffered;
+    at[n] = '\r';
+    at[n + 1] = '\n';
+    channel.buffered += n + 2;
+    note_whole_lines(channel);
+}
+
 void write_file_line(Channel& channel, std::string_view line, const Place& place) {
     TableUpdate update;
     start_transfer(channel, ChannelState::writing, place);
-    channel.written = true;
-    if (line.size() + 2 < output_buffer_size - channel.buffered) {
-        // The usual case: the line and its end fit with room to spare, so no
-        // piece goes out here.
-        char* at = channel.buffer + channel.buffered;
-        std::char_traits<char>::copy(at, line.data(), line.size());
-        at[line.size()] = '\r';
-        at[line.size() + 1] = '\n';
-        channel.buffered += line.size() + 2;
-    } else {
-        append_output(channel, line, place);
-        append_output(channel, "\r\n", place);
+    if (fits_whole(channel, line.size())) {
+        std::char_traits<char>::copy(channel.buffer + channel.buffered, line.data(), line.size());
+        end_line_in_buffer(channel, line.size());
+        return;
     }
+    channel.written = true;
+    append_output(channel, line, place);
+    append_output(channel, "\r\n", place);
     note_whole_lines(channel);
 }
 
@@ -308,21 +320,14 @@ char* reserve_line(LinePort& port, std::size_t n, const Place& place) {
     Channel& channel = channel_of(port, place);
     if (channel.kind != ChannelKind::file) return nullptr;
     begin_transfer(channel, ChannelState::writing, place);
-    if (n + 2 >= output_buffer_size - channel.buffered) return nullptr;
-    return channel.buffer + channel.buffered;
+    return fits_whole(channel, n) ? channel.buffer + channel.buffered : nullptr;
 }
 
-// The line built in place gets its end and joins the buffer only now, so the
-// stop handler never sees it half built.
+// The line built in place joins the buffer only now.
 void commit_line(LinePort& port, std::size_t n, const Place& place) {
     Channel& channel = channel_of(port, place);
     TableUpdate update;
-    channel.written = true;
-    char* at = channel.buffer + channel.buffered;
-    at[n] = '\r';
-    at[n + 1] = '\n';
-    channel.buffered += n + 2;
-    note_whole_lines(channel);
+    end_line_in_buffer(channel, n);
 }
 
 // Asks on the console until a usable name is typed; standard input ending

@@ -8,8 +8,6 @@
 namespace orvika {
 namespace {
 
-// A layout with more fields than items leaves the missing ones empty (a text)
-// or blank (a number) rather than reading past the list.
 // Every line the program writes fits here; only a caller's unusually long
 // texts make the writers fall back to the heap.
 constexpr std::size_t line_capacity = 256;
@@ -42,6 +40,8 @@ char* fill_blanks(char* out, int count) {
     return out;
 }
 
+// A layout with more fields than items leaves the missing ones empty (a text)
+// or blank (a number) rather than reading past the list.
 std::size_t fixed_line_length(Layout layout, std::initializer_list<Item> items) {
     std::size_t length = 0;
     const Item* item = items.begin();
