@@ -47,12 +47,7 @@ constexpr Text80 make_quit_reply() {
 }
 constexpr Text80 quit_reply = make_quit_reply();
 
-constexpr std::int32_t scenario_channel = 2;
-constexpr std::int32_t report_channel = 9;
-constexpr std::int32_t console_input = 5;
-constexpr std::int32_t console_output = 6;
-
-LinePort& console() { return channel_port(console_output); }
+LinePort& console() { return channel_port(Unit::standard_output); }
 
 // Overflow, division by zero and invalid operations must give infinities and
 // NaNs that reach the report, never a trap; doubles are 53-bit here already.
@@ -65,11 +60,11 @@ void set_arithmetic() {
 void ask(std::string_view prompt, Text80& reply, const Place& prompt_place,
          const Place& reply_place) {
     write_free_line(console(), {prompt}, prompt_place);
-    read_text_line(channel_port(console_input), reply, reply_place);
+    read_text_line(channel_port(Unit::standard_input), reply, reply_place);
 }
 
 void start_report() {
-    LinePort& report = channel_port(report_channel);
+    LinePort& report = channel_port(Unit::report_file);
     write_fixed_line(report, title_layout, {"Veltran and Osterby, 2008"}, driver_place::title_line);
     write_free_line(report,
                     {"PERIOD    M   R_Rup    R_JB     R_x  V_S30 F_VS     Z1 F_RV ",
@@ -124,8 +119,8 @@ void write_result_line(LinePort& report) {
 // both files still connected. The two ports stay where they are for the
 // whole file, so they are looked up once.
 void process_records() {
-    LinePort& scenarios = channel_port(scenario_channel);
-    LinePort& report = channel_port(report_channel);
+    LinePort& scenarios = channel_port(Unit::scenario_file);
+    LinePort& report = channel_port(Unit::report_file);
     while (read_free_values(scenarios, record_targets, driver_place::record) ==
            ReadResult::done) {
         const float PERIOD = store.scenario.PERIOD;
@@ -148,12 +143,12 @@ void run_driver() {
         if (store.input_name == quit_reply) {
             end_run();
         }
-        connect_channel(scenario_channel, store.input_name, driver_place::connect_input);
+        connect_channel(Unit::scenario_file, store.input_name, driver_place::connect_input);
         ask("Give Output File Name: ", store.report_name, driver_place::second_prompt,
             driver_place::report_name);
-        connect_channel(report_channel, store.report_name, driver_place::connect_report);
+        connect_channel(Unit::report_file, store.report_name, driver_place::connect_report);
         start_report();
-        read_text_line(channel_port(scenario_channel), store.first_line, driver_place::first_line);
+        read_text_line(channel_port(Unit::scenario_file), store.first_line, driver_place::first_line);
         process_records();
     }
 }

@@ -254,7 +254,7 @@ void write_console(std::string_view line, const Place& place) {
         // run must not meet the same failure and report it a second time.
         const int error = errno;
         table.console.line_end_pending = false;
-        system_failure(*find_channel(6), "write", error, place);
+        system_failure(*find_channel(unit_number(Unit::standard_output)), "write", error, place);
     }
 }
 
@@ -333,14 +333,14 @@ void commit_line(LinePort& port, std::size_t n, const Place& place) {
 // Asks on the console until a usable name is typed; standard input ending
 // here ends the run rather than asking for ever.
 std::string prompt_file_name(std::int32_t number, const Place& place) {
-    Channel& input = *find_channel(5);
+    Channel& input = *find_channel(unit_number(Unit::standard_input));
     std::string unit = "  UNIT " + std::to_string(number) + ":";
     for (;;) {
         write_console(" Please enter file name", place);
         write_console(unit, place);
         std::string_view reply;
         if (!read_from(input, STDIN_FILENO, reply, 255, place)) {
-            report_error(ErrorCode::end_of_file, {.channel = 5}, place);
+            report_error(ErrorCode::end_of_file, {.channel = unit_number(Unit::standard_input)}, place);
         }
         CheckedName checked = check_file_name(reply);
         if (checked.result == NameCheck::name) return std::string(checked.name);
@@ -379,7 +379,8 @@ void start_run() {
     install_run_handlers();
 }
 
-LinePort& channel_port(std::int32_t number) {
+LinePort& channel_port(Unit unit) {
+    const std::int32_t number = unit_number(unit);
     Channel* channel = find_channel(number);
     if (channel == nullptr) {
         report_error(ErrorCode::system_error, {.channel = number, .text = "channel", .sys_errno = EBADF},
@@ -388,7 +389,8 @@ LinePort& channel_port(std::int32_t number) {
     return channel->port;
 }
 
-void connect_channel(std::int32_t number, const Text80& name, const Place& place) {
+void connect_channel(Unit unit, const Text80& name, const Place& place) {
+    const std::int32_t number = unit_number(unit);
     note_service_place(place);
     Channel* channel = find_channel(number);
     if (channel == nullptr) {

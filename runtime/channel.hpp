@@ -7,6 +7,7 @@
 
 #include "runtime/line_port.hpp"
 #include "runtime/place.hpp"
+#include "runtime/unit.hpp"
 
 namespace orvika {
 
@@ -14,12 +15,12 @@ namespace orvika {
 // the handlers for processor faults and for a run stopped from outside.
 void start_run();
 
-// The line port of a channel (0, 2, 5, 6 or 9). Channel 6 is the console's
+// The line port of a channel. Standard output is the console's
 // output and follows the console line discipline; 5 is its input.
-LinePort& channel_port(std::int32_t number);
+LinePort& channel_port(Unit unit);
 
 // Binds a channel to the named file; returns only on success.
-void connect_channel(std::int32_t number, const Text80& name, const Place& place);
+void connect_channel(Unit unit, const Text80& name, const Place& place);
 
 // Closes every channel at the end of the run, normal or not.
 void close_all_channels();

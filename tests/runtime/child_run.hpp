@@ -80,13 +80,13 @@ protected:
 
 inline const Place test_place{"In the test, at the transfer"};
 
-inline void write_to(std::int32_t channel, std::string_view line) {
+inline void write_to(Unit channel, std::string_view line) {
     LinePort& port = channel_port(channel);
     port.write_line(port, line, test_place);
 }
 
 // False at the end of the channel's input.
-inline bool read_from(std::int32_t channel, std::string& line) {
+inline bool read_from(Unit channel, std::string& line) {
     LinePort& port = channel_port(channel);
     std::string_view view;
     if (!port.read_line(port, view, test_place)) return false;
@@ -94,7 +94,7 @@ inline bool read_from(std::int32_t channel, std::string& line) {
     return true;
 }
 
-inline void bind(std::int32_t channel, std::string_view name) {
+inline void bind(Unit channel, std::string_view name) {
     connect_channel(channel, text80(name), test_place);
 }
 

@@ -21,7 +21,7 @@ std::string ten_lines() {
 
 TEST_F(ChannelFiles, MissingFileIsCreatedAtBindingAndStaysEmpty) {
     ChildEnd end = run_child([] {
-        bind(2, "new.txt");
+        bind(Unit::scenario_file, "new.txt");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -31,10 +31,10 @@ TEST_F(ChannelFiles, MissingFileIsCreatedAtBindingAndStaysEmpty) {
 
 TEST_F(ChannelFiles, ReadOfACreatedFileMeetsItsEnd) {
     ChildEnd end = run_child([] {
-        bind(2, "missing.txt");
+        bind(Unit::scenario_file, "missing.txt");
         std::string line;
-        if (read_from(2, line)) ::_exit(1);
-        if (read_from(2, line)) ::_exit(2);  // the end stays the end
+        if (read_from(Unit::scenario_file, line)) ::_exit(1);
+        if (read_from(Unit::scenario_file, line)) ::_exit(2);  // the end stays the end
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -44,10 +44,10 @@ TEST_F(ChannelFiles, ReadOfACreatedFileMeetsItsEnd) {
 TEST_F(ChannelFiles, ReportLongerThanWrittenIsCutAfterTheLastLine) {
     write_file("report.txt", ten_lines());
     ChildEnd end = run_child([] {
-        bind(9, "report.txt");
-        write_to(9, "one");
-        write_to(9, " two");
-        write_to(9, "");
+        bind(Unit::report_file, "report.txt");
+        write_to(Unit::report_file, "one");
+        write_to(Unit::report_file, " two");
+        write_to(Unit::report_file, "");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -57,8 +57,8 @@ TEST_F(ChannelFiles, ReportLongerThanWrittenIsCutAfterTheLastLine) {
 TEST_F(ChannelFiles, BoundButNeverWrittenFileIsLeftAsFound) {
     write_file("report.txt", ten_lines());
     ChildEnd end = run_child([] {
-        bind(9, "report.txt");
-        bind(9, "other.txt");
+        bind(Unit::report_file, "report.txt");
+        bind(Unit::report_file, "other.txt");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -68,9 +68,9 @@ TEST_F(ChannelFiles, BoundButNeverWrittenFileIsLeftAsFound) {
 TEST_F(ChannelFiles, OnlyReadFileIsNeverCut) {
     write_file("data.txt", ten_lines());
     ChildEnd end = run_child([] {
-        bind(2, "data.txt");
+        bind(Unit::scenario_file, "data.txt");
         std::string line;
-        if (!read_from(2, line) || line != "old line 0 with some more text") ::_exit(1);
+        if (!read_from(Unit::scenario_file, line) || line != "old line 0 with some more text") ::_exit(1);
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -85,10 +85,10 @@ TEST_P(SameReportName, SecondReportFollowsTheFirst) {
     write_file("report.txt", ten_lines());
     std::string again = GetParam();
     ChildEnd end = run_child([&] {
-        bind(9, "report.txt");
-        write_to(9, "first");
-        bind(9, again);
-        write_to(9, "second");
+        bind(Unit::report_file, "report.txt");
+        write_to(Unit::report_file, "first");
+        bind(Unit::report_file, again);
+        write_to(Unit::report_file, "second");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -106,12 +106,12 @@ TEST_P(SameScenarioName, ScenarioFileReadToItsEndStaysAtItsEnd) {
     write_file("data.txt", "title\r\n1 2 3\r\n");
     std::string again = GetParam();
     ChildEnd end = run_child([&] {
-        bind(2, "data.txt");
+        bind(Unit::scenario_file, "data.txt");
         std::string line;
-        while (read_from(2, line)) {
+        while (read_from(Unit::scenario_file, line)) {
         }
-        bind(2, again);
-        if (read_from(2, line)) ::_exit(1);
+        bind(Unit::scenario_file, again);
+        if (read_from(Unit::scenario_file, line)) ::_exit(1);
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Spellings, SameScenarioName, ::testing::Values("data.tx
 TEST_F(ChannelFiles, AnotherNameClosesAndCutsTheFirstAtOnce) {
     write_file("a.txt", ten_lines());
     ChildEnd end = run_child([] {
-        bind(9, "a.txt");
-        write_to(9, "only line");
-        bind(9, "b.txt");
+        bind(Unit::report_file, "a.txt");
+        write_to(Unit::report_file, "only line");
+        bind(Unit::report_file, "b.txt");
         ::_exit(0);  // no end of the run: only the rebinding can have closed a.txt
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -137,12 +137,12 @@ TEST_F(ChannelFiles, ScenarioFileGivenAgainAfterAnotherStartsAtItsFirstLine) {
     write_file("b.txt", "b1\n");
     ChildEnd end = run_child([] {
         std::string line;
-        bind(2, "a.txt");
-        while (read_from(2, line)) {
+        bind(Unit::scenario_file, "a.txt");
+        while (read_from(Unit::scenario_file, line)) {
         }
-        bind(2, "b.txt");
-        bind(2, "a.txt");
-        if (!read_from(2, line) || line != "a1") ::_exit(1);
+        bind(Unit::scenario_file, "b.txt");
+        bind(Unit::scenario_file, "a.txt");
+        if (!read_from(Unit::scenario_file, line) || line != "a1") ::_exit(1);
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -152,16 +152,16 @@ TEST_F(ChannelFiles, OutputGoesOutInPiecesOfAtMost8192Bytes) {
     // 100 lines of 100 bytes: one full buffer has gone out, the rest waits.
     const std::string line(98, 'x');
     ChildEnd cut_short = run_child([&] {
-        bind(9, "report.txt");
-        for (int i = 0; i < 100; ++i) write_to(9, line);
+        bind(Unit::report_file, "report.txt");
+        for (int i = 0; i < 100; ++i) write_to(Unit::report_file, line);
         ::_exit(0);
     });
     EXPECT_EQ(cut_short.exit_status, 0);
     EXPECT_EQ(fs::file_size("report.txt"), 8192u);
 
     ChildEnd complete = run_child([&] {
-        bind(9, "whole.txt");
-        for (int i = 0; i < 100; ++i) write_to(9, line);
+        bind(Unit::report_file, "whole.txt");
+        for (int i = 0; i < 100; ++i) write_to(Unit::report_file, line);
         end_run();
     });
     EXPECT_EQ(complete.exit_status, 0);
@@ -173,8 +173,8 @@ TEST_F(ChannelFiles, OutputGoesOutInPiecesOfAtMost8192Bytes) {
 TEST_F(ChannelFiles, LineLongerThanTheBufferIsWrittenWhole) {
     const std::string line(20000, 'y');
     ChildEnd end = run_child([&] {
-        bind(9, "report.txt");
-        write_to(9, line);
+        bind(Unit::report_file, "report.txt");
+        write_to(Unit::report_file, line);
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -183,8 +183,8 @@ TEST_F(ChannelFiles, LineLongerThanTheBufferIsWrittenWhole) {
 
 TEST_F(ChannelFiles, TrailingBlanksAreDroppedLeadingBlanksKept) {
     ChildEnd end = run_child([] {
-        bind(9, " lead.txt   ");
-        bind(2, "trail.txt        ");
+        bind(Unit::report_file, " lead.txt   ");
+        bind(Unit::scenario_file, "trail.txt        ");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -195,8 +195,8 @@ TEST_F(ChannelFiles, TrailingBlanksAreDroppedLeadingBlanksKept) {
 TEST_F(ChannelFiles, BackslashesReachTheFileSystemAsSlashes) {
     fs::create_directory("out");
     ChildEnd end = run_child([] {
-        bind(9, "out\\\\report.txt");
-        write_to(9, "r");
+        bind(Unit::report_file, "out\\\\report.txt");
+        write_to(Unit::report_file, "r");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -225,15 +225,15 @@ TEST_P(ChannelFailure, EndsTheRunWithItsReport) {
 const FailureCase failure_cases[] = {
     {"directory_written", [] { fs::create_directory("dir"); },
      [] {
-         bind(9, "dir");
-         write_to(9, "title");
+         bind(Unit::report_file, "dir");
+         write_to(Unit::report_file, "title");
      },
      8, "Cannot read or write a directory, unit= 9\n"},
     {"directory_read", [] { fs::create_directory("dir"); },
      [] {
-         bind(2, "dir");
+         bind(Unit::scenario_file, "dir");
          std::string line;
-         read_from(2, line);
+         read_from(Unit::scenario_file, line);
      },
      8, "Cannot read or write a directory, unit= 2\n"},
     {"read_only_report", [] {
@@ -241,8 +241,8 @@ const FailureCase failure_cases[] = {
          fs::permissions("report.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
      },
      [] {
-         bind(9, "report.txt");
-         write_to(9, "title");
+         bind(Unit::report_file, "report.txt");
+         write_to(Unit::report_file, "title");
      },
      12, "Permission to write denied, unit= 9\n"},
     {"unreadable_scenario", [] {
@@ -250,19 +250,19 @@ const FailureCase failure_cases[] = {
          fs::permissions("data.txt", fs::perms::owner_write);
      },
      [] {
-         bind(2, "data.txt");
+         bind(Unit::scenario_file, "data.txt");
          std::string line;
-         read_from(2, line);
+         read_from(Unit::scenario_file, line);
      },
      12, "Permission to read denied, unit= 2\n"},
-    {"missing_folder", nullptr, [] { bind(9, "no_such_folder/report.txt"); }, 12,
+    {"missing_folder", nullptr, [] { bind(Unit::report_file, "no_such_folder/report.txt"); }, 12,
      "System error: no such file or directory (open, errno 2), unit= 9\n"},
-    {"slash_slash", nullptr, [] { bind(9, "out//report.txt"); }, 8, "Invalid file name for binding, unit= 9\n"},
-    {"backslash_slash", nullptr, [] { bind(9, "out\\/report.txt"); }, 8,
+    {"slash_slash", nullptr, [] { bind(Unit::report_file, "out//report.txt"); }, 8, "Invalid file name for binding, unit= 9\n"},
+    {"backslash_slash", nullptr, [] { bind(Unit::report_file, "out\\/report.txt"); }, 8,
      "Invalid file name for binding, unit= 9\n"},
-    {"blank_backslash", nullptr, [] { bind(2, "my \\report.txt"); }, 8,
+    {"blank_backslash", nullptr, [] { bind(Unit::scenario_file, "my \\report.txt"); }, 8,
      "Invalid file name for binding, unit= 2\n"},
-    {"slash_in_last_position", nullptr, [] { bind(9, std::string(79, 'a') + "/"); }, 8,
+    {"slash_in_last_position", nullptr, [] { bind(Unit::report_file, std::string(79, 'a') + "/"); }, 8,
      "Invalid file name for binding, unit= 9\n"},
 };
 
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, ChannelFailure, ::testing::ValuesIn(failure
 TEST_F(ChannelFiles, DirectoryBindsAndFailsOnlyAtItsFirstTransfer) {
     fs::create_directory("dir");
     ChildEnd end = run_child([] {
-        bind(9, "dir");
+        bind(Unit::report_file, "dir");
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -283,9 +283,9 @@ TEST_F(ChannelFiles, ReadOnlyScenarioFileReadsNormally) {
     write_file("data.txt", "title\r\nvalues\r\n");
     fs::permissions("data.txt", fs::perms::owner_read);
     ChildEnd end = run_child([] {
-        bind(2, "data.txt");
+        bind(Unit::scenario_file, "data.txt");
         std::string first, second;
-        if (!read_from(2, first) || !read_from(2, second) || second != "values") ::_exit(1);
+        if (!read_from(Unit::scenario_file, first) || !read_from(Unit::scenario_file, second) || second != "values") ::_exit(1);
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -293,9 +293,9 @@ TEST_F(ChannelFiles, ReadOnlyScenarioFileReadsNormally) {
 
 TEST_F(ChannelFiles, InvalidNameLeavesTheBoundFileAsItIs) {
     ChildEnd end = run_child([] {
-        bind(9, "report.txt");
-        write_to(9, "before");
-        bind(9, "out//x");
+        bind(Unit::report_file, "report.txt");
+        write_to(Unit::report_file, "before");
+        bind(Unit::report_file, "out//x");
     });
     EXPECT_EQ(end.exit_status, 8);
     // The error closes every channel: the line written before it is kept.
@@ -305,9 +305,9 @@ TEST_F(ChannelFiles, InvalidNameLeavesTheBoundFileAsItIs) {
 TEST_F(ChannelFiles, ErrorKeepsEveryLineWrittenBeforeIt) {
     write_file("report.txt", ten_lines());
     ChildEnd end = run_child([] {
-        bind(9, "report.txt");
-        write_to(9, "title");
-        write_to(9, "heading");
+        bind(Unit::report_file, "report.txt");
+        write_to(Unit::report_file, "title");
+        write_to(Unit::report_file, "heading");
         report_error(ErrorCode::invalid_decimal_character, {.channel = 2, .character = 'x', .record = "0.2x"},
                      test_place);
     });

@@ -31,9 +31,9 @@ using ConsoleRun = InTempDirectory;
 TEST_F(ConsoleRun, FirstPromptThenQuit) {
     ChildEnd end = run_child(
         [] {
-            write_to(6, " Give Input File Name (q to quit): ");
+            write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
             std::string reply;
-            if (!read_from(5, reply) || reply != "q") ::_exit(1);
+            if (!read_from(Unit::standard_input, reply) || reply != "q") ::_exit(1);
             end_run();
         },
         "q\n");
@@ -46,11 +46,11 @@ TEST_F(ConsoleRun, PromptsRepliesAndAMessage) {
     ChildEnd end = run_child(
         [] {
             std::string reply;
-            write_to(6, " Give Input File Name (q to quit): ");
-            if (!read_from(5, reply) || reply != "data.txt") ::_exit(1);
-            write_to(6, " Give Output File Name: ");
-            if (!read_from(5, reply) || reply != "out.txt") ::_exit(2);
-            write_to(6, " R_JB can not be greater than R_Rup");
+            write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
+            if (!read_from(Unit::standard_input, reply) || reply != "data.txt") ::_exit(1);
+            write_to(Unit::standard_output, " Give Output File Name: ");
+            if (!read_from(Unit::standard_input, reply) || reply != "out.txt") ::_exit(2);
+            write_to(Unit::standard_output, " R_JB can not be greater than R_Rup");
             end_run();
         },
         "data.txt\r\nout.txt\n");
@@ -62,8 +62,8 @@ TEST_F(ConsoleRun, PromptsRepliesAndAMessage) {
 TEST_F(ConsoleRun, ConsoleInputEndingIsTheEndOfItsInput) {
     ChildEnd end = run_child([] {
         std::string reply;
-        if (read_from(5, reply)) ::_exit(1);
-        if (read_from(5, reply)) ::_exit(2);
+        if (read_from(Unit::standard_input, reply)) ::_exit(1);
+        if (read_from(Unit::standard_input, reply)) ::_exit(2);
         end_run();
     });
     EXPECT_EQ(end.exit_status, 0);
@@ -71,7 +71,7 @@ TEST_F(ConsoleRun, ConsoleInputEndingIsTheEndOfItsInput) {
 
 TEST_F(ConsoleRun, ErrorReportStillEndsThePendingConsoleLine) {
     ChildEnd end = run_child([] {
-        write_to(6, " Give Input File Name (q to quit): ");
+        write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
         report_error(ErrorCode::end_of_file, {.channel = 5}, test_place);
     });
     EXPECT_EQ(end.exit_status, 12);
@@ -82,10 +82,10 @@ TEST_F(ConsoleRun, ErrorReportStillEndsThePendingConsoleLine) {
 TEST_F(ConsoleRun, BlankNameAsksOnTheConsoleUntilANameIsTyped) {
     ChildEnd end = run_child(
         [] {
-            write_to(6, " Give Input File Name (q to quit): ");
+            write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
             std::string reply;
-            read_from(5, reply);
-            bind(2, "");
+            read_from(Unit::standard_input, reply);
+            bind(Unit::scenario_file, "");
             end_run();
         },
         "\n\n   \nbad//name\nasked.txt\n");
@@ -100,9 +100,9 @@ TEST_F(ConsoleRun, PromptReadsAtMost255CharactersOfAReply) {
     // the next console read and names the file.
     ChildEnd end = run_child(
         [] {
-            bind(9, "");
+            bind(Unit::report_file, "");
             std::string next;
-            if (read_from(5, next)) ::_exit(1);
+            if (read_from(Unit::standard_input, next)) ::_exit(1);
             end_run();
         },
         std::string(255, ' ') + "late.txt\n");
@@ -112,7 +112,7 @@ TEST_F(ConsoleRun, PromptReadsAtMost255CharactersOfAReply) {
 }
 
 TEST_F(ConsoleRun, PromptEndsTheRunWhenConsoleInputEnds) {
-    ChildEnd end = run_child([] { bind(2, "   "); }, "\n");
+    ChildEnd end = run_child([] { bind(Unit::scenario_file, "   "); }, "\n");
     EXPECT_EQ(end.exit_status, 12);
     EXPECT_EQ(end.err, "End of file during read, unit= 5\nIn the test, at the transfer\n");
     EXPECT_EQ(end.out, "Please enter file name\n UNIT 2:\nPlease enter file name\n UNIT 2:\n");
@@ -121,7 +121,7 @@ TEST_F(ConsoleRun, PromptEndsTheRunWhenConsoleInputEnds) {
 TEST_F(ConsoleRun, FailedConsoleWriteIsASystemError) {
     ChildEnd end = run_child([] {
         ::close(STDOUT_FILENO);
-        write_to(6, " Give Input File Name (q to quit): ");
+        write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
     });
     EXPECT_EQ(end.exit_status, 12);
     EXPECT_EQ(end.err.substr(0, end.err.find('\n')), "System error: bad file descriptor (write, errno 9), unit= 6");
@@ -133,7 +133,7 @@ TEST_F(ConsoleRun, ClosedPipeIsAnErrorNotASilentDeath) {
     ::close(fds[0]);
     ChildEnd end = run_child([&] {
         ::dup2(fds[1], STDOUT_FILENO);
-        write_to(6, " Give Input File Name (q to quit): ");
+        write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
     });
     ::close(fds[1]);
     EXPECT_EQ(end.signal, 0);

@@ -20,7 +20,7 @@ class LinesBuiltInPlace : public InTempDirectory {};
 
 // What a writer does with the pair: build in the lent room, or hand the line
 // over whole where the channel lends none.
-void build_in_place(std::int32_t channel, std::string_view line) {
+void build_in_place(Unit channel, std::string_view line) {
     LinePort& port = channel_port(channel);
     char* room = port.reserve(port, line.size(), test_place);
     if (room == nullptr) {
@@ -59,16 +59,16 @@ TEST_F(LinesBuiltInPlace, SameBytesAndPiecesAsLinesHandedOverWhole) {
             const std::string built = "built" + tag + ".txt";
             // Every other line the old way too, so both kinds share a buffer.
             ChildEnd plain_end = run_child([&] {
-                bind(9, plain);
-                for (const std::string& line : lines) write_to(9, line);
+                bind(Unit::report_file, plain);
+                for (const std::string& line : lines) write_to(Unit::report_file, line);
                 if (closed) close_all_channels();
                 ::_exit(0);
             });
             ChildEnd built_end = run_child([&] {
-                bind(9, built);
+                bind(Unit::report_file, built);
                 for (std::size_t i = 0; i < lines.size(); ++i) {
-                    if (i % 2 == 0) build_in_place(9, lines[i]);
-                    else write_to(9, lines[i]);
+                    if (i % 2 == 0) build_in_place(Unit::report_file, lines[i]);
+                    else write_to(Unit::report_file, lines[i]);
                 }
                 if (closed) close_all_channels();
                 ::_exit(0);
@@ -83,12 +83,12 @@ TEST_F(LinesBuiltInPlace, SameBytesAndPiecesAsLinesHandedOverWhole) {
 
 TEST_F(LinesBuiltInPlace, OnlyFileChannelsLendRoom) {
     ChildEnd end = run_child([] {
-        for (std::int32_t channel : {0, 6}) {
+        for (Unit channel : {Unit::standard_error, Unit::standard_output}) {
             LinePort& port = channel_port(channel);
-            if (port.reserve(port, 10, test_place) != nullptr) ::_exit(channel + 1);
+            if (port.reserve(port, 10, test_place) != nullptr) ::_exit(unit_number(channel) + 1);
         }
-        bind(9, "report.txt");
-        LinePort& report = channel_port(9);
+        bind(Unit::report_file, "report.txt");
+        LinePort& report = channel_port(Unit::report_file);
         if (report.reserve(report, 125, test_place) == nullptr) ::_exit(20);
         ::_exit(0);
     });
@@ -100,8 +100,8 @@ TEST_F(LinesBuiltInPlace, ReadOnlyReportIsRefusedBeforeAnyRoomIsLent) {
     write_file("report.txt", "kept\r\n");
     fs::permissions("report.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ChildEnd end = run_child([] {
-        bind(9, "report.txt");
-        build_in_place(9, "title");
+        bind(Unit::report_file, "report.txt");
+        build_in_place(Unit::report_file, "title");
     });
     EXPECT_EQ(end.exit_status, 12);
     EXPECT_NE(end.err.find("Permission to write denied, unit= 9\n"), std::string::npos) << end.err;
@@ -123,9 +123,9 @@ TEST_F(LinesBuiltInPlace, StopWhileALineIsBuiltKeepsOnlyTheWholeLines) {
     for (const Case& c : cases) {
         write_file("report.txt", std::string(300, 'Z'));
         ChildEnd end = run_child([&] {
-            bind(9, "report.txt");
-            for (int i = 0; i < c.whole_lines; ++i) build_in_place(9, "line " + std::to_string(i));
-            LinePort& port = channel_port(9);
+            bind(Unit::report_file, "report.txt");
+            for (int i = 0; i < c.whole_lines; ++i) build_in_place(Unit::report_file, "line " + std::to_string(i));
+            LinePort& port = channel_port(Unit::report_file);
             char* room = port.reserve(port, 125, test_place);
             if (room == nullptr) ::_exit(20);
             std::memset(room, 'h', 60);

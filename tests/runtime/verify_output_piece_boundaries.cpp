@@ -38,8 +38,8 @@ TEST_F(OutputPieceBoundaries, AFullBufferGoesOutAtOnceAndOnlyThen) {
         const std::string whole_name = "whole" + std::to_string(n++) + ".txt";
         const std::string line(c.line_length, 'r');
         ChildEnd cut = run_child([&] {
-            bind(9, cut_name);
-            for (int i = 0; i < c.lines; ++i) write_to(9, line);
+            bind(Unit::report_file, cut_name);
+            for (int i = 0; i < c.lines; ++i) write_to(Unit::report_file, line);
             ::_exit(0);
         });
         EXPECT_EQ(cut.exit_status, 0);
@@ -47,8 +47,8 @@ TEST_F(OutputPieceBoundaries, AFullBufferGoesOutAtOnceAndOnlyThen) {
             << c.lines << " lines of " << c.line_length;
 
         ChildEnd whole = run_child([&] {
-            bind(9, whole_name);
-            for (int i = 0; i < c.lines; ++i) write_to(9, line);
+            bind(Unit::report_file, whole_name);
+            for (int i = 0; i < c.lines; ++i) write_to(Unit::report_file, line);
             close_all_channels();
             ::_exit(0);
         });

@@ -12,10 +12,10 @@ const Place model_place{"In the model routine, the magnitude term", "Called from
 
 void write_three_lines() {
     write_file("report.txt", std::string(1000, 'Z'));
-    bind(9, "report.txt");
-    write_to(9, "title");
-    write_to(9, "heading");
-    LinePort& port = channel_port(9);
+    bind(Unit::report_file, "report.txt");
+    write_to(Unit::report_file, "title");
+    write_to(Unit::report_file, "heading");
+    LinePort& port = channel_port(Unit::report_file);
     port.write_line(port, "result", model_place);
 }
 
@@ -64,7 +64,7 @@ class ProcessorFault : public InTempDirectory, public ::testing::WithParamInterf
 TEST_P(ProcessorFault, EndsWith240AndKeepsTheReport) {
     const FaultCase& c = GetParam();
     ChildEnd end = run_child([&] {
-        write_to(6, " Give Input File Name (q to quit): ");
+        write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
         write_three_lines();
         c.fault();
     });

@@ -34,12 +34,12 @@ TEST_P(StopSignal, ReportIsAWholeLinePrefixCutAfterItsLastLine) {
     if (pid == 0) {
         ::alarm(20);
         start_run();
-        bind(9, "report.txt");
+        bind(Unit::report_file, "report.txt");
         // Several buffers have gone out and the last one holds part of a line.
-        for (int i = 0; i < 3001; ++i) write_to(9, numbered_line(i));
+        for (int i = 0; i < 3001; ++i) write_to(Unit::report_file, numbered_line(i));
         (void)::write(ready[1], "r", 1);
         // A bounded run: the parent stops it long before this ends.
-        for (int i = 3001; c.still_writing && i < 50'000'000; ++i) write_to(9, numbered_line(i));
+        for (int i = 3001; c.still_writing && i < 50'000'000; ++i) write_to(Unit::report_file, numbered_line(i));
         for (;;) ::pause();
     }
     char byte = 0;
@@ -75,10 +75,10 @@ TEST_F(InTempDirectory, StopBeforeAnyWriteLeavesTheBoundFileAlone) {
     write_file("report.txt", "old\r\n");
     write_file("data.txt", "a\nb\n");
     ChildEnd end = run_child([] {
-        bind(9, "report.txt");
-        bind(2, "data.txt");
+        bind(Unit::report_file, "report.txt");
+        bind(Unit::scenario_file, "data.txt");
         std::string line;
-        read_from(2, line);
+        read_from(Unit::scenario_file, line);
         std::raise(SIGTERM);
     });
     EXPECT_EQ(end.signal, SIGTERM);
@@ -89,9 +89,9 @@ TEST_F(InTempDirectory, StopBeforeAnyWriteLeavesTheBoundFileAlone) {
 TEST_F(InTempDirectory, StopKeepsLinesStillInTheBuffer) {
     write_file("report.txt", std::string(100, 'Z'));
     ChildEnd end = run_child([] {
-        bind(9, "report.txt");
-        write_to(9, "title");
-        write_to(9, "heading");
+        bind(Unit::report_file, "report.txt");
+        write_to(Unit::report_file, "title");
+        write_to(Unit::report_file, "heading");
         std::raise(SIGINT);
     });
     EXPECT_EQ(end.signal, SIGINT);
