@@ -42,7 +42,7 @@ const RangeCase out_of_range[] = {
     {"M 100, row 24", scenario(24, 100, 40), ModelStep::attenuation_coefficient, 96.0f},
     // 93.415f - 4 is exactly the float 89.415f: the limit itself is out.
     {"the limit itself", scenario(3, 93.415f, 40), ModelStep::attenuation_coefficient, 89.415f},
-    {"Z1 20000", scenario(3, 7, 20000), ModelStep::deep_sediment_term, 0.0f},
+    {"Z1 20000", scenario(3, 7, 20000), ModelStep::deep_sediment_term, 0x1.2338eap+8f},
     {"step 3 is named before step 14", scenario(3, 100, 20000), ModelStep::attenuation_coefficient,
      96.0f},
 };
@@ -53,12 +53,8 @@ TEST(CoshRange, TheCoreNamesTheFirstStepAndTheArgument) {
         const WexOutcome o = orvika::evaluate_model(c.in);
         ASSERT_EQ(o.status, WexStatus::cosh_out_of_range);
         EXPECT_EQ(o.cosh_step, c.step);
-        if (c.argument != 0.0f) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(o.cosh_argument),
-                      std::bit_cast<std::uint32_t>(c.argument));
-        } else {
-            EXPECT_GE(std::fabs(o.cosh_argument), 89.415f);
-        }
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(o.cosh_argument),
+                  std::bit_cast<std::uint32_t>(c.argument));
     }
 }
 
@@ -103,7 +99,7 @@ TEST(CoshRangeDeathTest, TheRoutineEndsTheRunWithTheReport) {
                 "in orvika_wex, step 3 \\(attenuation coefficient\\)\n"
                 "called from the driver, computing a scenario's results\n$");
     EXPECT_EXIT(run(scenario(3, 7, 20000)), testing::ExitedWithCode(8),
-                "^Argument of cosh out of range: [0-9.]+ \\(limit 89\\.415\\)\n"
+                "^Argument of cosh out of range: 291\\.222321 \\(limit 89\\.415\\)\n"
                 "in orvika_wex, step 14 \\(deep-sediment term\\)\n"
                 "called from the driver, computing a scenario's results\n$");
 }
