@@ -1,7 +1,8 @@
 // The batch API: the driver's preparation and the model for an array of
 // scenario records. One thread, per scenario, beside orvika_wex alone on the
-// same scenarios prepared as the driver would; then the threaded overload on
-// a large array with 1, 2, 4, 8 threads and one per hardware thread.
+// same scenarios prepared beforehand and beside the driver's own steps with
+// orvika_wex; then the threaded overload on a large array with 1, 2, 4, 8
+// threads and one per hardware thread.
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,34 @@ void BM_orvika_wex_prepared(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
 BENCHMARK(BM_orvika_wex_prepared);
+
+// What the driver does for each record between its read and its line: the
+// preparation (look-up, F_VS0, checks, default Z1) and orvika_wex.
+void BM_driver_steps_and_orvika_wex(benchmark::State& state) {
+    const std::vector<ScenarioRecord> list = make_records(small_batch);
+    float PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma;
+    for (auto _ : state) {
+        for (const ScenarioRecord& r : list) {
+            orvika::Scenario s{r.PERIOD, r.M,     r.F_RV,  r.F_NM, r.Z_TOR, r.DIP, r.V_S30,
+                               r.F_VS,   r.Z1,    r.R_Rup, r.R_JB, r.R_x,   0.0f};
+            const std::int32_t PeriodIndex = orvika::find_period(s.PERIOD);
+            s.F_VS0 = orvika::F_VS0_for(s.F_VS);
+            benchmark::DoNotOptimize(orvika::check_scenario(s));
+            orvika::default_z1(s);
+            orvika::orvika_wex(PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS0, s.F_VS,
+                               s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM, PSA_Ref, PSA, NL0, Tau,
+                               Sigma_N0, Total_Sigma);
+            benchmark::DoNotOptimize(PSA_Ref);
+            benchmark::DoNotOptimize(PSA);
+            benchmark::DoNotOptimize(NL0);
+            benchmark::DoNotOptimize(Tau);
+            benchmark::DoNotOptimize(Sigma_N0);
+            benchmark::DoNotOptimize(Total_Sigma);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK(BM_driver_steps_and_orvika_wex);
 
 void BM_batch_one_thread(benchmark::State& state) {
     const std::vector<ScenarioRecord> in = make_records(small_batch);
