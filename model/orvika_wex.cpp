@@ -114,14 +114,16 @@ const Constants& constants() {
 // need. A cosh argument out of
 // range is noted and the steps go on: the status names the first step in step
 // order.
-[[gnu::always_inline]] inline WexTerms run_steps(const WexInputs& in) noexcept {
+// The outcome is written where the caller keeps it, field by field: an outcome
+// put together inside the terms and copied out as a whole costs stalled loads.
+[[gnu::always_inline]] inline void run_steps(const WexInputs& in, WexTerms& t,
+                                             WexOutcome& outcome) noexcept {
     const Constants& k = constants();
     const Row& r = k.row[in.PeriodIndex - 1];
     const double M = in.M, R_Rup = in.R_Rup, R_JB = in.R_JB, R_x = in.R_x, V_S30 = in.V_S30,
                  F_VS0 = in.F_VS0, F_VS = in.F_VS, Z1 = in.Z1, DIP = in.DIP, Z_TOR = in.Z_TOR,
                  F_RV = in.F_RV, F_NM = in.F_NM;
-    WexTerms t{};
-    WexResults& out = t.outcome.results;
+    WexResults& out = outcome.results;
     CoshRange cosh_range;
 
     // 1. Angle factor.
@@ -242,19 +244,25 @@ const Constants& constants() {
     const double Tau = out.Tau, Sigma_N0 = out.Sigma_N0;
     out.Total_Sigma = fl(in_double::sqrt((p * Tau) * (p * Tau) + Sigma_N0 * Sigma_N0));
 
-    if (cosh_range.met) [[unlikely]] {
-        t.outcome.status = WexStatus::cosh_out_of_range;
-        t.outcome.cosh_step = cosh_range.step;
-        t.outcome.cosh_argument = cosh_range.argument;
-    }
-    return t;
+    outcome.status = cosh_range.met ? WexStatus::cosh_out_of_range : WexStatus::ok;
+    outcome.cosh_step = cosh_range.step;
+    outcome.cosh_argument = cosh_range.argument;
 }
 
 }  // namespace
 
-WexTerms evaluate_wex(const WexInputs& in) noexcept { return run_steps(in); }
+WexTerms evaluate_wex(const WexInputs& in) noexcept {
+    WexTerms t{};
+    run_steps(in, t, t.outcome);
+    return t;
+}
 
-WexOutcome evaluate_model(const WexInputs& in) noexcept { return run_steps(in).outcome; }
+WexOutcome evaluate_model(const WexInputs& in) noexcept {
+    WexOutcome o;
+    WexTerms unused{};  // intermediates nobody reads: the compiler drops them
+    run_steps(in, unused, o);
+    return o;
+}
 
 namespace {
 
@@ -273,9 +281,11 @@ void orvika_wex(const std::int32_t& PeriodIndex, const float& M, const float& R_
                 const float& F_VS, const float& Z1, const float& DIP, const float& Z_TOR,
                 const float& F_RV, const float& F_NM, float& PSA_Ref, float& PSA, float& NL0,
                 float& Tau, float& Sigma_N0, float& Total_Sigma) {
-    const WexOutcome o = run_steps(
-        WexInputs{PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM})
-                             .outcome;
+    WexOutcome o;
+    WexTerms unused{};
+    run_steps(
+        WexInputs{PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM},
+        unused, o);
     if (o.status == WexStatus::cosh_out_of_range) [[unlikely]] report_cosh_range(o);
     PSA_Ref = o.results.PSA_Ref;
     PSA = o.results.PSA;
