@@ -132,7 +132,7 @@ TEST(PlainDecimalFastPath, RecordsMixingBothPathsReadAsTheGeneralConversion) {
         test::MemoryPort port(c.record);
         float values[6] = {99.0f, 99.0f, 99.0f, 99.0f, 99.0f, 99.0f};
         float* targets[6] = {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]};
-        ASSERT_EQ(read_free_values(port, targets, {"test"}), ReadResult::done) << c.record;
+        ASSERT_EQ(read_free_values(port, targets, {"test"}).status, ReadResult::Status::done) << c.record;
         for (int i = 0; i < 6; ++i) EXPECT_EQ(bits(values[i]), bits(c.expected[i])) << c.record << " value " << i;
     }
 }
