@@ -117,6 +117,36 @@ TEST(FreeValueReading, NullValuesAndRepeatCounts) {
     }
 }
 
+// `r*` straight before a slash is r nulls, and the slash then ends the read,
+// as after `r* /`: the targets before keep their new values, the r nulls and
+// every target after keep their old ones, and the next read starts on the
+// next line. (Taking the empty text before the slash as the repeated value
+// would store 0.0, a value nobody wrote.)
+TEST(FreeValueReading, RepeatedNullsStraightBeforeASlashThenTheSlashEndsTheRead) {
+    struct SlashCase {
+        std::string line;
+        std::vector<float> expected;  // six targets, olds 101..106
+    };
+    const SlashCase cases[] = {
+        {"1 2*/ 5 6", {1, 102, 103, 104, 105, 106}},
+        {"1 2* / 5 6", {1, 102, 103, 104, 105, 106}},
+        {"2*/", old_values(6)},
+        {"1,2*/,5", {1, 102, 103, 104, 105, 106}},
+        {"1 2 3*/4", {1, 2, 103, 104, 105, 106}},
+        {"1 9*/", {1, 102, 103, 104, 105, 106}},
+        {"1 2\n3 2*/ 6", {1, 2, 3, 104, 105, 106}},
+    };
+    for (const SlashCase& c : cases) {
+        test::MemoryPort port(c.line + "\n7 8 9 10 11 12");
+        std::vector<float> values = old_values(6);
+        EXPECT_EQ(read_into(port, values), Status::done) << c.line;
+        expect_bits(values, c.expected, c.line);
+        std::vector<float> next = old_values(6);
+        EXPECT_EQ(read_into(port, next), Status::done) << c.line;
+        expect_bits(next, {7, 8, 9, 10, 11, 12}, c.line + ", the read after");
+    }
+}
+
 // Several reads on one port: each starts on a fresh line.
 struct SequenceCase {
     std::string text;
