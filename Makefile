@@ -5,7 +5,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR      ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench fuzz install clean
+.PHONY: all build run test web bench fuzz install clean
 
 all: build
 
@@ -21,6 +21,11 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The explorer page, with Debian's emscripten (apt-get install emscripten
+# node-acorn), in its own tree; the page lands in $(BUILD)/web.
+web:
+	web/build.sh build-web $(abspath $(BUILD))/web
+
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVIKA_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS)
@@ -35,4 +40,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz build-asan
+	rm -rf $(BUILD) build-bench build-fuzz build-asan build-web

@@ -1,0 +1,75 @@
+#pragma once
+// Force-included in the page's build only. Debian's emscripten ships a libc++
+// from before three C++17/20 pieces the libraries use: std::bit_cast,
+// std::from_chars for double and std::jthread. Each is given here only where
+// the library lacks it (by its feature macro), as far as the libraries use it.
+
+#include <version>
+
+#if !defined(__cpp_lib_bit_cast)
+#include <type_traits>
+
+namespace std {
+template <class To, class From>
+    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+             is_trivially_copyable_v<From>)
+constexpr To bit_cast(const From& from) noexcept {
+    return __builtin_bit_cast(To, from);
+}
+}  // namespace std
+#endif
+
+#if !defined(__cpp_lib_to_chars)
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+namespace std {
+// The general format only, by strtod in the C locale (correctly rounded, as
+// from_chars is). The report reader calls it on a validated fixed-point field.
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+    const string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = strtod(text.c_str(), &end);
+    const ptrdiff_t used = end - text.c_str();
+    if (used == 0) return {first, errc::invalid_argument};
+    if (errno == ERANGE) return {first + used, errc::result_out_of_range};
+    value = parsed;
+    return {first + used, errc{}};
+}
+}  // namespace std
+#endif
+
+#if !defined(__cpp_lib_jthread)
+#include <thread>
+#include <utility>
+
+namespace std {
+// A thread that joins when it goes; no stop token (the batch API asks none).
+// The page itself runs on one thread: without pthreads a start fails, and
+// the batch API's threaded overload reports it as it says.
+class jthread {
+public:
+    jthread() noexcept = default;
+    template <class F, class... Args>
+    explicit jthread(F&& f, Args&&... args) : thread_(std::forward<F>(f), std::forward<Args>(args)...) {}
+    jthread(jthread&&) noexcept = default;
+    jthread& operator=(jthread&& other) noexcept {
+        if (thread_.joinable()) thread_.join();
+        thread_ = std::move(other.thread_);
+        return *this;
+    }
+    ~jthread() {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool joinable() const noexcept { return thread_.joinable(); }
+    void join() { thread_.join(); }
+    static unsigned hardware_concurrency() noexcept { return thread::hardware_concurrency(); }
+
+private:
+    thread thread_;
+};
+}  // namespace std
+#endif
