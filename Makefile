@@ -5,7 +5,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR      ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test web bench fuzz install clean
+.PHONY: all build run test web web-agreement bench fuzz install clean
 
 all: build
 
@@ -25,6 +25,13 @@ test: build
 # node-acorn), in its own tree; the page lands in $(BUILD)/web.
 web:
 	web/build.sh build-web $(abspath $(BUILD))/web
+
+# The page's maths against the native build's on generated scenarios.
+AGREEMENT_COUNT ?= 1000000
+web-agreement: build web
+	$(BUILD)/tests/maths_agreement write $(AGREEMENT_COUNT) 1 $(BUILD)/agreement-native.bin
+	node build-web/maths_agreement.js write $(AGREEMENT_COUNT) 1 $(abspath $(BUILD))/agreement-wasm.bin
+	$(BUILD)/tests/maths_agreement compare $(BUILD)/agreement-native.bin $(BUILD)/agreement-wasm.bin
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVIKA_BENCH=ON -DBUILD_TESTING=OFF
