@@ -22,15 +22,16 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The explorer page, with Debian's emscripten (apt-get install emscripten
-# node-acorn), in its own tree; the page lands in $(BUILD)/web.
+# node-acorn), in a tree of its own, $(BUILD)/web-wasm (the one the browser
+# tests build too); the page lands in $(BUILD)/web.
 web:
-	web/build.sh build-web $(abspath $(BUILD))/web
+	web/build.sh $(BUILD)/web-wasm $(abspath $(BUILD))/web
 
 # The page's maths against the native build's on generated scenarios.
 AGREEMENT_COUNT ?= 1000000
 web-agreement: build web
 	$(BUILD)/tests/maths_agreement write $(AGREEMENT_COUNT) 1 $(BUILD)/agreement-native.bin
-	node build-web/maths_agreement.js write $(AGREEMENT_COUNT) 1 $(abspath $(BUILD))/agreement-wasm.bin
+	node $(BUILD)/web-wasm/maths_agreement.js write $(AGREEMENT_COUNT) 1 $(abspath $(BUILD))/agreement-wasm.bin
 	$(BUILD)/tests/maths_agreement compare $(BUILD)/agreement-native.bin $(BUILD)/agreement-wasm.bin
 
 bench:
@@ -47,4 +48,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz build-asan build-web
+	rm -rf $(BUILD) build-bench build-fuzz build-asan

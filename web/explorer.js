@@ -171,9 +171,9 @@ const columns = [
 function headRow(first, pinned) {
   const cells = [`<th scope="col">${first}</th>`];
   for (const [name, unit] of columns) {
-    cells.push(`<th scope="col">${name}${unit ? ` <span class="unit">(${unit})</span>` : ""}</th>`);
+    cells.push(`<th scope="col">${name}${unit ? `<br><span class="unit">(${unit})</span>` : ""}</th>`);
   }
-  if (pinned) cells.push('<th scope="col">PSA pinned <span class="unit">(g)</span></th>');
+  if (pinned) cells.push('<th scope="col">PSA pinned<br><span class="unit">(g)</span></th>');
   return `<tr>${cells.join("")}</tr>`;
 }
 
@@ -262,7 +262,7 @@ function explorer(orvika) {
     $("plot").innerHTML = spectrumSvg(sets[0], sets[1]) + `<figcaption><ul class="legend">${legendHtml(sets)}</ul></figcaption>`;
 
     if (shownPin !== pinned) {
-      $("values").tHead.innerHTML = headRow('PERIOD <span class="unit">(s)</span>', pinned);
+      $("values").tHead.innerHTML = headRow('PERIOD<br><span class="unit">(s)</span>', pinned);
       $("codes").tHead.innerHTML = headRow("Code", pinned);
       shownPin = pinned;
     }
