@@ -46,10 +46,6 @@ ScenarioCheck check_for_message(ScenarioStatus status) noexcept {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The driver's steps for one record, in its order (driver_loop.cpp). Each
 // field of the outcome is written where it lies: an outcome put together on
 // the stack and then copied costs a stalled load per scenario.
