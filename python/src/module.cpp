@@ -135,7 +135,9 @@ void evaluate(const py::list& columns, py::array out, unsigned threads) {
     std::vector<py::array> held;  // alive until the work is done
     for (std::size_t k = 0; k < 12; ++k) {
         py::array a = py::reinterpret_borrow<py::array>(columns[k]);
-        if (!a.dtype().is(py::dtype::of<float>()) || a.ndim() != 1 ||
+        // An equivalent dtype, not the same object: one that crossed a pickle
+        // is a new one.
+        if (!py::isinstance<py::array_t<float>>(a) || a.ndim() != 1 ||
             static_cast<std::size_t>(a.shape(0)) != n) {
             throw py::value_error("each column must be one-dimensional float32 of the outcomes' length");
         }
