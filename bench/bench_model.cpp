@@ -1,5 +1,6 @@
 // orvika_wex over a mix of valid scenarios from all 24 coefficient rows, in
-// the order a scenario file would bring them. Reports nanoseconds per call.
+// the order a scenario file would bring them, and the value core it is a thin
+// layer over. Reports nanoseconds per call.
 
 #include <benchmark/benchmark.h>
 
@@ -61,5 +62,17 @@ void BM_orvika_wex_mixed_rows(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_orvika_wex_mixed_rows);
+
+void BM_evaluate_model_mixed_rows(benchmark::State& state) {
+    const std::vector<WexInputs> list = make_scenarios(4096);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const orvika::WexOutcome o = orvika::evaluate_model(list[next]);
+        next = (next + 1) % list.size();
+        benchmark::DoNotOptimize(o);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_evaluate_model_mixed_rows);
 
 }  // namespace

@@ -29,12 +29,12 @@ ScenarioStatus status_of(ScenarioCheck check) noexcept {
     return ScenarioStatus::ok;
 }
 
-ScenarioOutcome stopped(const ScenarioRecord& record, ScenarioStatus status) noexcept {
-    ScenarioOutcome o;
+void stopped(const ScenarioRecord& record, ScenarioStatus status, ScenarioOutcome& o) noexcept {
     o.results = no_results;
     o.Z1 = record.Z1;
     o.status = status;
-    return o;
+    o.cosh_step = ModelStep::angle_factor;
+    o.cosh_argument = 0.0f;
 }
 
 ScenarioCheck check_for_message(ScenarioStatus status) noexcept {
@@ -46,44 +46,58 @@ ScenarioCheck check_for_message(ScenarioStatus status) noexcept {
     }
 }
 
-}  // namespace
-
-// The driver's steps for one record, in its order (driver_loop.cpp).
-ScenarioOutcome evaluate_scenario(const ScenarioRecord& record) noexcept {
+// The driver's steps for one record, in its order (driver_loop.cpp). Each
+// field of the outcome is written where it lies: an outcome put together on
+// the stack and then copied costs a stalled load per scenario.
+void evaluate_into(const ScenarioRecord& record, ScenarioOutcome& o) noexcept {
     if (record.PERIOD < -2.0f || record.PERIOD > 10.0f) {
-        return stopped(record, ScenarioStatus::period_out_of_range);
+        return stopped(record, ScenarioStatus::period_out_of_range, o);
     }
     const std::int32_t PeriodIndex = find_period(record.PERIOD);
     if (PeriodIndex == 0) {
-        return stopped(record, ScenarioStatus::period_not_in_table);
+        return stopped(record, ScenarioStatus::period_not_in_table, o);
     }
     Scenario s{record.PERIOD, record.M,     record.F_RV,  record.F_NM, record.Z_TOR,
                record.DIP,    record.V_S30, record.F_VS,  record.Z1,   record.R_Rup,
                record.R_JB,   record.R_x,   F_VS0_for(record.F_VS)};
     if (const ScenarioCheck check = first_failed_check(s); check != ScenarioCheck::passed) {
-        return stopped(record, status_of(check));
+        return stopped(record, status_of(check), o);
     }
     default_z1(s);
     const WexOutcome model = evaluate_model(WexInputs{PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x,
                                                       s.V_S30, s.F_VS0, s.F_VS, s.Z1, s.DIP,
                                                       s.Z_TOR, s.F_RV, s.F_NM});
-    ScenarioOutcome o;
-    o.Z1 = s.Z1;
     if (model.status == WexStatus::cosh_out_of_range) [[unlikely]] {
-        o.results = no_results;
-        o.status = ScenarioStatus::cosh_out_of_range;
+        stopped(record, ScenarioStatus::cosh_out_of_range, o);
+        o.Z1 = s.Z1;
         o.cosh_step = model.cosh_step;
         o.cosh_argument = model.cosh_argument;
-        return o;
+        return;
     }
-    o.results = model.results;
+    o.results.PSA_Ref = model.results.PSA_Ref;
+    o.results.PSA = model.results.PSA;
+    o.results.NL0 = model.results.NL0;
+    o.results.Tau = model.results.Tau;
+    o.results.Sigma_N0 = model.results.Sigma_N0;
+    o.results.Total_Sigma = model.results.Total_Sigma;
+    o.Z1 = s.Z1;
+    o.status = ScenarioStatus::ok;
+    o.cosh_step = ModelStep::angle_factor;
+    o.cosh_argument = 0.0f;
+}
+
+}  // namespace
+
+ScenarioOutcome evaluate_scenario(const ScenarioRecord& record) noexcept {
+    ScenarioOutcome o;
+    evaluate_into(record, o);
     return o;
 }
 
 void evaluate_scenarios(std::span<const ScenarioRecord> in,
                         std::span<ScenarioOutcome> out) noexcept {
     const std::size_t n = std::min(in.size(), out.size());
-    for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
+    for (std::size_t i = 0; i < n; ++i) evaluate_into(in[i], out[i]);
 }
 
 void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out,

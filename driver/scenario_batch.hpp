@@ -9,7 +9,6 @@
 // program's bits as long as the caller's floating-point rounding mode is
 // round-to-nearest (the default, and what the program sets).
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
