@@ -15,14 +15,12 @@ from orvika import _orvika
 #: The 12 values of a scenario record, in the order they stand in a scenario file.
 RECORD_COLUMNS: tuple[str, ...] = tuple(_orvika.record_fields)
 
-#: The six results of the model, in the report's order.
-RESULT_COLUMNS: tuple[str, ...] = ("PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma")
-
 #: The 18 columns of a report's result line, in their order.
-REPORT_COLUMNS: tuple[str, ...] = (
-    "PERIOD", "M", "R_Rup", "R_JB", "R_x", "V_S30", "F_VS", "Z1",
-    "F_RV", "F_NM", "Z_TOR", "DIP",
-) + RESULT_COLUMNS
+REPORT_COLUMNS: tuple[str, ...] = tuple(_orvika.report_columns)
+
+#: The six results of the model, in the report's order.
+RESULT_COLUMNS: tuple[str, ...] = REPORT_COLUMNS[12:]
+assert RESULT_COLUMNS == ("PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma")
 
 
 def _read_only(a: np.ndarray) -> np.ndarray:

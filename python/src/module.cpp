@@ -23,6 +23,7 @@
 #include "model/model_steps.hpp"
 #include "python/src/bindings.hpp"
 #include "python/src/evaluate_columns.hpp"
+#include "textio/report_format.hpp"
 
 namespace py = pybind11;
 
@@ -180,6 +181,9 @@ PYBIND11_MODULE(_orvika, m) {
         record_fields.append(name);
     }
     m.attr("record_fields") = record_fields;
+    py::list report_names;
+    for (const ReportColumn& c : report_columns) report_names.append(std::string(c.name));
+    m.attr("report_columns") = report_names;
     m.def("model_step_statement", [](int step) {
         return std::string(model_step_statement(static_cast<ModelStep>(step)));
     });
