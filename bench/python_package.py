@@ -7,7 +7,8 @@
 What it prints, each the best of five runs (wall time):
 - evaluate over N scenarios already in twelve float32 arrays, on one thread,
   on 2, 4, 8 and on every CPU, per scenario, beside the batch API
-  (bench/time_batch_records) on the same records and thread counts;
+  (bench/time_batch_records) on the same records and thread counts, the two
+  interleaved in rounds;
 - read_scenarios on a file of N records, per record, beside np.loadtxt on it.
 Not a test: CI times nothing.
 """
@@ -26,6 +27,7 @@ import numpy as np
 import orvika
 
 N = int(os.environ.get("ORVIKA_BENCH_SCENARIOS", 1_000_000))
+ROUNDS = int(os.environ.get("ORVIKA_BENCH_ROUNDS", 3))
 
 
 def records(n: int) -> np.ndarray:
@@ -72,19 +74,31 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as tmp:
         raw = Path(tmp) / "records.f32"
         raw.write_bytes(r.tobytes())
-        done = subprocess.run([str(build / "bench" / "time_batch_records"), str(raw)]
-                              + [str(t) for t in thread_counts],
-                              capture_output=True, text=True, check=True)
-        cpp = {int(t): float(ns) for t, ns in (line.split() for line in done.stdout.splitlines())}
 
-        print(f"evaluate, {N:,} float32 scenarios, ns per scenario (best of 5); {cpus} CPUs")
-        print("| threads | orvika.evaluate | C++ batch API | ratio | speed-up of evaluate over its 1 thread |")
+        def cpp_ns(threads: int) -> float:
+            done = subprocess.run([str(build / "bench" / "time_batch_records"), str(raw),
+                                   str(threads)], capture_output=True, text=True, check=True)
+            return float(done.stdout.split()[1])
+
+        def python_ns(threads: int) -> float:
+            return best(lambda: orvika.evaluate(*args, threads=threads)) / N * 1e9
+
+        # Rounds of the two side by side, so that a change in the machine's
+        # load falls on both; the fastest of every round counts.
+        cpp = {t: float("inf") for t in thread_counts}
+        py = dict(cpp)
+        for _ in range(ROUNDS):
+            for t in thread_counts:
+                cpp[t] = min(cpp[t], cpp_ns(t))
+                py[t] = min(py[t], python_ns(t))
+
+        print(f"evaluate, {N:,} float32 scenarios, ns per scenario (fastest of {ROUNDS} rounds "
+              f"of 5, interleaved with the C++); {cpus} CPUs; load average {os.getloadavg()[0]:.1f}")
+        print("| threads | orvika.evaluate | C++ batch API | ratio | speed-up of evaluate over one thread |")
         print("|---|---|---|---|---|")
-        one = None
         for t in thread_counts:
-            ns = best(lambda: orvika.evaluate(*args, threads=t)) / N * 1e9
-            one = one or ns
-            print(f"| {t} | {ns:.1f} | {cpp[t]:.1f} | {ns / cpp[t]:.3f} | {one / ns:.2f} ({one / ns / t:.2f} x linear) |")
+            up = py[1] / py[t]
+            print(f"| {t} | {py[t]:.1f} | {cpp[t]:.1f} | {py[t] / cpp[t]:.3f} | {up:.2f} ({up / t:.2f} x linear) |")
 
         text = Path(tmp) / "scenarios.txt"
         with open(text, "w") as f:
