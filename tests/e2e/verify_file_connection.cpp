@@ -168,5 +168,50 @@ TEST(FileConnection, InvalidNames) {
     }
 }
 
+// The file system takes a name only up to a NUL byte, so a name that holds
+// one would reach another file: "out.txt", NUL, "zz" would reopen and
+// overwrite the first report, "rep", NUL, "ort.txt" would create "rep". Such a
+// name is refused as invalid, and asked for again at the blank-name prompt.
+TEST(FileConnection, ANameWithANulByteNamesNoFile) {
+    using namespace std::string_literals;
+    const std::string invalid_report =
+        "^Invalid file name for binding, unit= 9\nin the driver, connecting the report file\n$";
+    const std::string other_scenarios = scenario_heading + worked_record;
+    const Case cases[] = {
+        {"after out.txt, out.txt NUL zz leaves the first report as it was",
+         {{"in", scenarios}, {"in2", other_scenarios}},
+         "in\nout.txt\nin2\nout.txt\0zz\nq\n"s,
+         dialogue(1) + second_prompt + "\n",
+         invalid_report,
+         8,
+         {exact("in", scenarios), exact("in2", other_scenarios), exact("out.txt", report)}},
+        {"rep NUL ort.txt creates no file",
+         {{"in", scenarios}},
+         "in\nrep\0ort.txt\nq\n"s,
+         two_prompts,
+         invalid_report,
+         8,
+         {exact("in", scenarios)}},
+        {"a scenario name with a NUL byte does not read the file before it",
+         {{"in", scenarios}},
+         "in\0x\nout\nq\n"s,
+         first_prompt + "\n",
+         "^Invalid file name for binding, unit= 2\nin the driver, connecting the scenario file\n$",
+         8,
+         {exact("in", scenarios)}},
+        {"at the blank-name prompt the name is asked for again",
+         {{"in", scenarios}},
+         "in\n\nrep\0ort.txt\nout\nq\n"s,
+         first_prompt + "\n" + second_prompt + "\nPlease enter file name\n UNIT 9:" +
+             "\nPlease enter file name\n UNIT 9:\n" + first_prompt + "\n",
+         "",
+         0,
+         {exact("in", scenarios), exact("out", report)}},
+    };
+    for (const Case& c : cases) {
+        check_case(c);
+    }
+}
+
 }  // namespace
 }  // namespace orvika::test
