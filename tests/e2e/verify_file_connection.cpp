@@ -132,6 +132,24 @@ TEST(FileConnection, BlankReplyAsksForTheName) {
                 {exact("in", scenarios), exact("out", report)}});
 }
 
+// The blank-name prompt takes at most 255 characters of a reply and leaves
+// the rest for the next console read, also when the reply already sits in
+// the input read with the replies before it.
+TEST(FileConnection, BlankNamePromptTakes255CharactersOfAReply) {
+    const std::string other_scenarios = scenario_heading + worked_record;
+    const std::string reply = "out" + std::string(252, ' ') + "in2" + std::string(42, ' ');
+    ASSERT_EQ(reply.size(), 300u);
+    check_case({"a 300-character reply after a blank one",
+                {{"in", scenarios}, {"in2", other_scenarios}},
+                "in\n\n" + reply + "\nout2\nq\n",
+                first_prompt + "\n" + second_prompt + "\nPlease enter file name\n UNIT 9:" + "\n" +
+                    first_prompt + "\n" + second_prompt + "\n" + first_prompt + "\n",
+                "",
+                0,
+                {exact("in", scenarios), exact("in2", other_scenarios), exact("out", report),
+                 exact("out2", title_and_heading + worked_line)}});
+}
+
 TEST(FileConnection, InvalidNames) {
     const Case cases[] = {
         {"a doubled slash in the report name leaves the scenario file as it was",
