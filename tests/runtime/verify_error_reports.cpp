@@ -104,7 +104,7 @@ TEST(EndRun, RejectedFileEndsWithStatusOne) {
 TEST(ReportError, StatusStaysWhenStandardErrorIsClosed) {
     EXPECT_EXIT(
         {
-            ::close(2);
+            ::close(STDERR_FILENO);
             report_error(ErrorCode::invalid_file_name, {.channel = report_unit}, driver_place);
         },
         ::testing::ExitedWithCode(8), "");
