@@ -10,7 +10,6 @@
 // (permission_test), the stop handler's snapshot (stop_snapshot), the
 // prompt for a blank name (prompt_file_name) and the fuzz reset (fuzz_reset).
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
