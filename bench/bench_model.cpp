@@ -1,5 +1,6 @@
 // orvika_wex over a mix of valid scenarios from all 24 coefficient rows, in
-// the order a scenario file would bring them. Reports nanoseconds per call.
+// the order a scenario file would bring them, and the value core it is a thin
+// layer over. Reports nanoseconds per call.
 
 #include <benchmark/benchmark.h>
 
@@ -8,24 +9,22 @@
 #include <vector>
 
 #include "model/orvika_wex.hpp"
+#include "model/wex_core.hpp"
 
 namespace {
 
-struct Scenario {
-    std::int32_t PeriodIndex;
-    float M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM;
-};
+using orvika::WexInputs;
 
 // Realistic scenarios: R_JB <= R_Rup, R_Rup >= Z_TOR, at most one style flag,
 // and a third of the Z1 values the default the driver puts in for -999.
-std::vector<Scenario> make_scenarios(std::size_t count) {
+std::vector<WexInputs> make_scenarios(std::size_t count) {
     std::mt19937 rng(20260102);
     auto u = [&rng](double lo, double hi) {
         return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng));
     };
-    std::vector<Scenario> list(count);
+    std::vector<WexInputs> list(count);
     for (std::size_t i = 0; i < count; ++i) {
-        Scenario& s = list[i];
+        WexInputs& s = list[i];
         s.PeriodIndex = static_cast<std::int32_t>(i % 24) + 1;
         s.M = u(4.5, 8);
         s.Z_TOR = u(0, 15);
@@ -44,11 +43,11 @@ std::vector<Scenario> make_scenarios(std::size_t count) {
 }
 
 void BM_orvika_wex_mixed_rows(benchmark::State& state) {
-    const std::vector<Scenario> list = make_scenarios(4096);
+    const std::vector<WexInputs> list = make_scenarios(4096);
     float PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma;
     std::size_t next = 0;
     for (auto _ : state) {
-        const Scenario& s = list[next];
+        const WexInputs& s = list[next];
         next = (next + 1) % list.size();
         orvika::orvika_wex(s.PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS0, s.F_VS,
                            s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM, PSA_Ref, PSA, NL0, Tau,
@@ -63,5 +62,17 @@ void BM_orvika_wex_mixed_rows(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_orvika_wex_mixed_rows);
+
+void BM_evaluate_model_mixed_rows(benchmark::State& state) {
+    const std::vector<WexInputs> list = make_scenarios(4096);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const orvika::WexOutcome o = orvika::evaluate_model(list[next]);
+        next = (next + 1) % list.size();
+        benchmark::DoNotOptimize(o);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_evaluate_model_mixed_rows);
 
 }  // namespace

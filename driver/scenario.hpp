@@ -3,6 +3,8 @@
 // record's own order) plus the derived velocity flag, and the six results the
 // model writes for it. Every field is a 32-bit float.
 
+#include "model/wex_core.hpp"
+
 namespace orvika {
 
 struct Scenario {
@@ -21,13 +23,7 @@ struct Scenario {
     float F_VS0 = 0.0f;  // derived from F_VS, never read from the file
 };
 
-struct ModelResult {
-    float PSA_Ref = 0.0f;
-    float PSA = 0.0f;
-    float NL0 = 0.0f;
-    float Tau = 0.0f;
-    float Sigma_N0 = 0.0f;
-    float Total_Sigma = 0.0f;
-};
+// The model's six results, the same record the model's core gives.
+using ModelResult = WexResults;
 
 }  // namespace orvika

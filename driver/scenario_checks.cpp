@@ -1,9 +1,10 @@
 #include "driver/scenario_checks.hpp"
 
 #include <bit>
-#include <cmath>
+#include <cstdint>
 
 #include "model/coefficient_table.hpp"
+#include "model/double_math.hpp"
 #include "runtime/fl.hpp"
 
 namespace orvika {
@@ -19,18 +20,32 @@ std::int32_t find_period(float PERIOD) noexcept {
 
 float F_VS0_for(float F_VS) noexcept { return F_VS == 0.0f ? 1.0f : 0.0f; }
 
-std::string_view check_scenario(const Scenario& s) noexcept {
+ScenarioCheck first_failed_check(const Scenario& s) noexcept {
     // The flags are summed in double so that 0.5 + 0.5 is exactly 1 and passes.
     if (static_cast<double>(s.F_RV) + static_cast<double>(s.F_NM) > 1.0) {
-        return "F_RV and F_NM can not be 1 at the same time";
+        return ScenarioCheck::fault_flags;
     }
     if (s.R_JB > s.R_Rup) {
-        return "R_JB can not be greater than R_Rup";
+        return ScenarioCheck::r_jb_above_r_rup;
     }
     if (s.R_Rup < s.Z_TOR) {
-        return "R_Rup can not be less than Z_TOR";
+        return ScenarioCheck::r_rup_below_z_tor;
+    }
+    return ScenarioCheck::passed;
+}
+
+std::string_view check_message(ScenarioCheck check) noexcept {
+    switch (check) {
+        case ScenarioCheck::fault_flags: return "F_RV and F_NM can not be 1 at the same time";
+        case ScenarioCheck::r_jb_above_r_rup: return "R_JB can not be greater than R_Rup";
+        case ScenarioCheck::r_rup_below_z_tor: return "R_Rup can not be less than Z_TOR";
+        case ScenarioCheck::passed: break;
     }
     return {};
+}
+
+std::string_view check_scenario(const Scenario& s) noexcept {
+    return check_message(first_failed_check(s));
 }
 
 namespace {
@@ -51,9 +66,9 @@ void default_z1(Scenario& s) noexcept {
     const double v2 = v * v;
     const double v4 = v2 * v2;
     const double v8 = v4 * v4;
-    const float t = fl(std::log(v8 + static_cast<double>(z1_offset)));
+    const float t = fl(in_double::ln(v8 + static_cast<double>(z1_offset)));
     // The product and the difference stay in double; only the exponential is rounded.
-    s.Z1 = fl(std::exp(28.5 - static_cast<double>(z1_slope) * static_cast<double>(t)));
+    s.Z1 = fl(in_double::exp(28.5 - static_cast<double>(z1_slope) * static_cast<double>(t)));
 }
 
 }  // namespace orvika

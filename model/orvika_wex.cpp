@@ -1,17 +1,20 @@
 // The ground-motion model, step by step. Every input, coefficient and constant
 // is a 32-bit float; they are widened to double on entry, so every operation
 // below is done in double precision, and a value is narrowed only where fl()
-// says so. Each formula keeps the order of evaluation it is given in: the
-// groupings are part of the result's last bits.
+// says so. Every maths function goes through in_double, whose parameters are
+// doubles: a rounded fl() argument is widened again, never handed to the
+// single-precision overload. Each formula keeps the order of evaluation it is
+// given in: the groupings are part of the result's last bits.
 
 #include "model/orvika_wex.hpp"
-
-#include <cmath>
 
 #include "model/checked_cosh.hpp"
 #include "model/clamps.hpp"
 #include "model/coefficient_table.hpp"
+#include "model/double_math.hpp"
+#include "model/wex_core.hpp"
 #include "model/wex_terms.hpp"
+#include "runtime/error_report.hpp"
 #include "runtime/fl.hpp"
 
 namespace orvika {
@@ -38,7 +41,7 @@ constexpr double fvs0_weight = 0.7f;
 constexpr double one = 1.0f;
 
 // pi as a 32-bit float: 4 times the rounded arctangent of 1 (the product is exact).
-double pi_f() { return 4.0 * static_cast<double>(fl(std::atan(1.0))); }
+double pi_f() { return 4.0 * static_cast<double>(fl(in_double::atan(1.0))); }
 
 // One row's coefficients, widened to double, and the terms the equations take
 // from the row alone. Each of those is worked out once, by the very expression
@@ -78,10 +81,10 @@ Row make_row(std::int32_t i) {
     r.bend_slope = (r.mag_slope - r.mag_slope_small) / r.mag_bend_rate;
     r.far_slope = r.geo_spread_far - r.geo_spread;
     r.knee_squared = r.spread_knee * r.spread_knee;
-    r.exp_limit = fl(std::exp(r.nl_rate * vs30_span));
-    r.deep_term_at_onset = (one - one / checked_cosh(fl(r.deep_rate * 0.0), 14)) * r.deep_amp;
-    r.shallow_term_low = r.shallow_amp / checked_cosh(fl(0.0 * shallow_rate), 15);
-    r.shallow_term_high = r.shallow_amp / checked_cosh(fl(z1_shallow_span * shallow_rate), 15);
+    r.exp_limit = fl(in_double::exp(r.nl_rate * vs30_span));
+    r.deep_term_at_onset = (one - one / model_cosh(fl(r.deep_rate * 0.0))) * r.deep_amp;
+    r.shallow_term_low = r.shallow_amp / model_cosh(fl(0.0 * shallow_rate));
+    r.shallow_term_high = r.shallow_amp / model_cosh(fl(z1_shallow_span * shallow_rate));
     r.tau_slope = (r.tau_m7 - r.tau_m5) * half;
     r.sigma_slope = (r.sigma_m7 - r.sigma_m5) * half;
     return r;
@@ -106,41 +109,55 @@ const Constants& constants() {
     return k;
 }
 
-// Steps 1 to 23, in one body for both the checked working and the routine, so
-// that the routine keeps no intermediate it does not need.
-[[gnu::always_inline]] inline WexTerms run_steps(const WexInputs& in) {
+// Steps 1 to 23, in one body for the checked working, the core and the
+// routine, so that the core and the routine keep no intermediate they do not
+// need. A cosh argument out of
+// range is noted and the steps go on: the status names the first step in step
+// order.
+// The outcome is written where the caller keeps it, field by field: an outcome
+// put together inside the terms and copied out as a whole costs stalled loads.
+[[gnu::always_inline]] inline void run_steps(const WexInputs& in, WexTerms& t,
+                                             WexOutcome& outcome) noexcept {
     const Constants& k = constants();
     const Row& r = k.row[in.PeriodIndex - 1];
     const double M = in.M, R_Rup = in.R_Rup, R_JB = in.R_JB, R_x = in.R_x, V_S30 = in.V_S30,
                  F_VS0 = in.F_VS0, F_VS = in.F_VS, Z1 = in.Z1, DIP = in.DIP, Z_TOR = in.Z_TOR,
                  F_RV = in.F_RV, F_NM = in.F_NM;
-    WexTerms t{};
+    WexResults& out = outcome.results;
+    CoshRange cosh_range;
 
     // 1. Angle factor.
     t.deg_to_rad = k.deg_to_rad;
 
     // 2. Near-source offset.
-    t.near_term = r.near_amp * checked_cosh(fl(r.near_rate * at_least(M - r.near_mag, 0.0)), 2);
+    t.near_term = r.near_amp * checked_cosh(fl(r.near_rate * at_least(M - r.near_mag, 0.0)),
+                                            ModelStep::near_source_offset, cosh_range);
 
     // 3. Attenuation coefficient.
-    t.atten_coef = r.atten_rate + r.atten_extra / checked_cosh(fl(at_least(M - r.atten_mag, 0.0)), 3);
+    t.atten_coef = r.atten_rate + r.atten_extra / checked_cosh(fl(at_least(M - r.atten_mag, 0.0)),
+                                                               ModelStep::attenuation_coefficient,
+                                                               cosh_range);
 
     // 4. Dip cosine. With pi rounded to 32 bits, a dip of 90 leaves about -8.2e-8.
     // Only the hanging-wall term uses it, so a negative R_x, which skips that
     // term, skips the cosine too.
     const bool on_hanging_wall = !(R_x < 0.0);
-    if (on_hanging_wall) t.cos_dip = fl(std::cos(t.deg_to_rad * DIP));
+    if (on_hanging_wall) t.cos_dip = fl(in_double::cos(t.deg_to_rad * DIP));
 
     // 5. Magnitude term. The exponential overflows the float range for very small
     // M; the term is then minus infinity and both medians are 0.
     t.mag_term = (r.ref_const + (M - m_ref) * r.mag_slope) +
-                 r.bend_slope * fl(std::log(one + fl(std::exp((r.mag_bend - M) * r.mag_bend_rate))));
+                 r.bend_slope * fl(in_double::ln(
+                                    one + fl(in_double::exp((r.mag_bend - M) * r.mag_bend_rate))));
 
     // 6. Near distance term.
-    t.dist_near = r.geo_spread * fl(std::log(R_Rup + t.near_term));
+    t.dist_near = r.geo_spread * fl(in_double::ln(R_Rup + t.near_term));
 
-    // 7. Far distance term.
-    t.dist_far = r.far_slope * fl(std::log(fl(std::sqrt(R_Rup * R_Rup + r.knee_squared))));
+    // 7. Far distance term. The root is rounded to 32 bits and widened again for
+    // the logarithm: a logarithm taken in single precision differs in the last
+    // bit for about one argument in a few thousand.
+    t.dist_far =
+        r.far_slope * fl(in_double::ln(fl(in_double::sqrt(R_Rup * R_Rup + r.knee_squared))));
 
     // 8. Anelastic term.
     t.anelastic = t.atten_coef * R_Rup;
@@ -154,8 +171,9 @@ const Constants& constants() {
         t.hw_term = 0.0;
     } else {
         const double tanh_arg = fl(R_x * (cos_dip * cos_dip) / r.hw_scale);
-        t.hw_term = r.hw_amp * std::tanh(tanh_arg) *
-                    (one - fl(std::sqrt(R_JB * R_JB + Z_TOR * Z_TOR)) / (R_Rup + hw_rrup_offset));
+        t.hw_term = r.hw_amp * in_double::tanh(tanh_arg) *
+                    (one - fl(in_double::sqrt(R_JB * R_JB + Z_TOR * Z_TOR)) /
+                               (R_Rup + hw_rrup_offset));
     }
 
     // 11. Reference-rock logarithm, summed in this order.
@@ -167,18 +185,21 @@ const Constants& constants() {
     // Above 1 the logarithm is positive and the clamp takes 0 without it.
     const double vs30_ratio = V_S30 * one_over_1130;
     t.site_lin_term =
-        r.site_lin * (vs30_ratio > one ? 0.0 : at_most(fl(std::log(vs30_ratio)), 0.0));
+        r.site_lin * (vs30_ratio > one ? 0.0 : at_most(fl(in_double::ln(vs30_ratio)), 0.0));
 
     // 13. Nonlinear slope. From 1130 up the two exponentials are equal and the
     // difference is a zero that takes nl_amp's sign.
     const double v = at_most(V_S30, vs30_limit);
-    const double exp_v = v == vs30_limit ? r.exp_limit : fl(std::exp((v - vs30_ref) * r.nl_rate));
+    const double exp_v =
+        v == vs30_limit ? r.exp_limit : fl(in_double::exp((v - vs30_ref) * r.nl_rate));
     t.nl_slope = (exp_v - r.exp_limit) * r.nl_amp;
 
     // 14. Deep-sediment term; a depth at or below deep_z1 (or a NaN) gives cosh of 0.
     const double deep_excess = at_least(Z1 - r.deep_z1, 0.0);
     t.deep_term = deep_excess > 0.0
-                      ? (one - one / checked_cosh(fl(r.deep_rate * deep_excess), 14)) * r.deep_amp
+                      ? (one - one / checked_cosh(fl(r.deep_rate * deep_excess),
+                                                  ModelStep::deep_sediment_term, cosh_range)) *
+                            r.deep_amp
                       : r.deep_term_at_onset;
 
     // 15. Shallow-sediment term; at either bound of the clamp it is the row's own.
@@ -188,60 +209,90 @@ const Constants& constants() {
     } else if (shallow_excess == z1_shallow_span) {
         t.shallow_term = r.shallow_term_high;
     } else {
-        t.shallow_term = r.shallow_amp / checked_cosh(fl(shallow_excess * shallow_rate), 15);
+        t.shallow_term = r.shallow_amp / checked_cosh(fl(shallow_excess * shallow_rate),
+                                                      ModelStep::shallow_sediment_term, cosh_range);
     }
 
     // 16. Reference-rock median.
     const double ln_psa_ref = t.ln_psa_ref;
-    t.PSA_Ref = fl(std::exp(ln_psa_ref));
+    out.PSA_Ref = fl(in_double::exp(ln_psa_ref));
 
     // 17. Site median, from the 32-bit ln_psa_ref and PSA_Ref.
-    const double PSA_Ref = t.PSA_Ref;
-    const double L = fl(std::log((r.nl_ref + PSA_Ref) / r.nl_ref));
-    t.PSA = fl(std::exp((t.deep_term + t.shallow_term) +
+    const double PSA_Ref = out.PSA_Ref;
+    const double L = fl(in_double::ln((r.nl_ref + PSA_Ref) / r.nl_ref));
+    out.PSA = fl(in_double::exp((t.deep_term + t.shallow_term) +
                         (ln_psa_ref + (t.site_lin_term + t.nl_slope * L))));
 
     // 18. Nonlinear slope at the reference motion.
-    t.NL0 = fl((t.nl_slope * PSA_Ref) / (r.nl_ref + PSA_Ref));
+    out.NL0 = fl((t.nl_slope * PSA_Ref) / (r.nl_ref + PSA_Ref));
 
     // 19. Clipped magnitude: a NaN M takes the lower limit.
     t.m_clip = at_most(at_least(M, m_low), m_high);
 
     // 20. Between-event deviation.
-    t.Tau = fl(r.tau_slope * (t.m_clip - m_low) + r.tau_m5);
+    out.Tau = fl(r.tau_slope * (t.m_clip - m_low) + r.tau_m5);
 
     // 21. Within-event factor, kept at full precision.
     t.sigma_m = r.sigma_slope * (t.m_clip - m_low) + r.sigma_m5;
 
     // 22. Within-event deviation, from the 32-bit NL0.
-    const double p = one + static_cast<double>(t.NL0);
-    t.sigma_root = fl(std::sqrt((fvs0_weight * F_VS0 + r.sigma_fvs * F_VS) + p * p));
-    t.Sigma_N0 = fl(t.sigma_m * t.sigma_root);
+    const double p = one + static_cast<double>(out.NL0);
+    t.sigma_root = fl(in_double::sqrt((fvs0_weight * F_VS0 + r.sigma_fvs * F_VS) + p * p));
+    out.Sigma_N0 = fl(t.sigma_m * t.sigma_root);
 
     // 23. Total deviation, from the 32-bit Tau and Sigma_N0.
-    const double Tau = t.Tau, Sigma_N0 = t.Sigma_N0;
-    t.Total_Sigma = fl(std::sqrt((p * Tau) * (p * Tau) + Sigma_N0 * Sigma_N0));
+    const double Tau = out.Tau, Sigma_N0 = out.Sigma_N0;
+    out.Total_Sigma = fl(in_double::sqrt((p * Tau) * (p * Tau) + Sigma_N0 * Sigma_N0));
 
-    return t;
+    outcome.status = cosh_range.met ? WexStatus::cosh_out_of_range : WexStatus::ok;
+    outcome.cosh_step = cosh_range.step;
+    outcome.cosh_argument = cosh_range.argument;
 }
 
 }  // namespace
 
-WexTerms evaluate_wex(const WexInputs& in) { return run_steps(in); }
+WexTerms evaluate_wex(const WexInputs& in) noexcept {
+    WexTerms t{};
+    run_steps(in, t, t.outcome);
+    return t;
+}
 
+WexOutcome evaluate_model(const WexInputs& in) noexcept {
+    WexOutcome o;
+    WexTerms unused{};  // intermediates nobody reads: the compiler drops them
+    run_steps(in, unused, o);
+    return o;
+}
+
+namespace {
+
+[[noreturn, gnu::cold]] void report_cosh_range(const WexOutcome& o) {
+    report_error(ErrorCode::cosh_range, ErrorDetail{.value = o.cosh_argument},
+                 model_step_place(o.cosh_step));
+}
+
+}  // namespace
+
+// The core with its one status turned into the run-time error that ends the
+// run. It runs the steps itself rather than calling evaluate_model, so that
+// the driver's call costs what it did before the core gave a status.
 void orvika_wex(const std::int32_t& PeriodIndex, const float& M, const float& R_Rup,
                 const float& R_JB, const float& R_x, const float& V_S30, const float& F_VS0,
                 const float& F_VS, const float& Z1, const float& DIP, const float& Z_TOR,
                 const float& F_RV, const float& F_NM, float& PSA_Ref, float& PSA, float& NL0,
                 float& Tau, float& Sigma_N0, float& Total_Sigma) {
-    const WexTerms t = run_steps(
-        WexInputs{PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM});
-    PSA_Ref = t.PSA_Ref;
-    PSA = t.PSA;
-    NL0 = t.NL0;
-    Tau = t.Tau;
-    Sigma_N0 = t.Sigma_N0;
-    Total_Sigma = t.Total_Sigma;
+    WexOutcome o;
+    WexTerms unused{};
+    run_steps(
+        WexInputs{PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM},
+        unused, o);
+    if (o.status == WexStatus::cosh_out_of_range) [[unlikely]] report_cosh_range(o);
+    PSA_Ref = o.results.PSA_Ref;
+    PSA = o.results.PSA;
+    NL0 = o.results.NL0;
+    Tau = o.results.Tau;
+    Sigma_N0 = o.results.Sigma_N0;
+    Total_Sigma = o.results.Total_Sigma;
 }
 
 }  // namespace orvika

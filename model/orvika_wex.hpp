@@ -1,11 +1,13 @@
 #pragma once
 // orvika_wex: the ground-motion model for one scenario and the coefficient row
-// PeriodIndex (1 to 24). Reads the 13 inputs, writes the six results: the
-// median pseudo-spectral acceleration on reference rock and at the site (g),
-// the nonlinear site slope at the reference motion, and the between-event,
-// within-event and total standard deviations of ln PSA. Keeps no state. The one
-// error is the hyperbolic cosine's range (|argument| >= 89.415), a run-time
-// error that ends the run.
+// PeriodIndex (1 to 24), as the driver calls it. Reads the 13 inputs, writes
+// the six results: the median pseudo-spectral acceleration on reference rock
+// and at the site (g), the nonlinear site slope at the reference motion, and
+// the between-event, within-event and total standard deviations of ln PSA.
+// Keeps no state. The one error is the hyperbolic cosine's range
+// (|argument| >= 89.415), a run-time error that ends the run with its report.
+// evaluate_model (model/wex_core.hpp) is the same evaluation giving that error
+// as a value.
 
 #include <cstdint>
 

@@ -1,18 +1,12 @@
 #pragma once
-// The model routine's working: every named intermediate of one evaluation of
-// orvika_wex together with its six results, so the steps can be checked one by
-// one. orvika_wex is this evaluation with the results written through its
-// arguments; use orvika_wex everywhere else.
+// The model routine's working: every named intermediate of one evaluation
+// together with its six results and status, so the steps can be checked one
+// by one. evaluate_model is this evaluation without the intermediates; use it
+// (or orvika_wex) everywhere else.
 
-#include <cstdint>
+#include "model/wex_core.hpp"
 
 namespace orvika {
-
-// The 13 inputs of orvika_wex, in its argument order.
-struct WexInputs {
-    std::int32_t PeriodIndex;
-    float M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM;
-};
 
 // Intermediates are doubles unless the step that makes them rounds to 32 bits.
 struct WexTerms {
@@ -34,11 +28,10 @@ struct WexTerms {
     double m_clip;         // step 19
     double sigma_m;        // step 21
     float sigma_root;      // step 22: the rounded square root
-    // The results.
-    float PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma;
+    WexOutcome outcome;    // the results and the status
 };
 
-// Runs steps 1 to 23. Does not return when a cosh argument is out of range.
-WexTerms evaluate_wex(const WexInputs& in);
+// Runs steps 1 to 23.
+WexTerms evaluate_wex(const WexInputs& in) noexcept;
 
 }  // namespace orvika

@@ -1,59 +1,116 @@
-// The hyperbolic cosine's range: an argument of magnitude 89.415 or more ends the
-// run with exit status 8 and a report that names the limit, the argument and
-// the first model step, in step order, that met it.
+// The hyperbolic cosine's range: an argument of magnitude 89.415 or more is a
+// status of the model's core naming the first step, in step order, that met
+// it and the argument; orvika_wex turns that status into the report that ends
+// the run with exit status 8.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "model/model_steps.hpp"
 #include "model/orvika_wex.hpp"
+#include "model/wex_core.hpp"
 
 namespace {
 
-struct Inputs {
-    std::int32_t PeriodIndex;
-    float M, Z1;
+using orvika::ModelStep;
+using orvika::WexInputs;
+using orvika::WexOutcome;
+using orvika::WexStatus;
+
+// The base scenario of row 3 (R_Rup 10, V_S30 760, DIP 90) with the given
+// row, magnitude and sediment depth.
+WexInputs scenario(std::int32_t row, float M, float Z1) {
+    return WexInputs{row, M, 10, 8, 5, 760, 1, 0, Z1, 90, 2, 0, 0};
+}
+
+struct RangeCase {
+    const char* name;
+    WexInputs in;
+    ModelStep step;
+    float argument;
 };
 
-// The base scenario of row 3 with the given magnitude and sediment depth.
-float run_psa(const Inputs& in) {
-    const float R_Rup = 10, R_JB = 8, R_x = 5, V_S30 = 760, F_VS0 = 1, F_VS = 0, DIP = 90,
-                Z_TOR = 2, F_RV = 0, F_NM = 0;
-    float PSA_Ref = 0, PSA = 0, NL0 = 0, Tau = 0, Sigma_N0 = 0, Total_Sigma = 0;
-    orvika::orvika_wex(in.PeriodIndex, in.M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, in.Z1, DIP,
-                       Z_TOR, F_RV, F_NM, PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma);
-    return PSA;
-}
+// Step 3's argument is M - atten_mag (4 in every row), step 14's is
+// deep_rate * (Z1 - deep_z1) rounded to 32 bits.
+const RangeCase out_of_range[] = {
+    {"M 100, row 1", scenario(1, 100, 40), ModelStep::attenuation_coefficient, 96.0f},
+    {"M 100, row 2", scenario(2, 100, 40), ModelStep::attenuation_coefficient, 96.0f},
+    {"M 100, row 11", scenario(11, 100, 40), ModelStep::attenuation_coefficient, 96.0f},
+    {"M 100, row 24", scenario(24, 100, 40), ModelStep::attenuation_coefficient, 96.0f},
+    // 93.415f - 4 is exactly the float 89.415f: the limit itself is out.
+    {"the limit itself", scenario(3, 93.415f, 40), ModelStep::attenuation_coefficient, 89.415f},
+    {"Z1 20000", scenario(3, 7, 20000), ModelStep::deep_sediment_term, 0x1.2338eap+8f},
+    {"step 3 is named before step 14", scenario(3, 100, 20000), ModelStep::attenuation_coefficient,
+     96.0f},
+};
 
-TEST(CoshRangeDeathTest, MagnitudeOfAHundredEndsTheRunInTheAttenuationStep) {
-    // M - 4 = 96 reaches the limit in step 3 for every row.
-    for (const std::int32_t row : {1, 2, 11, 24}) {
-        EXPECT_EXIT(run_psa({row, 100, 40}), testing::ExitedWithCode(8),
-                    "89\\.415(.|\n)*step 3 \\(attenuation coefficient\\)(.|\n)*called from the driver")
-            << "row " << row;
+TEST(CoshRange, TheCoreNamesTheFirstStepAndTheArgument) {
+    for (const RangeCase& c : out_of_range) {
+        SCOPED_TRACE(c.name);
+        const WexOutcome o = orvika::evaluate_model(c.in);
+        ASSERT_EQ(o.status, WexStatus::cosh_out_of_range);
+        EXPECT_EQ(o.cosh_step, c.step);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(o.cosh_argument),
+                  std::bit_cast<std::uint32_t>(c.argument));
     }
-    // The message gives the argument too, in whatever digits.
-    EXPECT_EXIT(run_psa({11, 100, 40}), testing::ExitedWithCode(8), "96");
-}
-
-TEST(CoshRangeDeathTest, DeepSedimentOfTwentyKilometresEndsTheRunInStepFourteen) {
-    EXPECT_EXIT(run_psa({3, 7, 20000}), testing::ExitedWithCode(8),
-                "89\\.415(.|\n)*step 14 \\(deep-sediment term\\)");
-}
-
-TEST(CoshRangeDeathTest, TheFirstStepInOrderIsNamed) {
-    EXPECT_EXIT(run_psa({3, 100, 20000}), testing::ExitedWithCode(8), "step 3 ");
-}
-
-TEST(CoshRangeDeathTest, TheLimitItselfIsOutOfRange) {
-    // 93.415f - 4 is exactly the float 89.415f.
-    EXPECT_EXIT(run_psa({3, 93.415f, 40}), testing::ExitedWithCode(8), "step 3 ");
 }
 
 TEST(CoshRange, JustBelowTheLimitComputesNormally) {
-    EXPECT_TRUE(std::isfinite(run_psa({3, std::nextafter(93.415f, 0.0f), 40})));
-    EXPECT_TRUE(std::isfinite(run_psa({3, 7, 6000})));
+    for (const WexInputs& in :
+         {scenario(3, std::nextafter(93.415f, 0.0f), 40), scenario(3, 7, 6000)}) {
+        const WexOutcome o = orvika::evaluate_model(in);
+        EXPECT_EQ(o.status, WexStatus::ok);
+        EXPECT_TRUE(std::isfinite(o.results.PSA));
+    }
+}
+
+TEST(CoshRange, ANaNArgumentIsNotOutOfRange) {
+    EXPECT_EQ(orvika::evaluate_model(scenario(3, NAN, NAN)).status, WexStatus::ok);
+}
+
+TEST(CoshRange, TheCoreGivesTheRoutinesResultsBitForBit) {
+    for (const WexInputs& in : {scenario(3, 7, 40), scenario(18, 5.5f, 1500), scenario(2, 8, 0)}) {
+        const WexOutcome o = orvika::evaluate_model(in);
+        float r[6];
+        orvika::orvika_wex(in.PeriodIndex, in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0,
+                           in.F_VS, in.Z1, in.DIP, in.Z_TOR, in.F_RV, in.F_NM, r[0], r[1], r[2],
+                           r[3], r[4], r[5]);
+        const float want[6] = {o.results.PSA_Ref, o.results.PSA,      o.results.NL0,
+                               o.results.Tau,     o.results.Sigma_N0, o.results.Total_Sigma};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(r[i]), std::bit_cast<std::uint32_t>(want[i]));
+        }
+    }
+}
+
+// The whole report, as the routine writes it before ending the run.
+TEST(CoshRangeDeathTest, TheRoutineEndsTheRunWithTheReport) {
+    const auto run = [](const WexInputs& in) {
+        float r[6];
+        orvika::orvika_wex(in.PeriodIndex, in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0,
+                           in.F_VS, in.Z1, in.DIP, in.Z_TOR, in.F_RV, in.F_NM, r[0], r[1], r[2],
+                           r[3], r[4], r[5]);
+    };
+    EXPECT_EXIT(run(scenario(3, 100, 20000)), testing::ExitedWithCode(8),
+                "^Argument of cosh out of range: 96\\.000000 \\(limit 89\\.415\\)\n"
+                "in orvika_wex, step 3 \\(attenuation coefficient\\)\n"
+                "called from the driver, computing a scenario's results\n$");
+    EXPECT_EXIT(run(scenario(3, 7, 20000)), testing::ExitedWithCode(8),
+                "^Argument of cosh out of range: 291\\.222321 \\(limit 89\\.415\\)\n"
+                "in orvika_wex, step 14 \\(deep-sediment term\\)\n"
+                "called from the driver, computing a scenario's results\n$");
+}
+
+TEST(ModelSteps, EachStepIsNamedWithItsNumber) {
+    EXPECT_EQ(orvika::model_step_statement(ModelStep::angle_factor),
+              "in orvika_wex, step 1 (angle factor)");
+    EXPECT_EQ(orvika::model_step_statement(ModelStep::far_distance_term),
+              "in orvika_wex, step 7 (far distance term)");
+    EXPECT_EQ(orvika::model_step_statement(ModelStep::total_deviation),
+              "in orvika_wex, step 23 (total deviation)");
 }
 
 }  // namespace

@@ -13,17 +13,15 @@
 #include <cstdio>
 
 #include "model/orvika_wex.hpp"
+#include "model/wex_core.hpp"
 
 namespace {
 
-struct Inputs {
-    std::int32_t PeriodIndex;
-    float M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM;
-};
+using orvika::WexInputs;
 
 struct Case {
     const char* name;
-    Inputs in;
+    WexInputs in;
     float want[6];  // PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma
 };
 
@@ -66,7 +64,7 @@ const Case cases[] = {
 TEST(ModelRounding, EveryResultKeepsItsBits) {
     constexpr const char* names[6] = {"PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma"};
     for (const Case& c : cases) {
-        const Inputs& in = c.in;
+        const WexInputs& in = c.in;
         float got[6];
         orvika::orvika_wex(in.PeriodIndex, in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0,
                            in.F_VS, in.Z1, in.DIP, in.Z_TOR, in.F_RV, in.F_NM, got[0], got[1],

@@ -54,15 +54,15 @@ TEST(ModelSteps, WorkedExampleIntermediates) {
         {"nl_slope", t.nl_slope, "-0.226364"},
         {"deep_term", t.deep_term, "0.222426"},
         {"shallow_term", t.shallow_term, "-1.08776e-22"},
-        {"PSA_Ref", t.PSA_Ref, "0.311087"},
-        {"PSA", t.PSA, "0.586246"},
-        {"NL0", t.NL0, "-0.12434"},
+        {"PSA_Ref", t.outcome.results.PSA_Ref, "0.311087"},
+        {"PSA", t.outcome.results.PSA, "0.586246"},
+        {"NL0", t.outcome.results.NL0, "-0.12434"},
         {"m_clip", t.m_clip, "6.5"},
-        {"Tau", t.Tau, "0.320725"},
+        {"Tau", t.outcome.results.Tau, "0.320725"},
         {"sigma_m", t.sigma_m, "0.41305"},
         {"sigma_root", t.sigma_root, "1.25171"},
-        {"Sigma_N0", t.Sigma_N0, "0.517019"},
-        {"Total_Sigma", t.Total_Sigma, "0.588373"},
+        {"Sigma_N0", t.outcome.results.Sigma_N0, "0.517019"},
+        {"Total_Sigma", t.outcome.results.Total_Sigma, "0.588373"},
     };
     for (const Quantity& q : quantities) EXPECT_EQ(digits(q.got), q.want) << q.name;
 }
