@@ -8,29 +8,26 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "textio/format_fixed.hpp"
+#include "textio/report_format.hpp"
 
 namespace {
 
-struct Field {
-    int w, d;
-};
-
 // The result layout, field by field.
-constexpr std::array<Field, 18> result_fields = {{{7, 3}, {5, 2}, {8, 2}, {8, 2}, {8, 2}, {7, 1},
-                                                  {5, 1}, {7, 1}, {5, 1}, {5, 1}, {5, 1}, {7, 2},
-                                                  {8, 4}, {8, 4}, {8, 4}, {8, 4}, {8, 4}, {8, 4}}};
+constexpr const auto& result_fields = orvika::report_columns;
+constexpr std::size_t fields_per_line = orvika::report_column_count;
 
 constexpr float periods[24] = {-1,  -2,  0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.075f,
                                0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.5f, 0.75f,
                                1,    1.5f, 2,    3,    4,    5,    7.5f, 10};
 
-using Line = std::array<float, 18>;
+using Line = std::array<float, fields_per_line>;
 
 std::vector<Line> make_lines(std::size_t count) {
     std::mt19937 rng(20260101);
@@ -51,44 +48,44 @@ std::vector<Line> make_lines(std::size_t count) {
 
 void BM_format_fixed_result_fields(benchmark::State& state) {
     const std::vector<Line> lines = make_lines(4096);
-    char out[125];
+    char out[orvika::result_line_width];
     std::size_t next = 0;
     for (auto _ : state) {
         const Line& line = lines[next];
         next = (next + 1) % lines.size();
         char* p = out;
         for (std::size_t f = 0; f < result_fields.size(); ++f) {
-            orvika::format_fixed(line[f], result_fields[f].w, result_fields[f].d, p);
-            p += result_fields[f].w;
+            orvika::format_fixed(line[f], result_fields[f].width, result_fields[f].decimals, p);
+            p += result_fields[f].width;
         }
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 18);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fields_per_line));
     state.counters["ns_per_field"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 18,
+        static_cast<double>(state.iterations()) * static_cast<double>(fields_per_line),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_format_fixed_result_fields);
 
 void BM_format_fixed_wide_fields(benchmark::State& state) {
     const std::vector<Line> lines = make_lines(4096);
-    char out[125 + 18 * 4];
+    char out[orvika::result_line_width + fields_per_line * 4];
     std::size_t next = 0;
     for (auto _ : state) {
         const Line& line = lines[next];
         next = (next + 1) % lines.size();
         char* p = out;
         for (std::size_t f = 0; f < result_fields.size(); ++f) {
-            orvika::format_fixed(line[f], result_fields[f].w + 4, result_fields[f].d, p);
-            p += result_fields[f].w + 4;
+            orvika::format_fixed(line[f], result_fields[f].width + 4, result_fields[f].decimals, p);
+            p += result_fields[f].width + 4;
         }
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 18);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fields_per_line));
     state.counters["ns_per_field"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 18,
+        static_cast<double>(state.iterations()) * static_cast<double>(fields_per_line),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_format_fixed_wide_fields);

@@ -11,8 +11,10 @@ struct DecadeRange {
     int high = 1;
 };
 
-// 10^k as the double nearest to it, the same double a decimal reader makes
-// of "0.01" or "100", so that a value on a decade is not pushed past it.
+// 10^k for |k| up to 22 as the double nearest to it, the same double a
+// decimal reader makes of "0.01" or "100", so that a value on a decade is not
+// pushed past it. Further out each decade is one more product by 10, rounded
+// (for negative k, the reciprocal of that).
 double power_of_ten(int k);
 
 // min and max are positive and finite, min <= max.

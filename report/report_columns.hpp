@@ -1,10 +1,13 @@
 #pragma once
-// The result line of an orvika report: 18 fixed-point fields, 125 characters,
-// no blank between fields. The names are the report's own column headings.
+// The result line of an orvika report as the reader takes it apart: the
+// report's 18 columns (textio/report_format.hpp) with the offset of each
+// field on the line. The title, heading and line widths are the format's own.
 
 #include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "textio/report_format.hpp"
 
 namespace orvika::report {
 
@@ -15,28 +18,20 @@ struct Column {
     std::size_t decimals;
 };
 
-inline constexpr std::size_t column_count = 18;
+inline constexpr std::size_t column_count = report_column_count;
 
-inline constexpr std::array<Column, column_count> result_columns{{
-    {"PERIOD", 0, 7, 3},
-    {"M", 7, 5, 2},
-    {"R_Rup", 12, 8, 2},
-    {"R_JB", 20, 8, 2},
-    {"R_x", 28, 8, 2},
-    {"V_S30", 36, 7, 1},
-    {"F_VS", 43, 5, 1},
-    {"Z1", 48, 7, 1},
-    {"F_RV", 55, 5, 1},
-    {"F_NM", 60, 5, 1},
-    {"Z_TOR", 65, 5, 1},
-    {"DIP", 70, 7, 2},
-    {"PSA_Ref", 77, 8, 4},
-    {"PSA", 85, 8, 4},
-    {"NL0", 93, 8, 4},
-    {"Tau", 101, 8, 4},
-    {"Sigma_N0", 109, 8, 4},
-    {"Total_Sigma", 117, 8, 4},
-}};
+constexpr std::array<Column, column_count> make_result_columns() {
+    std::array<Column, column_count> columns{};
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < column_count; ++i) {
+        const ReportColumn& c = report_columns[i];
+        columns[i] = {c.name, first, static_cast<std::size_t>(c.width), static_cast<std::size_t>(c.decimals)};
+        first += columns[i].width;
+    }
+    return columns;
+}
+
+inline constexpr std::array<Column, column_count> result_columns = make_result_columns();
 
 // Field positions by name, for the code that needs particular columns.
 enum ColumnIndex : std::size_t {
@@ -48,15 +43,20 @@ enum ColumnIndex : std::size_t {
 // The first column after the scenario's inputs: the results start here.
 inline constexpr std::size_t first_result_column = col_psa_ref;
 
-inline constexpr std::size_t result_line_width = 125;
-
-inline constexpr std::string_view report_title = "Veltran and Osterby, 2008";
-
-inline constexpr std::string_view report_heading =
-    " PERIOD    M   R_Rup    R_JB     R_x  V_S30 F_VS     Z1 F_RV F_NM Z_TOR   DIP"
-    " PSA_Ref     PSA     NL0     Tau Sigma_N0 Total_Sigma";
-
-static_assert(report_heading.size() == 130);
+static_assert(column_count == 18);
+static_assert(col_total_sigma + 1 == column_count);
 static_assert(result_columns.back().first + result_columns.back().width == result_line_width);
+
+// Each name in the enumeration stands for the column of that heading.
+static_assert(result_columns[col_period].name == "PERIOD" && result_columns[col_m].name == "M" &&
+              result_columns[col_r_rup].name == "R_Rup" && result_columns[col_r_jb].name == "R_JB" &&
+              result_columns[col_r_x].name == "R_x" && result_columns[col_v_s30].name == "V_S30" &&
+              result_columns[col_f_vs].name == "F_VS" && result_columns[col_z1].name == "Z1" &&
+              result_columns[col_f_rv].name == "F_RV" && result_columns[col_f_nm].name == "F_NM" &&
+              result_columns[col_z_tor].name == "Z_TOR" && result_columns[col_dip].name == "DIP" &&
+              result_columns[col_psa_ref].name == "PSA_Ref" && result_columns[col_psa].name == "PSA" &&
+              result_columns[col_nl0].name == "NL0" && result_columns[col_tau].name == "Tau" &&
+              result_columns[col_sigma_n0].name == "Sigma_N0" &&
+              result_columns[col_total_sigma].name == "Total_Sigma");
 
 }  // namespace orvika::report

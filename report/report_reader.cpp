@@ -150,8 +150,9 @@ Report read_report(std::string_view text) {
         case Expect::heading:
             if (line != report_heading) {
                 throw ReportError(line_number,
-                                  line_prefix(line_number) +
-                                      "expected the 130-character heading line after the title");
+                                  line_prefix(line_number) + "expected the " +
+                                      std::to_string(heading_line_width) +
+                                      "-character heading line after the title");
             }
             ++report.report_count;
             expect = Expect::result_or_title;

@@ -1,7 +1,7 @@
 #pragma once
-// Numbered channels. 5, 6 and 0 are standard input, output and error from the
-// start of the run; the driver binds 2 (the scenario file) and 9 (the report
-// file) by name. A failure is never returned: it is a run-time error.
+// Numbered channels (unit.hpp). Standard input, output and error are bound
+// from the start of the run; the driver binds the scenario file and the report
+// file by name. A failure is never returned: it is a run-time error.
 
 #include <cstdint>
 
@@ -11,12 +11,12 @@
 
 namespace orvika {
 
-// Binds channels 5, 6 and 0 to standard input, output and error and installs
-// the handlers for processor faults and for a run stopped from outside.
+// Binds the channels of standard input, output and error and installs the
+// handlers for processor faults and for a run stopped from outside.
 void start_run();
 
-// The line port of a channel. Standard output is the console's
-// output and follows the console line discipline; 5 is its input.
+// The line port of a channel. Standard output is the console's output and
+// follows the console line discipline; standard input is its input.
 LinePort& channel_port(Unit unit);
 
 // Binds a channel to the named file; returns only on success.

@@ -31,6 +31,9 @@ CheckedName check_file_name(std::string_view text) {
     std::size_t last = text.find_last_not_of(' ');
     if (last == std::string_view::npos) return {NameCheck::no_name, {}};
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // The file system would take the name only up to a NUL byte, and so
+        // reach another file than the one named.
+        if (text[i] == '\0') return {NameCheck::invalid, {}};
         if (!is_separator(text[i])) continue;
         bool is_last = i + 1 == text.size();
         bool before_slash = !is_last && text[i + 1] == '/';

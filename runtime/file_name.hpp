@@ -16,7 +16,8 @@ struct CheckedName {
 
 // `text` is the whole text given for binding (the 80-character name, or a
 // prompt's reply line): a slash or backslash is invalid as its last character,
-// before a slash, or after a blank.
+// before a slash, or after a blank; a NUL byte anywhere names no file and is
+// invalid too.
 CheckedName check_file_name(std::string_view text);
 
 // The textual absolute form: lower case, every slash a backslash, a relative

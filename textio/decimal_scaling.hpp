@@ -10,20 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/powers_of_ten.hpp"
+
 namespace orvika::decimal_scaling {
 
 inline constexpr int max_decimal_exponent = 39;
 inline constexpr int min_decimal_exponent = -45;
 
 inline constexpr double one_fourteenth = 1.0 / 14.0;
-
-// 10^j, exact in a double.
-inline constexpr double exact_power[14] = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-};
-
-// The double nearest 10^(14k - 56).
-inline constexpr double scale_power[7] = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28};
 
 // The two factors for each t, worked out once by the same double arithmetic,
 // so that a value needs two products and no conversions. E is already within
@@ -40,7 +34,8 @@ constexpr std::array<ScaleFactors, max_t + 1> make_scale_table() {
     for (int t = 1; t <= max_t; ++t) {
         auto k = static_cast<int>(static_cast<double>(t) * one_fourteenth);
         int j = t - 14 * k;
-        table[static_cast<std::size_t>(t)] = {exact_power[j], scale_power[k]};
+        table[static_cast<std::size_t>(t)] = {powers_of_ten::exact_double[static_cast<std::size_t>(j)],
+                                               powers_of_ten::nearest_14k_minus_56[static_cast<std::size_t>(k)]};
     }
     return table;
 }

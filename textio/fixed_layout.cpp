@@ -1,5 +1,10 @@
 #include "textio/fixed_layout.hpp"
 
+#include <array>
+#include <cstddef>
+
+#include "textio/report_format.hpp"
+
 namespace orvika {
 namespace {
 
@@ -14,15 +19,15 @@ constexpr Field period_message_fields[] = {
     {Field::text},
 };
 
-// PERIOD, M, R_Rup, R_JB, R_x, V_S30, F_VS, Z1, F_RV, F_NM, Z_TOR, DIP,
-// PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma; no gap between fields.
-constexpr Field result_fields[] = {
-    {Field::number, 7, 3}, {Field::number, 5, 2}, {Field::number, 8, 2}, {Field::number, 8, 2},
-    {Field::number, 8, 2}, {Field::number, 7, 1}, {Field::number, 5, 1}, {Field::number, 7, 1},
-    {Field::number, 5, 1}, {Field::number, 5, 1}, {Field::number, 5, 1}, {Field::number, 7, 2},
-    {Field::number, 8, 4}, {Field::number, 8, 4}, {Field::number, 8, 4}, {Field::number, 8, 4},
-    {Field::number, 8, 4}, {Field::number, 8, 4},
-};
+// The report's result columns, one fixed-point field each, no gap between.
+constexpr auto make_result_fields() {
+    std::array<Field, report_column_count> fields{};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i] = {Field::number, report_columns[i].width, report_columns[i].decimals};
+    return fields;
+}
+
+constexpr auto result_fields = make_result_fields();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/fl.hpp"
+#include "textio/powers_of_ten.hpp"
 
 // The fast path lays characters out in 64-bit words, first character lowest.
 static_assert(std::endian::native == std::endian::little);
@@ -13,13 +14,9 @@ static_assert(std::endian::native == std::endian::little);
 namespace orvika {
 namespace {
 
-// Exact powers of ten 10^j for the fine part of the scale.
-constexpr double ten_to[14] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
-                               1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
-
-// The coarse part of the scale: the double nearest 10^(14k - 56). For a float,
-// e lies in -44..38, so k = (56 - e) / 14 runs from 1 to 7; k = 0 only pads.
-constexpr double coarse_scale[8] = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
+// The scale 10^-e is T(j) x P(k): T(j) = 10^j exact, j 0 to 13, and P(k) the
+// double nearest 10^(14k - 56). For a float, e lies in -44..38, so
+// k = (56 - e) / 14 runs from 1 to 7.
 
 // Half a unit of the n-th decimal, for rounding to n digits.
 constexpr double half_unit[10] = {0.5,  0.05,  0.005,  5e-4, 5e-5,
@@ -41,14 +38,15 @@ constexpr int binary_exponents = 127 - min_binary_exponent + 1;
 // under 1.
 struct Scale {
     int e;
-    double factor;  // ten_to[j] * coarse_scale[k], rounded once
+    double factor;  // T(j) * P(k), rounded once
 };
 
 constexpr Scale scale_for(int b) {
     const int e = static_cast<int>(b * log10_of_2);
     const int k = static_cast<int>((56 - e) * one_fourteenth);
     const int j = 56 - e - 14 * k;
-    return Scale{e, ten_to[j] * coarse_scale[k]};
+    return Scale{e, powers_of_ten::exact_double[static_cast<std::size_t>(j)] *
+                        powers_of_ten::nearest_14k_minus_56[static_cast<std::size_t>(k)]};
 }
 
 constexpr auto make_scales() {
@@ -267,9 +265,6 @@ constexpr int fast_max_width = 8;
 constexpr std::uint64_t fast_limit = 100'000'000;
 constexpr int window_bits = 18;
 
-constexpr std::uint64_t power_of_ten[fast_max_decimals + 1] = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000};
-
 // One half and the window around it, in a fraction whose binary point stands
 // above bit 63.
 constexpr std::uint64_t half_64 = std::uint64_t{1} << 63;
@@ -286,7 +281,7 @@ bool exact_rounded(std::uint32_t bits, int d, std::uint32_t& n) noexcept {
     // Below 2^-63 (subnormals too) m * 10^d / 2^shift is under 2^-15 of a unit,
     // as it is with the shift cut to 63: zero, and nowhere near one half.
     const int shift = std::min(150 - biased, 63);
-    const std::uint64_t p = m * power_of_ten[d];
+    const std::uint64_t p = m * powers_of_ten::exact_uint64[static_cast<std::size_t>(d)];
     const std::uint64_t fraction = p << (64 - shift);
     // |fraction - half| <= window as one unsigned comparison: a branch on which
     // side of one half it lies would be a coin toss per field.

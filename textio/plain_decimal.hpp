@@ -15,6 +15,7 @@
 
 #include "runtime/fl.hpp"
 #include "textio/decimal_scaling.hpp"
+#include "textio/powers_of_ten.hpp"
 
 namespace orvika {
 namespace plain_decimal {
@@ -60,8 +61,6 @@ inline std::uint64_t digits_value(std::uint64_t word, int count) noexcept {
     return v & 0xFFFFFFFFu;
 }
 
-inline constexpr std::uint64_t power_of_ten[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
 constexpr bool ends_token(char c) noexcept { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
 }  // namespace plain_decimal
@@ -88,7 +87,7 @@ inline bool read_plain_decimal(std::string_view line, std::size_t& pos, float& v
         if (!load_eight(line, end + 1, after)) return false;
         fraction = leading_digits(after);
         if (fraction == 8) return false;
-        m = m * power_of_ten[fraction] + digits_value(after, fraction);
+        m = m * powers_of_ten::exact_uint64[static_cast<std::size_t>(fraction)] + digits_value(after, fraction);
         end += 1 + static_cast<std::size_t>(fraction);
     }
     if (end < line.size() && !ends_token(line[end])) return false;

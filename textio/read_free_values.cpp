@@ -34,10 +34,8 @@ constexpr bool bad_value_start(char c) noexcept { return c == '"' || c == '\'' |
 // Beyond any list of targets; a larger repeat factor repeats just as far.
 constexpr std::uint64_t repeat_ceiling = std::uint64_t{1} << 40;
 
-// The results that end a read early, each built out of line so that the scan
-// carries none of their construction. They take the line by value: a line or
-// position whose address went to them would be kept in memory on the path
-// from each value to the next.
+// The results that end a read early, each built out of line so that neither
+// the scan nor the general path carries their construction.
 
 [[gnu::cold]] [[gnu::noinline]] ReadResult end_of_input(const LinePort& port) {
     return {Status::end_of_file, ErrorCode::end_of_file, {.channel = port.channel}};
@@ -97,6 +95,77 @@ RepeatFactor repeat_factor(std::string_view line, std::size_t start, std::size_t
     return with_record(port, line, ErrorCode::invalid_repeat_count);
 }
 
+// Where the general path leaves the scan: the position after its token and
+// the next target to fill; `target` is npos when the token is an error (the
+// error's result is then filled in).
+struct Step {
+    std::size_t pos;
+    std::size_t target;
+};
+
+constexpr Step failed{0, std::string_view::npos};
+
+// The token at line[pos], which is not a separator, through the general path:
+// a value, r*v or r*, into the targets from `target` on. Out of line, with
+// the line and position by value: it holds the rare spellings and every
+// error, and the loop over plain values stays small enough to keep its state
+// in registers (with all of this inline, the scan spilled its state on the
+// path from each plain value to the next, about 5% more instructions a
+// record).
+[[gnu::noinline]] Step general_token(const LinePort& port, std::string_view line, std::size_t pos,
+                                     std::span<float* const> targets, std::size_t target, ReadResult& error) {
+    if (bad_value_start(line[pos])) [[unlikely]] {
+        error = bad_start(port, line, line[pos]);
+        return failed;
+    }
+    const std::size_t start = pos;
+    std::size_t star = std::string_view::npos;
+    std::size_t end = start;
+    for (; end < line.size(); ++end) {
+        CharClass k = class_of(line[end]);
+        if (k == token_end) break;
+        if (k == asterisk && star == std::string_view::npos) star = end;
+    }
+
+    if (star == std::string_view::npos) {
+        float value;
+        NumberResult r = convert_number(line.substr(start, end - start), value);
+        if (r.status != NumberResult::Status::ok) [[unlikely]] {
+            error = bad_value(port, line, start, end, r);
+            return failed;
+        }
+        *targets[target] = value;
+        return {end, target + 1};
+    }
+
+    const RepeatFactor r = repeat_factor(line, start, star);
+    if (r.count == 0) [[unlikely]] {
+        error = bad_repeat(port, line, r);
+        return failed;
+    }
+    const std::size_t remaining = targets.size() - target;
+    const std::size_t count = r.count < remaining ? static_cast<std::size_t>(r.count) : remaining;
+    if (star + 1 == end) {
+        // r nulls; one blank or tab after the asterisk goes with it. A slash
+        // straight after (`2*/`) is left to end the read.
+        if (end < line.size() && is_blank(line[end])) ++end;
+        return {end, target + count};
+    }
+    const std::size_t value_start = star + 1;
+    if (bad_value_start(line[value_start])) [[unlikely]] {
+        error = bad_start(port, line, line[value_start]);
+        return failed;
+    }
+    float value;
+    NumberResult n = convert_number(line.substr(value_start, end - value_start), value);
+    if (n.status != NumberResult::Status::ok) [[unlikely]] {
+        error = bad_value(port, line, value_start, end, n);
+        return failed;
+    }
+    for (std::size_t k = 0; k < count; ++k) *targets[target + k] = value;
+    return {end, target + count};
+}
+
 template <bool fast_path>
 ReadResult read_values(LinePort& port, std::span<float* const> targets, const Place& place) {
     std::string_view line;
@@ -128,58 +197,21 @@ ReadResult read_values(LinePort& port, std::span<float* const> targets, const Pl
             continue;
         }
         if (c == '/') return {};
+        comma_seen = false;  // by every token, a value or a repeat factor
         if constexpr (fast_path) {
             if (read_plain_decimal(line, pos, *targets[target])) {
                 ++target;
-                comma_seen = false;
                 // The blank that usually follows, without another turn of the loop.
                 if (pos < line.size() && line[pos] == ' ') ++pos;
                 continue;
             }
         }
-        if (bad_value_start(c)) [[unlikely]]
-            return bad_start(port, line, c);
-
-        std::size_t start = pos;
-        std::size_t star = std::string_view::npos;
-        std::size_t end = start;
-        for (; end < line.size(); ++end) {
-            CharClass k = class_of(line[end]);
-            if (k == token_end) break;
-            if (k == asterisk && star == std::string_view::npos) star = end;
-        }
-        pos = end;
-        comma_seen = false;
-
-        if (star == std::string_view::npos) {
-            float value;
-            NumberResult r = convert_number(line.substr(start, end - start), value);
-            if (r.status != NumberResult::Status::ok) [[unlikely]]
-                return bad_value(port, line, start, end, r);
-            *targets[target++] = value;
-            continue;
-        }
-
-        const RepeatFactor r = repeat_factor(line, start, star);
-        if (r.count == 0) [[unlikely]]
-            return bad_repeat(port, line, r);
-        std::size_t remaining = targets.size() - target;
-        std::size_t count = r.count < remaining ? static_cast<std::size_t>(r.count) : remaining;
-        if (star + 1 == end) {
-            // r nulls; one blank or tab after the asterisk goes with it. A
-            // slash straight after (`2*/`) is left to end the read.
-            if (pos < line.size() && is_blank(line[pos])) ++pos;
-            target += count;
-            continue;
-        }
-        const std::size_t value_start = star + 1;
-        if (bad_value_start(line[value_start])) [[unlikely]]
-            return bad_start(port, line, line[value_start]);
-        float value;
-        NumberResult n = convert_number(line.substr(value_start, end - value_start), value);
-        if (n.status != NumberResult::Status::ok) [[unlikely]]
-            return bad_value(port, line, value_start, end, n);
-        for (std::size_t k = 0; k < count; ++k) *targets[target++] = value;
+        ReadResult error;
+        const Step step = general_token(port, line, pos, targets, target, error);
+        if (step.target == failed.target) [[unlikely]]
+            return error;
+        pos = step.pos;
+        target = step.target;
     }
     return {};
 }

@@ -15,17 +15,16 @@ from orvika import _orvika
 #: The 12 values of a scenario record, in the order they stand in a scenario file.
 RECORD_COLUMNS: tuple[str, ...] = tuple(_orvika.record_fields)
 
-#: The six results of the model, in the report's order.
-RESULT_COLUMNS: tuple[str, ...] = ("PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma")
-
 #: The 18 columns of a report's result line, in their order.
-REPORT_COLUMNS: tuple[str, ...] = (
-    "PERIOD", "M", "R_Rup", "R_JB", "R_x", "V_S30", "F_VS", "Z1",
-    "F_RV", "F_NM", "Z_TOR", "DIP",
-) + RESULT_COLUMNS
+REPORT_COLUMNS: tuple[str, ...] = tuple(_orvika.report_columns)
+
+#: The six results of the model, in the report's order.
+RESULT_COLUMNS: tuple[str, ...] = REPORT_COLUMNS[12:]
+assert RESULT_COLUMNS == ("PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma")
 
 
 def _read_only(a: np.ndarray) -> np.ndarray:
+    """``a``, made read-only: results are the model's, not scratch space."""
     a.flags.writeable = False
     return a
 
@@ -70,6 +69,7 @@ def coefficients() -> pd.DataFrame:
 
 
 def _cpu_count() -> int:
+    """The CPUs this process may run on."""
     try:
         return len(os.sched_getaffinity(0))
     except AttributeError:  # not on every system
@@ -81,6 +81,7 @@ _SCENARIOS_PER_THREAD = 16384
 
 
 def _thread_count(threads: Optional[int], n: int) -> int:
+    """The number of threads for ``n`` scenarios, from evaluate's ``threads``."""
     if threads is None:
         return max(1, min(_cpu_count(), n // _SCENARIOS_PER_THREAD))
     if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
@@ -93,6 +94,7 @@ def _thread_count(threads: Optional[int], n: int) -> int:
 
 
 def _as_float32(name: str, value: npt.ArrayLike) -> np.ndarray:
+    """``value`` as a float32 array, unbroadcast; a TypeError unless real numbers."""
     a = np.asarray(value)
     if a.dtype.kind not in "biuf":
         raise TypeError(f"{name} must be real numbers, not {a.dtype}")
@@ -123,6 +125,7 @@ class Evaluation:
         self.shape: tuple[int, ...] = shape
 
     def _field(self, name: str) -> np.ndarray:
+        """One field of the outcomes, in the broadcast shape."""
         return _read_only(self._outcomes[name].reshape(self.shape))
 
     @property
@@ -187,7 +190,10 @@ class Evaluation:
         return int(self._outcomes.shape[0])
 
     def __len__(self) -> int:
-        return self.shape[0] if self.shape else 1
+        """The length of the first axis; like a 0-d array, a single scenario has none."""
+        if not self.shape:
+            raise TypeError("len() of an evaluation of a single scenario")
+        return self.shape[0]
 
     def __repr__(self) -> str:
         bad = int(np.count_nonzero(self._outcomes["status"]))

@@ -66,6 +66,7 @@ def read_report(path: PathLike) -> pd.DataFrame:
 
 
 def _report_rows(results: Union[Evaluation, pd.DataFrame]) -> np.ndarray:
+    """The (n, 18) float32 fields of the result lines, in report order."""
     frame = results.to_frame() if isinstance(results, Evaluation) else results
     if not isinstance(frame, pd.DataFrame):
         raise TypeError("results must be an orvika.Evaluation or a DataFrame")

@@ -23,6 +23,7 @@
 #include "model/model_steps.hpp"
 #include "python/src/bindings.hpp"
 #include "python/src/evaluate_columns.hpp"
+#include "textio/report_format.hpp"
 
 namespace py = pybind11;
 
@@ -135,7 +136,9 @@ void evaluate(const py::list& columns, py::array out, unsigned threads) {
     std::vector<py::array> held;  // alive until the work is done
     for (std::size_t k = 0; k < 12; ++k) {
         py::array a = py::reinterpret_borrow<py::array>(columns[k]);
-        if (!a.dtype().is(py::dtype::of<float>()) || a.ndim() != 1 ||
+        // An equivalent dtype, not the same object: one that crossed a pickle
+        // is a new one.
+        if (!py::isinstance<py::array_t<float>>(a) || a.ndim() != 1 ||
             static_cast<std::size_t>(a.shape(0)) != n) {
             throw py::value_error("each column must be one-dimensional float32 of the outcomes' length");
         }
@@ -178,6 +181,9 @@ PYBIND11_MODULE(_orvika, m) {
         record_fields.append(name);
     }
     m.attr("record_fields") = record_fields;
+    py::list report_names;
+    for (const ReportColumn& c : report_columns) report_names.append(std::string(c.name));
+    m.attr("report_columns") = report_names;
     m.def("model_step_statement", [](int step) {
         return std::string(model_step_statement(static_cast<ModelStep>(step)));
     });

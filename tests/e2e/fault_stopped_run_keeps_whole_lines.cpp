@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "tests/e2e/report_lines.hpp"
 #include "tests/support/child_process.hpp"
 
 namespace {
@@ -102,6 +103,71 @@ TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
     ASSERT_GE(left.size(), 2u);
     EXPECT_EQ(left.substr(left.size() - 2), "\r\n") << "the report ends inside a line";
 }
+
+// The whole lines a stop keeps are every line written, not merely some prefix
+// of them: a run that has written its report and waits at the next prompt,
+// the scenario file read to its end, loses nothing when it is stopped there,
+// also when its last line crossed into another 8192-byte piece of output.
+struct WaitingCase {
+    int signal_number;
+    std::size_t records;
+};
+
+class StoppedAtThePrompt : public ::testing::TestWithParam<WaitingCase> {};
+
+TEST_P(StoppedAtThePrompt, KeepsEveryLineWritten) {
+    const WaitingCase c = GetParam();
+    const std::size_t piece = 8192;
+    std::string scenarios = scenario_heading;
+    std::string expected = title_and_heading;
+    for (std::size_t i = 0; i < c.records; ++i) {
+        scenarios += base_record;
+        expected += base_line;
+    }
+    // Where the report's last line ends against the pieces is what each
+    // count is for; these line sizes are the report's own.
+    ASSERT_EQ(title_and_heading.size(), 27u + 132u);
+    ASSERT_EQ(base_line.size(), 127u);
+    const std::size_t last_line_start = expected.size() - base_line.size();
+    ASSERT_TRUE(last_line_start / piece != (expected.size() - 1) / piece || expected.size() % piece == 0)
+        << "the last line lies inside one piece";
+
+    TempDir dir;
+    write_file(dir / "in.txt", scenarios);
+    ChildSetup setup;
+    setup.program = orvika_bin();
+    setup.cwd = dir.path.string();
+    setup.stdin_bytes = "in.txt\nout.txt\n";
+    setup.hold_input = true;  // the next reply never comes
+    Child child(setup);
+    ASSERT_TRUE(child.wait_for_output(dialogue(1).substr(0, dialogue(1).size() - 1), 30.0))
+        << "the run did not come back to the first prompt; console:\n" << child.out();
+    child.send(c.signal_number);
+    ChildResult r = child.wait(30.0);
+
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.exited) << "exit status " << r.status << "; stderr: " << r.err;
+    EXPECT_EQ(r.signal, c.signal_number);
+    EXPECT_EQ(r.err, "");
+    const std::string left = read_file(dir / "out.txt");
+    EXPECT_EQ(left.size(), expected.size());
+    EXPECT_TRUE(left == expected) << "the report does not hold exactly every line written";
+    EXPECT_EQ(read_file(dir / "in.txt"), scenarios);
+}
+
+std::string waiting_case_name(const ::testing::TestParamInfo<WaitingCase>& info) {
+    return std::string(sigabbrev_np(info.param.signal_number)) + "_" + std::to_string(info.param.records) +
+           "_records";
+}
+
+// 64 records: the last line starts in the first piece and ends in the second.
+// 3998: only its line feed lies in the next piece. 4127: the report ends
+// exactly at the end of a piece, which has gone out whole.
+INSTANTIATE_TEST_SUITE_P(LastLineAgainstAPiece, StoppedAtThePrompt,
+                         ::testing::Values(WaitingCase{SIGINT, 64}, WaitingCase{SIGTERM, 64},
+                                           WaitingCase{SIGHUP, 64}, WaitingCase{SIGTERM, 3998},
+                                           WaitingCase{SIGINT, 4127}),
+                         waiting_case_name);
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& signal_case) {

@@ -132,6 +132,24 @@ TEST(FileConnection, BlankReplyAsksForTheName) {
                 {exact("in", scenarios), exact("out", report)}});
 }
 
+// The blank-name prompt takes at most 255 characters of a reply and leaves
+// the rest for the next console read, also when the reply already sits in
+// the input read with the replies before it.
+TEST(FileConnection, BlankNamePromptTakes255CharactersOfAReply) {
+    const std::string other_scenarios = scenario_heading + worked_record;
+    const std::string reply = "out" + std::string(252, ' ') + "in2" + std::string(42, ' ');
+    ASSERT_EQ(reply.size(), 300u);
+    check_case({"a 300-character reply after a blank one",
+                {{"in", scenarios}, {"in2", other_scenarios}},
+                "in\n\n" + reply + "\nout2\nq\n",
+                first_prompt + "\n" + second_prompt + "\nPlease enter file name\n UNIT 9:" + "\n" +
+                    first_prompt + "\n" + second_prompt + "\n" + first_prompt + "\n",
+                "",
+                0,
+                {exact("in", scenarios), exact("in2", other_scenarios), exact("out", report),
+                 exact("out2", title_and_heading + worked_line)}});
+}
+
 TEST(FileConnection, InvalidNames) {
     const Case cases[] = {
         {"a doubled slash in the report name leaves the scenario file as it was",
@@ -162,6 +180,51 @@ TEST(FileConnection, InvalidNames) {
          "^Invalid file name for binding, unit= 2\nin the driver, connecting the scenario file\n$",
          8,
          {}},
+    };
+    for (const Case& c : cases) {
+        check_case(c);
+    }
+}
+
+// The file system takes a name only up to a NUL byte, so a name that holds
+// one would reach another file: "out.txt", NUL, "zz" would reopen and
+// overwrite the first report, "rep", NUL, "ort.txt" would create "rep". Such a
+// name is refused as invalid, and asked for again at the blank-name prompt.
+TEST(FileConnection, ANameWithANulByteNamesNoFile) {
+    using namespace std::string_literals;
+    const std::string invalid_report =
+        "^Invalid file name for binding, unit= 9\nin the driver, connecting the report file\n$";
+    const std::string other_scenarios = scenario_heading + worked_record;
+    const Case cases[] = {
+        {"after out.txt, out.txt NUL zz leaves the first report as it was",
+         {{"in", scenarios}, {"in2", other_scenarios}},
+         "in\nout.txt\nin2\nout.txt\0zz\nq\n"s,
+         dialogue(1) + second_prompt + "\n",
+         invalid_report,
+         8,
+         {exact("in", scenarios), exact("in2", other_scenarios), exact("out.txt", report)}},
+        {"rep NUL ort.txt creates no file",
+         {{"in", scenarios}},
+         "in\nrep\0ort.txt\nq\n"s,
+         two_prompts,
+         invalid_report,
+         8,
+         {exact("in", scenarios)}},
+        {"a scenario name with a NUL byte does not read the file before it",
+         {{"in", scenarios}},
+         "in\0x\nout\nq\n"s,
+         first_prompt + "\n",
+         "^Invalid file name for binding, unit= 2\nin the driver, connecting the scenario file\n$",
+         8,
+         {exact("in", scenarios)}},
+        {"at the blank-name prompt the name is asked for again",
+         {{"in", scenarios}},
+         "in\n\nrep\0ort.txt\nout\nq\n"s,
+         first_prompt + "\n" + second_prompt + "\nPlease enter file name\n UNIT 9:" +
+             "\nPlease enter file name\n UNIT 9:\n" + first_prompt + "\n",
+         "",
+         0,
+         {exact("in", scenarios), exact("out", report)}},
     };
     for (const Case& c : cases) {
         check_case(c);

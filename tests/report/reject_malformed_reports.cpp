@@ -29,8 +29,8 @@ std::string with_field(std::size_t column, std::string_view field) {
 }
 
 std::vector<BadCase> bad_cases() {
-    std::string heading(report_heading);
-    std::string title(report_title);
+    std::string heading(orvika::report_heading);
+    std::string title(orvika::report_title);
     return {
         {"empty file", "", 1, "empty"},
         {"not a report", "PERIOD,M,R_Rup\r\n", 1, "expected the report title"},

@@ -33,7 +33,7 @@ inline std::string result_line(const std::array<std::string_view, report::column
 
 // The title and heading of one report, each with its CR LF.
 inline std::string report_start() {
-    return std::string(report::report_title) + "\r\n" + std::string(report::report_heading) + "\r\n";
+    return std::string(report_title) + "\r\n" + std::string(report_heading) + "\r\n";
 }
 
 inline std::string report_text(const std::vector<std::string>& lines) {

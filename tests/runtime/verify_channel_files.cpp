@@ -308,8 +308,8 @@ TEST_F(ChannelFiles, ErrorKeepsEveryLineWrittenBeforeIt) {
         bind(Unit::report_file, "report.txt");
         write_to(Unit::report_file, "title");
         write_to(Unit::report_file, "heading");
-        report_error(ErrorCode::invalid_decimal_character, {.channel = 2, .character = 'x', .record = "0.2x"},
-                     test_place);
+        report_error(ErrorCode::invalid_decimal_character,
+                     {.channel = unit_number(Unit::scenario_file), .character = 'x', .record = "0.2x"}, test_place);
     });
     EXPECT_EQ(end.exit_status, 4);
     EXPECT_EQ(read_file("report.txt"), "title\r\nheading\r\n");

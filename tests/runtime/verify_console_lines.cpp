@@ -72,7 +72,7 @@ TEST_F(ConsoleRun, ConsoleInputEndingIsTheEndOfItsInput) {
 TEST_F(ConsoleRun, ErrorReportStillEndsThePendingConsoleLine) {
     ChildEnd end = run_child([] {
         write_to(Unit::standard_output, " Give Input File Name (q to quit): ");
-        report_error(ErrorCode::end_of_file, {.channel = 5}, test_place);
+        report_error(ErrorCode::end_of_file, {.channel = unit_number(Unit::standard_input)}, test_place);
     });
     EXPECT_EQ(end.exit_status, 12);
     EXPECT_EQ(end.out, "Give Input File Name (q to quit): \n");

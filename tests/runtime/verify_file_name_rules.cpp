@@ -39,6 +39,13 @@ TEST(CheckFileName, Table) {
         {std::string(79, 'a') + "\\", NameCheck::invalid, ""},
         // A reply line is checked as the whole text it is.
         {"reply/", NameCheck::invalid, ""},
+        // A NUL byte names no file, wherever it stands: the file system would
+        // stop the name there and reach "out.txt" or "rep".
+        {padded(std::string("out.txt\0zz", 10)), NameCheck::invalid, ""},
+        {padded(std::string("rep\0ort.txt", 11)), NameCheck::invalid, ""},
+        {padded(std::string("\0", 1)), NameCheck::invalid, ""},
+        {std::string("data.txt", 8) + std::string(71, ' ') + std::string(1, '\0'), NameCheck::invalid, ""},
+        {std::string("reply\0", 6), NameCheck::invalid, ""},
     };
     for (const NameCase& c : cases) {
         CheckedName checked = check_file_name(c.text);

@@ -83,6 +83,29 @@ TEST(LineSplitting, LimitLeavesTheRestForTheNextRead) {
     EXPECT_EQ(split_text("abcdefghij", 4), (Lines{"abcd", "efgh", "ij"}));
 }
 
+// After the first read the block holds the lines that follow, and a line
+// that lies whole in it takes the short way: the limit must cut it exactly as
+// it cuts a line read first.
+TEST(LineSplitting, LimitHoldsForALineAlreadyInTheBlock) {
+    struct LimitCase {
+        std::string text;
+        std::size_t limit;
+        Lines lines;
+    };
+    const std::string reply(300, 'r');
+    const LimitCase cases[] = {
+        {"\n" + reply + "\nnext\n", 255, {"", reply.substr(0, 255), reply.substr(255), "next"}},
+        {"x\nabcdef\nxyz\n", 4, {"x", "abcd", "ef", "xyz"}},
+        {"x\nabcde\r\nxyz", 4, {"x", "abcd", "e", "xyz"}},
+        {"x\nabcdefghij\n", 4, {"x", "abcd", "efgh", "ij"}},
+        {"x\nabcd\nxyz\n", 4, {"x", "abcd", "xyz"}},
+        {"x\nabc\nxyz\n", 4, {"x", "abc", "xyz"}},
+    };
+    for (const LimitCase& c : cases) {
+        EXPECT_EQ(split_text(c.text, c.limit), c.lines) << '"' << c.text << "\" limit " << c.limit;
+    }
+}
+
 TEST(LineSplitting, PipeDeliveringOneByteAtATime) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

@@ -2,6 +2,7 @@
 // file cut after the last of them, and ends by the signal that stopped it.
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include "tests/runtime/child_run.hpp"
 
@@ -96,6 +97,42 @@ TEST_F(InTempDirectory, StopKeepsLinesStillInTheBuffer) {
     });
     EXPECT_EQ(end.signal, SIGINT);
     EXPECT_EQ(read_file("report.txt"), "title\r\nheading\r\n");
+}
+
+// A stop keeps every line written, whatever the last one did against the
+// 8192-byte pieces of output: lines of these lengths, then the stop.
+struct PieceCase {
+    const char* name;
+    std::vector<std::size_t> lengths;
+};
+
+TEST_F(InTempDirectory, StopKeepsALastLineThatCrossedAPiece) {
+    const PieceCase cases[] = {
+        {"the last line starts in one piece and ends in the next", {std::vector<std::size_t>(81, 100)}},
+        {"only the last line's line feed lies in the next piece", {8191}},
+        {"the last line ends a piece exactly", {8190}},
+        {"the last line is longer than a piece", {20000}},
+        {"lines after one that crossed", {8191, 10, 30}},
+    };
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("report.txt", std::string(48 << 10, 'Z'));
+        std::string expected;
+        for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+            expected += std::string(c.lengths[i], static_cast<char>('a' + i % 26)) + "\r\n";
+        }
+        ChildEnd end = run_child([&c] {
+            bind(Unit::report_file, "report.txt");
+            for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+                write_to(Unit::report_file, std::string(c.lengths[i], static_cast<char>('a' + i % 26)));
+            }
+            std::raise(SIGTERM);
+        });
+        EXPECT_EQ(end.signal, SIGTERM);
+        const std::string report = read_file("report.txt");
+        EXPECT_EQ(report.size(), expected.size());
+        EXPECT_TRUE(report == expected) << "the report does not hold exactly every line written";
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "textio/format_fixed.hpp"
+#include "textio/report_format.hpp"
 
 namespace {
 
@@ -126,6 +127,9 @@ struct Field {
 
 // The result layout's fields and the period message's.
 constexpr Field program_fields[] = {{7, 3}, {5, 2}, {8, 2}, {7, 1}, {5, 1}, {7, 2}, {8, 4}, {6, 3}};
+static_assert(std::ranges::all_of(orvika::report_columns, [](const orvika::ReportColumn& c) {
+    return std::ranges::any_of(program_fields, [&c](Field f) { return f.w == c.width && f.d == c.decimals; });
+}));
 
 // Narrow, wide and undecimalled fields, to keep the general case honest too.
 constexpr Field other_fields[] = {{1, 0}, {2, 1}, {3, 0}, {4, 3}, {12, 2}, {14, 9}, {20, 12}};

@@ -1,0 +1,54 @@
+// Each channel's line port: a line read or written goes to the standard
+// stream or the file that the channel's kind names.
+#include <cerrno>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+#include "runtime/channel_table.hpp"
+#include "runtime/run_handlers.hpp"
+#include "runtime/write_all.hpp"
+
+namespace orvika::detail {
+
+bool read_from(Channel& channel, int fd, std::string_view& line, std::size_t limit, const Place& place) {
+    switch (next_line(channel.reader, fd, line, limit)) {
+        case LineResult::line: return true;
+        case LineResult::end: return false;
+        case LineResult::failed: break;
+    }
+    system_failure(channel, "read", errno, place);
+}
+
+bool read_line(LinePort& port, std::string_view& line, const Place& place) {
+    note_service_place(place);
+    Channel& channel = channel_of(port, place);
+    switch (channel.kind) {
+        case ChannelKind::standard_input:
+            return read_from(channel, STDIN_FILENO, line, std::numeric_limits<std::size_t>::max(), place);
+        case ChannelKind::standard_output:
+        case ChannelKind::standard_error: permission_failure(channel, "read", place);
+        case ChannelKind::file: break;
+    }
+    begin_transfer(channel, ChannelState::reading, place);
+    return read_from(channel, channel.fd, line, std::numeric_limits<std::size_t>::max(), place);
+}
+
+void write_line(LinePort& port, std::string_view line, const Place& place) {
+    note_service_place(place);
+    Channel& channel = channel_of(port, place);
+    switch (channel.kind) {
+        case ChannelKind::standard_output: write_console(line, place); return;
+        case ChannelKind::standard_error: {
+            // Standard error takes a line as it is shown, control character dropped.
+            std::string text(line.empty() ? line : line.substr(1));
+            text.push_back('\n');
+            if (!write_all(STDERR_FILENO, text.data(), text.size())) system_failure(channel, "write", errno, place);
+            return;
+        }
+        case ChannelKind::standard_input: permission_failure(channel, "write", place);
+        case ChannelKind::file: write_file_line(channel, line, place); return;
+    }
+}
+
+}  // namespace orvika::detail

@@ -1,0 +1,76 @@
+// A bound file from its first transfer to its close: opened at the first
+// transfer with the first access that succeeds, tested for permission before
+// every transfer, and at the close written out and cut after the last byte
+// written since it was opened.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runtime/channel_table.hpp"
+#include "runtime/error_report.hpp"
+#include "runtime/run_handlers.hpp"
+#include "runtime/write_all.hpp"
+
+namespace orvika::detail {
+namespace {
+
+void open_for_transfer(Channel& channel, const Place& place) {
+    if (channel.is_directory) {
+        report_error(ErrorCode::directory_transfer, {.channel = unit_number(channel.unit)}, place);
+    }
+    const char* path = channel.system_name.c_str();
+    int fd = -1;
+    if (channel.may_write) fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) system_failure(channel, "open", errno, place);
+    channel.fd = fd;
+    channel.written = false;
+    channel.written_end = 0;
+    channel.whole_line_end = 0;
+}
+
+}  // namespace
+
+void start_transfer(Channel& channel, ChannelState transfer, const Place& place) {
+    if (channel.state == ChannelState::not_bound) {
+        report_error(ErrorCode::system_error,
+                     {.channel = unit_number(channel.unit), .text = "transfer", .sys_errno = EBADF}, place);
+    }
+    if (channel.state == ChannelState::bound) open_for_transfer(channel, place);
+    test_permission(channel, transfer, place);
+    channel.state = transfer;
+}
+
+void begin_transfer_anew(Channel& channel, ChannelState transfer, const Place& place) {
+    TableUpdate update;
+    start_transfer(channel, transfer, place);
+}
+
+void close_channel(Channel& channel, const Place& place) {
+    TableUpdate update;
+    // The binding is dropped before anything can fail, so a failure reported
+    // from here does not meet this channel again while the run closes.
+    ChannelState state = channel.state;
+    int fd = channel.fd;
+    channel.state = ChannelState::not_bound;
+    channel.fd = -1;
+    channel.reader = LineReader{};
+    if (state == ChannelState::bound || fd < 0) {
+        channel.buffered = 0;
+        return;
+    }
+    std::size_t pending = channel.buffered;
+    channel.buffered = 0;
+    channel.whole_line_bytes = 0;
+    if (pending > 0 && !write_all(fd, channel.buffer, pending)) system_failure(channel, "write", errno, place);
+    channel.written_end += static_cast<off_t>(pending);
+    struct stat info {};
+    if (channel.written && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && channel.written_end < info.st_size) {
+        if (::ftruncate(fd, channel.written_end) != 0) system_failure(channel, "ftruncate", errno, place);
+    }
+    if (::close(fd) != 0) system_failure(channel, "close", errno, place);
+}
+
+}  // namespace orvika::detail

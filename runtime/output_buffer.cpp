@@ -1,0 +1,97 @@
+// Output to a file channel: lines collect in the channel's buffer, which goes
+// out in pieces of its whole size. After every line the buffer notes how much
+// of it forms whole lines, for the stop handler (stop_snapshot.cpp).
+#include <cerrno>
+#include <string>
+
+#include "runtime/channel_table.hpp"
+#include "runtime/run_handlers.hpp"
+#include "runtime/write_all.hpp"
+
+namespace orvika::detail {
+namespace {
+
+void write_out(Channel& channel, const Place& place) {
+    if (channel.buffered == 0) return;
+    if (!write_all(channel.fd, channel.buffer, channel.buffered)) {
+        // The piece cannot be written: drop it, so the close that ends the run
+        // does not meet the same failure and report it a second time.
+        const int error = errno;
+        channel.buffered = 0;
+        channel.whole_line_bytes = 0;
+        system_failure(channel, "write", error, place);
+    }
+    channel.written_end += static_cast<off_t>(channel.buffered);
+    channel.buffered = 0;
+    channel.whole_line_bytes = 0;
+}
+
+void append_output(Channel& channel, std::string_view bytes, const Place& place) {
+    while (!bytes.empty()) {
+        std::size_t room = output_buffer_size - channel.buffered;
+        std::size_t part = bytes.size() < room ? bytes.size() : room;
+        std::char_traits<char>::copy(channel.buffer + channel.buffered, bytes.data(), part);
+        channel.buffered += part;
+        bytes.remove_prefix(part);
+        if (channel.buffered == output_buffer_size) write_out(channel, place);
+    }
+}
+
+// Everything buffered now ends a line: what the stop handler may write out.
+void note_whole_lines(Channel& channel) {
+    channel.whole_line_bytes = channel.buffered;
+    channel.whole_line_end = channel.written_end + static_cast<off_t>(channel.buffered);
+}
+
+// The usual case: the line and its end fit in the buffer with room to spare,
+// so no piece goes out while it is written.
+bool fits_whole(const Channel& channel, std::size_t n) {
+    return n + 2 < output_buffer_size - channel.buffered;
+}
+
+// The n characters at the buffer's end become a line: its end follows, and only
+// then does the stop handler count it, so it never sees a line half built.
+void end_line_in_buffer(Channel& channel, std::size_t n) {
+    channel.written = true;
+    char* at = channel.buffer + channel.buffered;
+    at[n] = '\r';
+    at[n + 1] = '\n';
+    channel.buffered += n + 2;
+    note_whole_lines(channel);
+}
+
+}  // namespace
+
+void write_file_line(Channel& channel, std::string_view line, const Place& place) {
+    TableUpdate update;
+    start_transfer(channel, ChannelState::writing, place);
+    if (fits_whole(channel, line.size())) {
+        std::char_traits<char>::copy(channel.buffer + channel.buffered, line.data(), line.size());
+        end_line_in_buffer(channel, line.size());
+        return;
+    }
+    channel.written = true;
+    append_output(channel, line, place);
+    append_output(channel, "\r\n", place);
+    note_whole_lines(channel);
+}
+
+// Room for the next line right in the output buffer of a file, when the line
+// and its end fit with room to spare: a line built there never has to be cut
+// at the end of a piece. Otherwise null, and the line comes by write_line.
+char* reserve_line(LinePort& port, std::size_t n, const Place& place) {
+    note_service_place(place);
+    Channel& channel = channel_of(port, place);
+    if (channel.kind != ChannelKind::file) return nullptr;
+    begin_transfer(channel, ChannelState::writing, place);
+    return fits_whole(channel, n) ? channel.buffer + channel.buffered : nullptr;
+}
+
+// The line built in place joins the buffer only now.
+void commit_line(LinePort& port, std::size_t n, const Place& place) {
+    Channel& channel = channel_of(port, place);
+    TableUpdate update;
+    end_line_in_buffer(channel, n);
+}
+
+}  // namespace orvika::detail
