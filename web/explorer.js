@@ -231,12 +231,21 @@ function explorer(orvika) {
     return { codes: rows.filter(isCode), periods: rows.filter((r) => !isCode(r)) };
   }
 
+  // The plot and the tables give way to a message when there is nothing to draw.
+  function showView(visible) {
+    $("plot").hidden = !visible;
+    $("plot-caption").hidden = !visible;
+    document.querySelector(".tables").hidden = !visible;
+  }
+
   function update() {
     const read = readScenario(orvika);
     const message = $("message");
     if (read.error) {
+      current = null;
       message.textContent = read.error;
       message.hidden = false;
+      showView(false);
       return;
     }
     const rows = orvika.spectrum(read.scenario);
@@ -252,9 +261,7 @@ function explorer(orvika) {
     message.textContent = messages.join("\n");
     message.hidden = messages.length === 0;
     const allRejected = failed.length === rows.length;
-    $("plot").hidden = allRejected;
-    $("plot-caption").hidden = allRejected;
-    document.querySelector(".tables").hidden = allRejected;
+    showView(!allRejected);
     if (allRejected) return;
 
     const sets = [{ name: "current", label: current.label, colour: curveColour, points: periods.filter((r) => r.status === statusOk) }];
@@ -286,7 +293,6 @@ function explorer(orvika) {
   }
 
   $("scenario").addEventListener("input", update);
-  $("scenario").addEventListener("change", update);
   $("Z1_default").addEventListener("change", () => {
     $("Z1").disabled = $("Z1_default").checked;
   });
