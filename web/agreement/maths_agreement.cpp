@@ -154,9 +154,13 @@ int compare(const char* native_path, const char* wasm_path) {
     std::array<std::uint32_t, 7> worst{};
     std::size_t statuses = 0, scenarios = 0, lines = 0, fields = 0, accepted = 0;
     std::array<std::size_t, function_count> calls_differ{};
+    std::array<std::uint64_t, function_count> calls_worst{};
     for (std::size_t i = 0; i < a.size(); ++i) {
         for (std::size_t k = 0; k < function_count; ++k) {
-            if (a[i].functions[k] != b[i].functions[k]) ++calls_differ[k];
+            const std::uint64_t x = a[i].functions[k], y = b[i].functions[k];
+            if (x == y) continue;
+            ++calls_differ[k];
+            calls_worst[k] = std::max(calls_worst[k], x > y ? x - y : y - x);
         }
         if (a[i].status != b[i].status) ++statuses;
         if (a[i].status == 0) ++accepted;
@@ -187,7 +191,8 @@ int compare(const char* native_path, const char* wasm_path) {
                 fields, accepted * 18);
     std::printf("the maths functions alone, %zu calls each, double results that differ:", a.size());
     for (std::size_t k = 0; k < function_count; ++k) {
-        std::printf(" %s %zu%s", std::string(function_names[k]).c_str(), calls_differ[k],
+        std::printf(" %s %zu (at most %llu ulp)%s", std::string(function_names[k]).c_str(),
+                    calls_differ[k], static_cast<unsigned long long>(calls_worst[k]),
                     k + 1 < function_count ? "," : "\n");
     }
     return 0;
