@@ -1,0 +1,40 @@
+# The explorer page (web/) in a real browser, held against the native build.
+# The page is built with emscripten in a tree of its own, by the first test;
+# the second drives Debian's chromium with playwright-core (npm ci in web/).
+# Registered only where all of that is at hand, and not in the sanitizer
+# build (the page's code is not the native code that build checks).
+add_executable(print_spectrum ${PROJECT_SOURCE_DIR}/web/tests/print_spectrum.cpp)
+target_link_libraries(print_spectrum PRIVATE orvika_driver)
+# The native half of make web-agreement.
+add_executable(maths_agreement ${PROJECT_SOURCE_DIR}/web/agreement/maths_agreement.cpp)
+target_link_libraries(maths_agreement PRIVATE orvika_driver)
+
+find_program(ORVIKA_EMCMAKE emcmake)
+find_program(ORVIKA_NODE node)
+find_program(ORVIKA_CHROMIUM chromium)
+set(web_missing "")
+foreach(tool ORVIKA_EMCMAKE ORVIKA_NODE ORVIKA_CHROMIUM)
+  if(NOT ${tool})
+    string(TOLOWER ${tool} name)
+    string(REPLACE "orvika_" "" name ${name})
+    list(APPEND web_missing ${name})
+  endif()
+endforeach()
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/web/node_modules/playwright-core/package.json)
+  list(APPEND web_missing "playwright-core (npm ci in web/)")
+endif()
+if(ORVIKA_SANITIZE)
+  message(STATUS "Browser tests of the web page: not in the sanitizer build")
+elseif(web_missing)
+  list(JOIN web_missing ", " web_missing)
+  message(STATUS "Browser tests of the web page skipped: no ${web_missing}")
+else()
+  add_test(NAME web_page_build
+    COMMAND sh ${PROJECT_SOURCE_DIR}/web/build.sh ${CMAKE_BINARY_DIR}/web-wasm ${CMAKE_BINARY_DIR}/web)
+  set_tests_properties(web_page_build PROPERTIES FIXTURES_SETUP web_page LABELS web TIMEOUT 600)
+  add_test(NAME web_explorer
+    COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/explorer.test.mjs)
+  # Alone, so that the one-frame timing measures the page, not a busy machine.
+  set_tests_properties(web_explorer PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300 RUN_SERIAL ON
+    ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_BIN=$<TARGET_FILE:orvika>;ORVIKA_REPORT_BIN=$<TARGET_FILE:orvika-report>;ORVIKA_PRINT_SPECTRUM=$<TARGET_FILE:print_spectrum>;ORVIKA_SOURCE=${PROJECT_SOURCE_DIR};CHROMIUM=${ORVIKA_CHROMIUM}")
+endif()
