@@ -8,7 +8,6 @@
 
 const inputIds = ["M", "DIP", "Z_TOR", "R_Rup", "R_JB", "R_x", "V_S30", "Z1"];
 const resultNames = ["PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma"];
-const statusOk = 0;
 const styleNames = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" };
 const curveColour = "#1f5fa8";
 const pinnedColour = "#c2410c";
@@ -112,11 +111,12 @@ function runs(points, keys) {
   return out;
 }
 
-function spectrumSvg(current, pinned) {
+// The plot in two layers: the frame (grid, ticks, axis titles), made anew
+// only when the decades change, and the curves, made on every change.
+function drawSpectrum(figure, sets) {
   const b = plotBox;
   const w = b.width - b.left - b.right;
   const h = b.height - b.top - b.bottom;
-  const sets = [current, pinned].filter(Boolean);
   const periods = sets.flatMap((s) => s.points.map((p) => p.PERIOD));
   const values = sets.flatMap((s) => s.points.flatMap((p) => [p.PSA, p.PSA_Ref, p.PSA_low, p.PSA_high]));
   const x = decades(periods, { low: -2, high: 1 });
@@ -125,36 +125,50 @@ function spectrumSvg(current, pinned) {
   const py = (v) => b.top + ((y.high - Math.log10(v)) / (y.high - y.low)) * h;
   const xy = (p, k) => `${px(p.PERIOD).toFixed(2)},${py(p[k]).toFixed(2)}`;
 
-  const parts = [];
-  for (let k = x.low; k <= x.high; ++k) {
-    const gx = px(10 ** k).toFixed(2);
-    parts.push(`<line class="grid" x1="${gx}" y1="${b.top}" x2="${gx}" y2="${b.top + h}"/>`,
-      `<text class="tick" x="${gx}" y="${b.top + h + 20}" text-anchor="middle">${decadeLabel(k)}</text>`);
+  const frameKey = `${x.low} ${x.high} ${y.low} ${y.high}`;
+  if (figure.dataset.frame !== frameKey) {
+    const parts = [];
+    for (let k = x.low; k <= x.high; ++k) {
+      const gx = px(10 ** k).toFixed(2);
+      parts.push(`<line class="grid" x1="${gx}" y1="${b.top}" x2="${gx}" y2="${b.top + h}"/>`,
+        `<text class="tick" x="${gx}" y="${b.top + h + 20}" text-anchor="middle">${decadeLabel(k)}</text>`);
+    }
+    for (let k = y.low; k <= y.high; ++k) {
+      const gy = py(10 ** k).toFixed(2);
+      parts.push(`<line class="grid" x1="${b.left}" y1="${gy}" x2="${b.left + w}" y2="${gy}"/>`,
+        `<text class="tick" x="${b.left - 8}" y="${gy}" dy="0.35em" text-anchor="end">${decadeLabel(k)}</text>`);
+    }
+    parts.push(`<rect class="frame" x="${b.left}" y="${b.top}" width="${w}" height="${h}"/>`,
+      `<text class="axis" x="${b.left + w / 2}" y="${b.height - 8}" text-anchor="middle">Period (s)</text>`,
+      `<text class="axis" transform="translate(18 ${b.top + h / 2}) rotate(-90)" text-anchor="middle">Spectral acceleration (g)</text>`);
+    figure.innerHTML = `<svg viewBox="0 0 ${b.width} ${b.height}" role="img">${parts.join("")}<g class="curves"></g></svg>` +
+      '<figcaption><ul class="legend"></ul></figcaption>';
+    figure.dataset.frame = frameKey;
   }
-  for (let k = y.low; k <= y.high; ++k) {
-    const gy = py(10 ** k).toFixed(2);
-    parts.push(`<line class="grid" x1="${b.left}" y1="${gy}" x2="${b.left + w}" y2="${gy}"/>`,
-      `<text class="tick" x="${b.left - 8}" y="${gy}" dy="0.35em" text-anchor="end">${decadeLabel(k)}</text>`);
-  }
-  parts.push(`<rect class="frame" x="${b.left}" y="${b.top}" width="${w}" height="${h}"/>`,
-    `<text class="axis" x="${b.left + w / 2}" y="${b.height - 8}" text-anchor="middle">Period (s)</text>`,
-    `<text class="axis" transform="translate(18 ${b.top + h / 2}) rotate(-90)" text-anchor="middle">Spectral acceleration (g)</text>`);
 
+  const curves = [];
   for (const set of sets) {
     for (const run of runs(set.points, ["PSA_low", "PSA_high"])) {
       const upper = run.map((p) => xy(p, "PSA_high"));
       const lower = run.map((p) => xy(p, "PSA_low")).reverse();
-      parts.push(`<polygon class="band" fill="${set.colour}" points="${upper.concat(lower).join(" ")}"/>`);
+      curves.push(`<polygon class="band" fill="${set.colour}" points="${upper.concat(lower).join(" ")}"/>`);
     }
     for (const [key, dashes] of [["PSA_Ref", ' stroke-dasharray="7 4"'], ["PSA", ""]]) {
       for (const run of runs(set.points, [key])) {
         const d = run.map((p) => xy(p, key)).join(" ");
-        parts.push(`<polyline class="curve" stroke="${set.colour}"${dashes} points="${d}"/>`);
+        curves.push(`<polyline class="curve" stroke="${set.colour}"${dashes} points="${d}"/>`);
       }
     }
   }
+  figure.querySelector(".curves").innerHTML = curves.join("");
   const summary = sets.map((s) => `${s.name}: ${s.label}`).join("; ");
-  return `<svg viewBox="0 0 ${b.width} ${b.height}" role="img" aria-label="Response spectrum, ${summary}">${parts.join("")}</svg>`;
+  figure.querySelector("svg").setAttribute("aria-label", `Response spectrum, ${summary}`);
+  const legend = legendHtml(sets);
+  const list = figure.querySelector(".legend");
+  if (list.dataset.html !== legend) {
+    list.innerHTML = legend;
+    list.dataset.html = legend;
+  }
 }
 
 function legendHtml(sets) {
@@ -180,9 +194,9 @@ function headRow(first, pinned) {
 // A row's values in column order (the pinned PSA last, null where the
 // pinned scenario has none), or null for a row the program rejects.
 function rowValues(row, pinnedRow) {
-  if (row.status !== statusOk) return null;
+  if (!row.ok) return null;
   const values = columns.map(([key]) => row[key]);
-  if (pinnedRow) values.push(pinnedRow.status === statusOk ? pinnedRow.PSA : null);
+  if (pinnedRow) values.push(pinnedRow.ok ? pinnedRow.PSA : null);
   return values;
 }
 
@@ -250,7 +264,7 @@ function explorer(orvika) {
     }
     const rows = orvika.spectrum(read.scenario);
     const { codes, periods } = split(rows);
-    const failed = rows.filter((r) => r.status !== statusOk);
+    const failed = rows.filter((r) => !r.ok);
     current = { scenario: read.scenario, rows, codes, periods, label: label(read.scenario) };
     $("Z1_used").textContent = $("Z1_default").checked ? `${shown(rows[0].Z1)} m` : "";
 
@@ -264,9 +278,9 @@ function explorer(orvika) {
     showView(!allRejected);
     if (allRejected) return;
 
-    const sets = [{ name: "current", label: current.label, colour: curveColour, points: periods.filter((r) => r.status === statusOk) }];
-    if (pinned) sets.push({ name: "pinned", label: pinned.label, colour: pinnedColour, points: pinned.periods.filter((r) => r.status === statusOk) });
-    $("plot").innerHTML = spectrumSvg(sets[0], sets[1]) + `<figcaption><ul class="legend">${legendHtml(sets)}</ul></figcaption>`;
+    const sets = [{ name: "current", label: current.label, colour: curveColour, points: periods.filter((r) => r.ok) }];
+    if (pinned) sets.push({ name: "pinned", label: pinned.label, colour: pinnedColour, points: pinned.periods.filter((r) => r.ok) });
+    drawSpectrum($("plot"), sets);
 
     if (shownPin !== pinned) {
       $("values").tHead.innerHTML = headRow('PERIOD<br><span class="unit">(s)</span>', pinned);
@@ -283,7 +297,7 @@ function explorer(orvika) {
     const lines = [head.join(",")];
     for (const [name, set] of [["current", current], ["pinned", pinned]]) {
       if (!set) continue;
-      for (const row of set.rows.filter((r) => r.status === statusOk)) {
+      for (const row of set.rows.filter((r) => r.ok)) {
         const s = { ...set.scenario, PERIOD: row.PERIOD, Z1: row.Z1 };
         const values = head.slice(1, 13).map((k) => s[k]).concat(resultNames.map((k) => row[k]));
         lines.push([name, ...values.map(csvCell), String(row.PSA_low), String(row.PSA_high)].join(","));

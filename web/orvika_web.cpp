@@ -71,8 +71,9 @@ ScenarioRecord record_from(const val& in) {
 }
 
 // The scenario at each of the table's 24 periods, in table order (the codes
-// -1 and -2 first): per row PERIOD, status (0 ok), message (the program's
-// words, empty for ok), Z1 used and the six results. The band of one standard
+// -1 and -2 first): per row PERIOD, ok (the program would write the line),
+// message (the program's words where it would not), Z1 used and the six
+// results. The band of one standard
 // deviation of ln PSA comes with them: PSA divided and multiplied by
 // exp(Total_Sigma).
 val spectrum(const val& inputs) {
@@ -91,7 +92,7 @@ val spectrum(const val& inputs) {
         const WexResults& r = o.results;
         val out = val::object();
         out.set("PERIOD", records[row].PERIOD);
-        out.set("status", static_cast<int>(o.status));
+        out.set("ok", o.status == ScenarioStatus::ok);
         out.set("message", scenario_message(records[row], o));
         out.set("Z1", o.Z1);
         out.set("PSA_Ref", r.PSA_Ref);
