@@ -57,10 +57,33 @@ void set_arithmetic() {
     std::feholdexcept(&previous);
 }
 
+// A read's run-time error: the reader returns it, the driver reports it at
+// the statement that read.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void report_read(const ReadResult& result, const Place& place) {
+    report_error(result.code, result.detail, place);
+}
+
+// Whole-line reads are never told of the end of their input: there it is a
+// run-time error.
+void read_whole_line(LinePort& port, Text80& text, const Place& place) {
+    const ReadResult result = read_text_line(port, text, place);
+    if (result.status != ReadResult::Status::done) [[unlikely]]
+        report_read(result, place);
+}
+
+// One scenario record into the store: true when it was read, false at the end
+// of the scenario file. A malformed value ends the run.
+bool read_record(LinePort& scenarios) {
+    const ReadResult result = read_free_values(scenarios, record_targets, driver_place::record);
+    if (result.status == ReadResult::Status::error) [[unlikely]]
+        report_read(result, driver_place::record);
+    return result.status == ReadResult::Status::done;
+}
+
 void ask(std::string_view prompt, Text80& reply, const Place& prompt_place,
          const Place& reply_place) {
     write_free_line(console(), {prompt}, prompt_place);
-    read_text_line(channel_port(Unit::standard_input), reply, reply_place);
+    read_whole_line(channel_port(Unit::standard_input), reply, reply_place);
 }
 
 void start_report() {
@@ -121,8 +144,7 @@ void write_result_line(LinePort& report) {
 void process_records() {
     LinePort& scenarios = channel_port(Unit::scenario_file);
     LinePort& report = channel_port(Unit::report_file);
-    while (read_free_values(scenarios, record_targets, driver_place::record) ==
-           ReadResult::done) {
+    while (read_record(scenarios)) {
         const float PERIOD = store.scenario.PERIOD;
         if (PERIOD < -2.0f || PERIOD > 10.0f) {
             return;
@@ -148,7 +170,7 @@ void run_driver() {
             driver_place::report_name);
         connect_channel(Unit::report_file, store.report_name, driver_place::connect_report);
         start_report();
-        read_text_line(channel_port(Unit::scenario_file), store.first_line, driver_place::first_line);
+        read_whole_line(channel_port(Unit::scenario_file), store.first_line, driver_place::first_line);
         process_records();
     }
 }

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/error_report.hpp"
 #include "textio/number_conversion.hpp"
 #include "textio/plain_decimal.hpp"
 
 namespace orvika {
 namespace {
+
+using Status = ReadResult::Status;
 
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
 
@@ -27,88 +28,159 @@ constexpr std::array<CharClass, 256> char_class = make_char_classes();
 
 constexpr CharClass class_of(char c) noexcept { return char_class[static_cast<unsigned char>(c)]; }
 
+// A value (or the value after r*) may not start with these.
+constexpr bool bad_value_start(char c) noexcept { return c == '"' || c == '\'' || c == '(' || c == '*'; }
+
 // Beyond any list of targets; a larger repeat factor repeats just as far.
 constexpr std::uint64_t repeat_ceiling = std::uint64_t{1} << 40;
 
-// The current line, for the reports of what is wrong with it. The line's text
-// belongs to the port and stays valid until the next line is taken. The scan
-// keeps its position and line in locals of its own: a cursor whose address
-// goes to the error reports would keep them in memory, on the path from each
-// value to the next.
-struct Cursor {
-    LinePort& port;
-    const Place& place;
-    std::string_view line;
-};
+// The results that end a read early, each built out of line so that neither
+// the scan nor the general path carries their construction.
 
-[[noreturn]] void invalid_character(const Cursor& cur, std::size_t position) {
-    report_error(ErrorCode::invalid_decimal_character,
-                 {.channel = cur.port.channel, .character = cur.line[position], .record = cur.line,
-                  .position = position},
-                 cur.place);
+[[gnu::cold]] [[gnu::noinline]] ReadResult end_of_input(const LinePort& port) {
+    return {Status::end_of_file, ErrorCode::end_of_file, {.channel = port.channel}};
 }
 
-[[noreturn]] void report_with_record(const Cursor& cur, ErrorCode code) {
-    report_error(code, {.channel = cur.port.channel, .record = cur.line}, cur.place);
+[[gnu::cold]] [[gnu::noinline]] ReadResult invalid_character(const LinePort& port, std::string_view line,
+                                                             std::size_t position) {
+    return {Status::error, ErrorCode::invalid_decimal_character,
+            {.channel = port.channel, .character = line[position], .record = line, .position = position}};
 }
 
-// The errors a value (or the value after r*) meets on its first character.
-void check_value_start(const Cursor& cur, char c) {
-    if (c == '"' || c == '\'')
-        report_error(ErrorCode::text_for_number, {.channel = cur.port.channel}, cur.place);
-    if (c == '(') report_with_record(cur, ErrorCode::invalid_complex_number);
-    if (c == '*') report_with_record(cur, ErrorCode::invalid_repeat_count);
+[[gnu::cold]] [[gnu::noinline]] ReadResult with_record(const LinePort& port, std::string_view line,
+                                                       ErrorCode code) {
+    return {Status::error, code, {.channel = port.channel, .record = line}};
 }
 
-[[noreturn]] [[gnu::noinline]] void bad_value(const Cursor& cur, std::size_t start, std::string_view token,
-                                              const NumberResult& r) {
-    if (r.status == NumberResult::Status::invalid_character) invalid_character(cur, start + r.bad_index);
-    report_error(ErrorCode::value_out_of_range, {.channel = cur.port.channel, .text = token}, cur.place);
+[[gnu::cold]] [[gnu::noinline]] ReadResult bad_start(const LinePort& port, std::string_view line, char c) {
+    if (c == '(') return with_record(port, line, ErrorCode::invalid_complex_number);
+    if (c == '*') return with_record(port, line, ErrorCode::invalid_repeat_count);
+    return {Status::error, ErrorCode::text_for_number, {.channel = port.channel}};
 }
 
-// The value token in line[start, end), as a float.
-float convert_value(const Cursor& cur, std::size_t start, std::size_t end) {
-    std::string_view token = cur.line.substr(start, end - start);
-    float value;
-    NumberResult r = convert_number(token, value);
-    if (r.status != NumberResult::Status::ok) [[unlikely]]
-        bad_value(cur, start, token, r);
-    return value;
+// The token line[start, end) that the conversion refused.
+[[gnu::cold]] [[gnu::noinline]] ReadResult bad_value(const LinePort& port, std::string_view line, std::size_t start,
+                                                     std::size_t end, const NumberResult& r) {
+    if (r.status == NumberResult::Status::invalid_character) return invalid_character(port, line, start + r.bad_index);
+    return {Status::error, ErrorCode::value_out_of_range,
+            {.channel = port.channel, .text = line.substr(start, end - start)}};
 }
 
 // The repeat factor in line[start, star): a whole number with an optional
-// sign, above zero.
-std::uint64_t repeat_factor(const Cursor& cur, std::size_t start, std::size_t star) {
+// sign, above zero. A count of 0 means it is not one: `bad` is then the index
+// of a character that no whole number allows, or npos when the number is zero
+// or negative.
+struct RepeatFactor {
+    std::uint64_t count;
+    std::size_t bad;
+};
+
+RepeatFactor repeat_factor(std::string_view line, std::size_t start, std::size_t star) noexcept {
     std::size_t i = start;
     bool negative = false;
-    if (cur.line[i] == '+' || cur.line[i] == '-') negative = cur.line[i++] == '-';
+    if (line[i] == '+' || line[i] == '-') negative = line[i++] == '-';
     std::uint64_t r = 0;
     for (; i < star; ++i) {
-        char c = cur.line[i];
-        if (c < '0' || c > '9') invalid_character(cur, i);
+        char c = line[i];
+        if (c < '0' || c > '9') return {0, i};
         r = r * 10 + static_cast<std::uint64_t>(c - '0');
         if (r > repeat_ceiling) r = repeat_ceiling;
     }
-    if (negative || r == 0) report_with_record(cur, ErrorCode::invalid_repeat_count);
-    return r;
+    return {negative ? 0 : r, std::string_view::npos};
 }
 
-}  // namespace
+[[gnu::cold]] [[gnu::noinline]] ReadResult bad_repeat(const LinePort& port, std::string_view line,
+                                                      const RepeatFactor& r) {
+    if (r.bad != std::string_view::npos) return invalid_character(port, line, r.bad);
+    return with_record(port, line, ErrorCode::invalid_repeat_count);
+}
 
-ReadResult read_free_values(LinePort& port, std::span<float* const> targets, const Place& place) {
+// Where the general path leaves the scan: the position after its token and
+// the next target to fill; `target` is npos when the token is an error (the
+// error's result is then filled in).
+struct Step {
+    std::size_t pos;
+    std::size_t target;
+};
+
+constexpr Step failed{0, std::string_view::npos};
+
+// The token at line[pos], which is not a separator, through the general path:
+// a value, r*v or r*, into the targets from `target` on. Out of line, with
+// the line and position by value: it holds the rare spellings and every
+// error, and the loop over plain values stays small enough to keep its state
+// in registers (with all of this inline, the scan spilled its state on the
+// path from each plain value to the next, about 5% more instructions a
+// record).
+[[gnu::noinline]] Step general_token(const LinePort& port, std::string_view line, std::size_t pos,
+                                     std::span<float* const> targets, std::size_t target, ReadResult& error) {
+    if (bad_value_start(line[pos])) [[unlikely]] {
+        error = bad_start(port, line, line[pos]);
+        return failed;
+    }
+    const std::size_t start = pos;
+    std::size_t star = std::string_view::npos;
+    std::size_t end = start;
+    for (; end < line.size(); ++end) {
+        CharClass k = class_of(line[end]);
+        if (k == token_end) break;
+        if (k == asterisk && star == std::string_view::npos) star = end;
+    }
+
+    if (star == std::string_view::npos) {
+        float value;
+        NumberResult r = convert_number(line.substr(start, end - start), value);
+        if (r.status != NumberResult::Status::ok) [[unlikely]] {
+            error = bad_value(port, line, start, end, r);
+            return failed;
+        }
+        *targets[target] = value;
+        return {end, target + 1};
+    }
+
+    const RepeatFactor r = repeat_factor(line, start, star);
+    if (r.count == 0) [[unlikely]] {
+        error = bad_repeat(port, line, r);
+        return failed;
+    }
+    const std::size_t remaining = targets.size() - target;
+    const std::size_t count = r.count < remaining ? static_cast<std::size_t>(r.count) : remaining;
+    if (star + 1 == end) {
+        // r nulls; one blank or tab after the asterisk goes with it. A slash
+        // straight after (`2*/`) is left to end the read.
+        if (end < line.size() && is_blank(line[end])) ++end;
+        return {end, target + count};
+    }
+    const std::size_t value_start = star + 1;
+    if (bad_value_start(line[value_start])) [[unlikely]] {
+        error = bad_start(port, line, line[value_start]);
+        return failed;
+    }
+    float value;
+    NumberResult n = convert_number(line.substr(value_start, end - value_start), value);
+    if (n.status != NumberResult::Status::ok) [[unlikely]] {
+        error = bad_value(port, line, value_start, end, n);
+        return failed;
+    }
+    for (std::size_t k = 0; k < count; ++k) *targets[target + k] = value;
+    return {end, target + count};
+}
+
+template <bool fast_path>
+ReadResult read_values(LinePort& port, std::span<float* const> targets, const Place& place) {
     std::string_view line;
     std::size_t pos = 0;
     auto next_line = [&] {
         pos = 0;
         return port.read_line(port, line, place);
     };
-    if (!next_line()) return ReadResult::end_of_file;
+    if (!next_line()) return end_of_input(port);
     bool comma_seen = true;
 
     std::size_t target = 0;
     while (target < targets.size()) {
         if (pos == line.size()) {
-            if (!next_line()) return ReadResult::end_of_file;
+            if (!next_line()) return end_of_input(port);
             continue;
         }
         char c = line[pos];
@@ -124,47 +196,35 @@ ReadResult read_free_values(LinePort& port, std::span<float* const> targets, con
                 comma_seen = true;
             continue;
         }
-        if (c == '/') return ReadResult::done;
-        if (read_plain_decimal(line, pos, *targets[target])) {
-            ++target;
-            comma_seen = false;
-            // The blank that usually follows, without another turn of the loop.
-            if (pos < line.size() && line[pos] == ' ') ++pos;
-            continue;
+        if (c == '/') return {};
+        comma_seen = false;  // by every token, a value or a repeat factor
+        if constexpr (fast_path) {
+            if (read_plain_decimal(line, pos, *targets[target])) {
+                ++target;
+                // The blank that usually follows, without another turn of the loop.
+                if (pos < line.size() && line[pos] == ' ') ++pos;
+                continue;
+            }
         }
-        const Cursor cur{port, place, line};
-        check_value_start(cur, c);
-
-        std::size_t start = pos;
-        std::size_t star = std::string_view::npos;
-        std::size_t end = start;
-        for (; end < line.size(); ++end) {
-            CharClass k = class_of(line[end]);
-            if (k == token_end) break;
-            if (k == asterisk && star == std::string_view::npos) star = end;
-        }
-        pos = end;
-        comma_seen = false;
-
-        if (star == std::string_view::npos) {
-            *targets[target++] = convert_value(cur, start, end);
-            continue;
-        }
-
-        std::uint64_t r = repeat_factor(cur, start, star);
-        std::size_t remaining = targets.size() - target;
-        std::size_t count = r < remaining ? static_cast<std::size_t>(r) : remaining;
-        if (star + 1 == end) {
-            // r nulls; one blank or tab after the asterisk goes with it.
-            if (pos < line.size() && is_blank(line[pos])) ++pos;
-            target += count;
-            continue;
-        }
-        check_value_start(cur, line[star + 1]);
-        float value = convert_value(cur, star + 1, end);
-        for (std::size_t n = 0; n < count; ++n) *targets[target++] = value;
+        ReadResult error;
+        const Step step = general_token(port, line, pos, targets, target, error);
+        if (step.target == failed.target) [[unlikely]]
+            return error;
+        pos = step.pos;
+        target = step.target;
     }
-    return ReadResult::done;
+    return {};
+}
+
+}  // namespace
+
+ReadResult read_free_values(LinePort& port, std::span<float* const> targets, const Place& place) {
+    return read_values<true>(port, targets, place);
+}
+
+ReadResult read_free_values_without_fast_path(LinePort& port, std::span<float* const> targets,
+                                              const Place& place) {
+    return read_values<false>(port, targets, place);
 }
 
 }  // namespace orvika

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include "runtime/error_report.hpp"
-
 namespace orvika {
 
-void read_text_line(LinePort& port, Text80& text, const Place& place) {
+ReadResult read_text_line(LinePort& port, Text80& text, const Place& place) {
     std::string_view line;
     if (!port.read_line(port, line, place))
-        report_error(ErrorCode::end_of_file, {.channel = port.channel}, place);
+        return {ReadResult::Status::end_of_file, ErrorCode::end_of_file, {.channel = port.channel}};
     std::size_t kept = std::min(line.size(), text.size());
     std::copy_n(line.begin(), kept, text.begin());
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(kept), text.end(), ' ');
+    return {};
 }
 
 }  // namespace orvika

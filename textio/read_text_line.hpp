@@ -1,12 +1,15 @@
 #pragma once
 // read_text_line: the next line into an 80-character text, padded with blanks
-// or cut after 80 characters; the rest of the line is dropped. The end of the
-// input is the end-of-file run-time error for the port's channel.
+// or cut after 80 characters; the rest of the line is dropped. Returns done,
+// or end_of_file (ErrorCode::end_of_file and the port's channel) when there is
+// no next line; the text is then left as it was. Only the port's own transfer
+// errors are reported (by the port, at `place`).
 
 #include "runtime/line_port.hpp"
+#include "textio/read_result.hpp"
 
 namespace orvika {
 
-void read_text_line(LinePort& port, Text80& text, const Place& place);
+ReadResult read_text_line(LinePort& port, Text80& text, const Place& place);
 
 }  // namespace orvika

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "textio/number_conversion.hpp"
 #include "textio/plain_decimal.hpp"
@@ -81,6 +85,96 @@ TEST(PlainDecimalFastPath, AgreesWithTheGeneralConversionAtEveryPlaceInALine) {
     }
 }
 
+// The reader's whole result on one line, with its views copied out of the
+// port's line.
+struct Outcome {
+    ReadResult::Status status;
+    ErrorCode code;
+    ErrorDetail detail;  // record and text point into the two strings below
+    std::string record;
+    std::string text;
+    std::array<std::uint32_t, 4> bits;
+
+    bool operator==(const Outcome& o) const {
+        return status == o.status && code == o.code && detail.channel == o.detail.channel &&
+               detail.character == o.detail.character && detail.position == o.detail.position &&
+               record == o.record && text == o.text && bits == o.bits;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    out << "status " << static_cast<int>(o.status);
+    if (o.status == ReadResult::Status::error)
+        out << ", code " << static_cast<int>(o.code) << ", character " << static_cast<int>(o.detail.character)
+            << ", position " << o.detail.position << ", record [" << o.record << "], text [" << o.text << "]";
+    out << ", bits";
+    for (std::uint32_t b : o.bits) out << ' ' << std::hex << b << std::dec;
+    return out;
+}
+
+using Reader = ReadResult (*)(LinePort&, std::span<float* const>, const Place&);
+
+Outcome read_line_with(Reader read, const std::string& line) {
+    test::MemoryPort port(line);
+    std::array<float, 4> values = {101.0f, 102.0f, 103.0f, 104.0f};
+    float* targets[4] = {&values[0], &values[1], &values[2], &values[3]};
+    const ReadResult r = read(port, std::span<float* const>(targets), {"test"});
+    Outcome o{r.status, r.code, r.detail, std::string(r.detail.record), std::string(r.detail.text), {}};
+    for (std::size_t i = 0; i < values.size(); ++i) o.bits[i] = bits(values[i]);
+    return o;
+}
+
+// A byte just outside the digits ('/' and '.' below, ':', ';', '<' above),
+// or any other, must read as the general path reads it: `1:5` stays an
+// invalid character at its position, `1/5` is 1 and the slash. Every byte
+// 0x21 to 0x7F and a few high ones goes into every position of short
+// decimals (inserted and in place of a character), in lines long enough for
+// the fast path's 8-byte loads, with the token at the start, in the middle
+// and at the end of the line; the reader's whole result (every target's
+// bits, the status, the error and its detail) must be that of the same read
+// without the fast path.
+TEST(PlainDecimalFastPath, NoOtherByteReadsAsADigitOrAPoint) {
+    const std::string decimals[] = {"15", "1.5", "-2.25", "760.0", "0.075", "+4", "9", "1234567", ".5", "12.3456"};
+    std::vector<char> bytes;
+    for (int b = 0x21; b <= 0x7F; ++b) bytes.push_back(static_cast<char>(b));
+    for (int b : {0x80, 0xAF, 0xB0, 0xB9, 0xBA, 0xC6, 0xFF}) bytes.push_back(static_cast<char>(b));
+    const std::string before[] = {"", "1 2 ", "1 2 3 "};
+    const std::string after[] = {" 2 3 4 5 6", " 4", ""};
+    int compared = 0;
+    for (const std::string& decimal : decimals) {
+        std::vector<std::string> tokens;
+        for (std::size_t at = 0; at <= decimal.size(); ++at) {
+            for (char b : bytes) {
+                tokens.push_back(decimal.substr(0, at) + b + decimal.substr(at));
+                if (at < decimal.size()) tokens.push_back(decimal.substr(0, at) + b + decimal.substr(at + 1));
+            }
+        }
+        for (const std::string& token : tokens) {
+            for (std::size_t place = 0; place < std::size(before); ++place) {
+                std::string line = before[place] + token + after[place];
+                if (line.size() < 8) line += "        ";  // a blank tail keeps the token where it is
+                const Outcome fast = read_line_with(read_free_values, line);
+                const Outcome general = read_line_with(read_free_values_without_fast_path, line);
+                ASSERT_EQ(fast, general) << "line [" << line << "]";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 20000);
+}
+
+// The case that shows the fault plainly, through the reader with its fast path.
+TEST(PlainDecimalFastPath, AColonInADecimalIsAnInvalidCharacter) {
+    const Outcome o = read_line_with(read_free_values, "1 1:5 3 4 5 6");
+    EXPECT_EQ(o.status, ReadResult::Status::error);
+    EXPECT_EQ(o.code, ErrorCode::invalid_decimal_character);
+    EXPECT_EQ(o.detail.character, ':');
+    EXPECT_EQ(o.detail.position, 3u);
+    EXPECT_EQ(o.record, "1 1:5 3 4 5 6");
+    EXPECT_EQ(o.bits[0], bits(1.0f));
+    EXPECT_EQ(o.bits[1], bits(102.0f));
+}
+
 // The spellings a scenario file uses nearly always take the fast path; only
 // lines shorter than one load, or too many digits, fall back.
 TEST(PlainDecimalFastPath, TakesTheUsualSpellings) {
@@ -132,7 +226,7 @@ TEST(PlainDecimalFastPath, RecordsMixingBothPathsReadAsTheGeneralConversion) {
         test::MemoryPort port(c.record);
         float values[6] = {99.0f, 99.0f, 99.0f, 99.0f, 99.0f, 99.0f};
         float* targets[6] = {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]};
-        ASSERT_EQ(read_free_values(port, targets, {"test"}), ReadResult::done) << c.record;
+        ASSERT_EQ(read_free_values(port, targets, {"test"}).status, ReadResult::Status::done) << c.record;
         for (int i = 0; i < 6; ++i) EXPECT_EQ(bits(values[i]), bits(c.expected[i])) << c.record << " value " << i;
     }
 }

@@ -1,99 +1,114 @@
-// Malformed scenario values end the run: each kind of fault gets its own
-// report (the character, the token or the record it names) and exit status.
-// Run as death tests, since the report ends the process.
+// A malformed scenario value ends the read with an error result: the
+// condition and every value its report puts in (the character and its place
+// in the record, the token, the record being read, the port's channel). The
+// reader reports nothing itself; the text and exit status of each report are
+// the error service's (tests/runtime/verify_error_reports.cpp).
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/support/memory_port.hpp"
 #include "textio/read_free_values.hpp"
-#include "textio/read_text_line.hpp"
 
 namespace orvika {
 namespace {
 
 const Place here{"in the reader test, reading a record"};
 
-void read_twelve(const std::string& text) {
-    test::MemoryPort port(text);
-    std::vector<float> values(12, 0.0f);
+// Any channel: the detail names the port's.
+constexpr std::int32_t unit = 4;
+
+struct Read {
+    ReadResult result;
+    std::vector<float> values;
+};
+
+Read read_twelve(test::MemoryPort& port) {
+    Read read{{}, std::vector<float>(12, -1.0f)};
     std::vector<float*> targets;
-    for (float& v : values) targets.push_back(&v);
-    read_free_values(port, targets, here);
-    std::exit(0);  // not reached when the text holds a fault
+    for (float& v : read.values) targets.push_back(&v);
+    read.result = read_free_values(port, targets, here);
+    return read;
 }
 
 struct ErrorCase {
     const char* text;
-    int status;
-    const char* pattern;  // on standard error
+    ErrorCode code;
+    ErrorDetail detail;
 };
 
-// The record and a "?" under the offending character follow the message.
+using enum ErrorCode;
+
 const ErrorCase errors[] = {
-    // Invalid decimal characters: the character, the record, the marker.
-    {"0.2x 6.5", 4, "x.*unit= 2\n.*\n0\\.2x 6\\.5\n   \\?\n"},
-    {"1 2 1.2.3", 4, "\\..*unit= 2\n.*\n1 2 1\\.2\\.3\n       \\?\n"},
-    {"1,5e3x", 4, "x.*unit= 2\n.*\n1,5e3x\n     \\?\n"},
-    {"12a", 4, "a.*\n12a\n  \\?\n"},
-    {"Infinity", 4, "i.*\nInfinity\n   \\?\n"},
-    {"2.5*3", 4, "\\..*\n2\\.5\\*3\n \\?\n"},  // a repeat factor must be whole
-    {"--2*3", 4, "-.*\n--2\\*3\n \\?\n"},
-    {"3*1x", 4, "x.*\n3\\*1x\n   \\?\n"},
-    {"1 2\n3 4x", 4, "x.*\n3 4x\n   \\?\n"},  // the record is the line being read
-    // Out of range: the token in parentheses.
-    {"1e50", 8, "\\(1e50\\).*unit= 2"},
-    {"1 1E39", 8, "\\(1E39\\)"},
-    {"3.4028236E38", 8, "\\(3\\.4028236E38\\)"},
-    {"1E-46", 8, "\\(1E-46\\)"},
-    {"0E5000", 8, "\\(0E5000\\)"},
-    {"1E5000x", 8, "\\(1E5000x\\)"},
-    {"2*1e50", 8, "\\(1e50\\)"},
-    // Quoted text, complex numbers and bad repeat counts.
-    {"'abc'", 4, "[Tt]ext.*unit= 2"},
-    {"1 \"5\"", 4, "[Tt]ext.*unit= 2"},
-    {"2*'a'", 4, "[Tt]ext.*unit= 2"},
-    {"(1,2)", 8, "[Cc]omplex.*unit= 2\n\\(1,2\\)\n"},
-    {"2*(1,2)", 8, "[Cc]omplex.*\n2\\*\\(1,2\\)\n"},
-    {"*5", 8, "[Rr]epeat.*unit= 2\n\\*5\n"},
-    {"0*5", 8, "[Rr]epeat.*\n0\\*5\n"},
-    {"-2*5", 8, "[Rr]epeat.*\n-2\\*5\n"},
-    {"-*5", 8, "[Rr]epeat"},
-    {"+*5", 8, "[Rr]epeat"},
-    {"2**5", 8, "[Rr]epeat.*\n2\\*\\*5\n"},
-    {"1, *5", 8, "[Rr]epeat"},
+    // Invalid decimal characters: the character, the record, its position.
+    {"0.2x 6.5", invalid_decimal_character, {.channel = unit, .character = 'x', .record = "0.2x 6.5", .position = 3}},
+    {"1 2 1.2.3", invalid_decimal_character, {.channel = unit, .character = '.', .record = "1 2 1.2.3", .position = 7}},
+    {"1,5e3x", invalid_decimal_character, {.channel = unit, .character = 'x', .record = "1,5e3x", .position = 5}},
+    {"12a", invalid_decimal_character, {.channel = unit, .character = 'a', .record = "12a", .position = 2}},
+    {"Infinity", invalid_decimal_character, {.channel = unit, .character = 'i', .record = "Infinity", .position = 3}},
+    {"0.2 1:5 1 0 3 45", invalid_decimal_character,
+     {.channel = unit, .character = ':', .record = "0.2 1:5 1 0 3 45", .position = 5}},
+    // A repeat factor must be a whole number.
+    {"2.5*3", invalid_decimal_character, {.channel = unit, .character = '.', .record = "2.5*3", .position = 1}},
+    {"--2*3", invalid_decimal_character, {.channel = unit, .character = '-', .record = "--2*3", .position = 1}},
+    {"3*1x", invalid_decimal_character, {.channel = unit, .character = 'x', .record = "3*1x", .position = 3}},
+    // The record is the line being read, not the first line of the read.
+    {"1 2\n3 4x", invalid_decimal_character, {.channel = unit, .character = 'x', .record = "3 4x", .position = 3}},
+    // Out of range: the token.
+    {"1e50", value_out_of_range, {.channel = unit, .text = "1e50"}},
+    {"1 1E39", value_out_of_range, {.channel = unit, .text = "1E39"}},
+    {"3.4028236E38", value_out_of_range, {.channel = unit, .text = "3.4028236E38"}},
+    {"1E-46", value_out_of_range, {.channel = unit, .text = "1E-46"}},
+    {"0E5000", value_out_of_range, {.channel = unit, .text = "0E5000"}},
+    {"1E5000x", value_out_of_range, {.channel = unit, .text = "1E5000x"}},
+    {"2*1e50", value_out_of_range, {.channel = unit, .text = "1e50"}},
+    // Quoted text names only the channel; complex numbers and bad repeat
+    // counts show the record.
+    {"'abc'", text_for_number, {.channel = unit}},
+    {"1 \"5\"", text_for_number, {.channel = unit}},
+    {"2*'a'", text_for_number, {.channel = unit}},
+    {"(1,2)", invalid_complex_number, {.channel = unit, .record = "(1,2)"}},
+    {"2*(1,2)", invalid_complex_number, {.channel = unit, .record = "2*(1,2)"}},
+    {"*5", invalid_repeat_count, {.channel = unit, .record = "*5"}},
+    {"0*5", invalid_repeat_count, {.channel = unit, .record = "0*5"}},
+    {"-2*5", invalid_repeat_count, {.channel = unit, .record = "-2*5"}},
+    {"-*5", invalid_repeat_count, {.channel = unit, .record = "-*5"}},
+    {"+*5", invalid_repeat_count, {.channel = unit, .record = "+*5"}},
+    {"2**5", invalid_repeat_count, {.channel = unit, .record = "2**5"}},
+    {"1, *5", invalid_repeat_count, {.channel = unit, .record = "1, *5"}},
 };
 
-TEST(ReadErrorsDeathTest, EachFaultHasItsReportAndStatus) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(ReadErrors, EachFaultHasItsCodeAndDetail) {
     for (const ErrorCase& c : errors) {
-        EXPECT_EXIT(read_twelve(c.text), testing::ExitedWithCode(c.status), c.pattern) << c.text;
+        test::MemoryPort port(c.text, unit);
+        const Read read = read_twelve(port);
+        EXPECT_EQ(read.result.status, ReadResult::Status::error) << c.text;
+        EXPECT_EQ(read.result.code, c.code) << c.text;
+        const ErrorDetail& d = read.result.detail;
+        EXPECT_TRUE(d == c.detail) << c.text << ": channel " << d.channel << ", character '" << d.character
+                                   << "', text [" << d.text << "], record [" << d.record << "], position "
+                                   << d.position;
     }
 }
 
-TEST(ReadErrorsDeathTest, TheReportNamesThePlaceOfTheRead) {
-    EXPECT_EXIT(read_twelve("0.2x"), testing::ExitedWithCode(4), "in the reader test, reading a record");
+// The targets filled before the fault keep their new values, the rest their old.
+TEST(ReadErrors, TargetsBeforeTheFaultKeepTheirValues) {
+    test::MemoryPort port("1 2*3 0.5x 7", unit);
+    const Read read = read_twelve(port);
+    ASSERT_EQ(read.result.status, ReadResult::Status::error);
+    const std::vector<float> expected = {1, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read.values[i]), std::bit_cast<std::uint32_t>(expected[i])) << i;
 }
 
-TEST(ReadErrorsDeathTest, TextAfterTheLastValueIsNeverLookedAt) {
-    EXPECT_EXIT(read_twelve("1 2 3 4 5 6 7 8 9 10 11 12 'x' (1,2) *5 0*5 1e50 12a"),
-                testing::ExitedWithCode(0), "");
-}
-
-TEST(ReadErrorsDeathTest, TheEndOfInputIsAnErrorForAWholeLineRead) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto read_line_of = [](std::string text, std::int32_t channel, int reads) {
-        test::MemoryPort port(std::move(text), channel);
-        Text80 line;
-        for (int n = 0; n < reads; ++n) read_text_line(port, line, here);
-        std::exit(0);
-    };
-    EXPECT_EXIT(read_line_of("", 2, 1), testing::ExitedWithCode(12), "unit= 2\n");
-    EXPECT_EXIT(read_line_of("", 5, 1), testing::ExitedWithCode(12), "unit= 5\n");
-    EXPECT_EXIT(read_line_of("first\nsecond\n", 5, 3), testing::ExitedWithCode(12), "unit= 5\n");
-    EXPECT_EXIT(read_line_of("first\nsecond", 5, 2), testing::ExitedWithCode(0), "");
+TEST(ReadErrors, TextAfterTheLastValueIsNeverLookedAt) {
+    test::MemoryPort port("1 2 3 4 5 6 7 8 9 10 11 12 'x' (1,2) *5 0*5 1e50 12a\n13", unit);
+    EXPECT_EQ(read_twelve(port).result.status, ReadResult::Status::done);
+    EXPECT_EQ(read_twelve(port).result.status, ReadResult::Status::end_of_file);
 }
 
 }  // namespace

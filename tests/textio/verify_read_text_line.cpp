@@ -1,6 +1,7 @@
 // read_text_line: one line into exactly 80 characters, padded with blanks or
-// cut, whatever the line end; and the next read of either reader starts on
-// the following line.
+// cut, whatever the line end; the next read of either reader starts on the
+// following line; and with no line left the read is end_of_file, naming the
+// port's channel, with the text untouched.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ const Place here{"in the reader test"};
 std::string read_one(test::MemoryPort& port) {
     Text80 text;
     text.fill('#');  // nothing of this may survive a read
-    read_text_line(port, text, here);
+    EXPECT_EQ(read_text_line(port, text, here).status, ReadResult::Status::done);
     return std::string(text.begin(), text.end());
 }
 
@@ -62,12 +63,38 @@ TEST(ReadTextLine, ReadsMixWithFreeFormReadsLineByLine) {
     EXPECT_EQ(read_one(port), padded("title line"));
     float a = 0, b = 0;
     float* targets[] = {&a, &b};
-    EXPECT_EQ(read_free_values(port, targets, here), ReadResult::done);
+    EXPECT_EQ(read_free_values(port, targets, here).status, ReadResult::Status::done);
     EXPECT_EQ(a, 1.0f);
     EXPECT_EQ(b, 2.0f);
     EXPECT_EQ(read_one(port), padded("next title"));
-    EXPECT_EQ(read_free_values(port, targets, here), ReadResult::done);
+    EXPECT_EQ(read_free_values(port, targets, here).status, ReadResult::Status::done);
     EXPECT_EQ(b, 5.0f);
+}
+
+TEST(ReadTextLine, WithNoLineLeftTheReadIsTheEndOfFileOfItsChannel) {
+    struct Case {
+        std::string input;
+        std::int32_t channel;
+        int lines;  // read before the one that meets the end
+    };
+    const Case cases[] = {
+        {"", 2, 0},
+        {"", 5, 0},
+        {"first\nsecond\n", 5, 2},
+        {"first\nsecond", 9, 2},
+        {"\n", 5, 1},
+    };
+    for (const Case& c : cases) {
+        test::MemoryPort port(c.input, c.channel);
+        for (int n = 0; n < c.lines; ++n) read_one(port);
+        Text80 text;
+        text.fill('#');
+        const ReadResult result = read_text_line(port, text, here);
+        EXPECT_EQ(result.status, ReadResult::Status::end_of_file) << c.input;
+        EXPECT_EQ(result.code, ErrorCode::end_of_file) << c.input;
+        EXPECT_TRUE(result.detail == ErrorDetail{.channel = c.channel}) << c.input;
+        EXPECT_EQ(std::string(text.begin(), text.end()), std::string(80, '#')) << c.input;
+    }
 }
 
 }  // namespace
