@@ -1,10 +1,13 @@
-// Evaluates the model for one scenario through the installed library and
-// prints the six results twice: with nine significant digits (every bit of a
-// float) and as the six result fields of the program's report.
+// Evaluates the model for one scenario through the installed library, once by
+// orvika_wex with the inputs prepared by hand and once through the batch API
+// with the program's checks, and prints the six results of each twice: with
+// nine significant digits (every bit of a float) and as the six result fields
+// of the program's report.
 
 #include <cstdint>
 #include <cstdio>
 
+#include <orvika/driver/scenario_batch.hpp>
 #include <orvika/model/coefficient_table.hpp>
 #include <orvika/model/orvika_wex.hpp>
 #include <orvika/textio/format_fixed.hpp>
@@ -53,5 +56,18 @@ int main() {
     orvika::orvika_wex(PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV,
                        F_NM, r.PSA_Ref, r.PSA, r.NL0, r.Tau, r.Sigma_N0, r.Total_Sigma);
     print_results("orvika_wex", r);
+
+    // The same scenario as a record in file order; the batch finds the row,
+    // derives F_VS0 and checks the record itself.
+    const orvika::ScenarioRecord record{0.2f, M, F_RV, F_NM, Z_TOR, DIP, V_S30, F_VS, Z1,
+                                        R_Rup, R_JB, R_x};
+    orvika::ScenarioOutcome outcome{};
+    orvika::evaluate_scenarios({&record, 1}, {&outcome, 1}, 2);
+    if (outcome.status != orvika::ScenarioStatus::ok) {
+        std::fprintf(stderr, "%s\n", orvika::scenario_message(record, outcome).c_str());
+        return 1;
+    }
+    const orvika::WexResults& b = outcome.results;
+    print_results("evaluate_scenarios", {b.PSA_Ref, b.PSA, b.NL0, b.Tau, b.Sigma_N0, b.Total_Sigma});
     return 0;
 }
