@@ -330,28 +330,41 @@ describe("a dropped scenario file", () => {
 
   const heading = "PERIOD M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x\n";
   const good = "0.2 6.5 1 0 3 45 400 1 800 20 15 10\n0.01 7 0 0 2 90 760 0 40 10 8 5\n";
-  for (const [what, stop, stream] of [
-    ["a rejected scenario", "1.0 6.5 1 0 3 45 400 1 800 20 25 10\n", "stdout"],
-    ["a period not in the table", "0.015 6.5 1 0 3 45 400 1 800 20 15 10\n", "stdout"],
-    ["a malformed value", "0.2x 6.5 1 0 3 45 400 1 800 20 15 10\n", "stderr"],
-    ["the cosh range", "0.2 100 1 0 3 45 400 1 800 20 15 10\n", "stderr"],
+  const stopsAfterTwo = (record) => heading + good + record + good;
+  // What the program says (on the console, on standard error or nothing) and
+  // how many result lines its report keeps.
+  for (const [what, text, stream, kept] of [
+    ["a rejected scenario", stopsAfterTwo("1.0 6.5 1 0 3 45 400 1 800 20 25 10\n"), "stdout", 2],
+    ["a period not in the table", stopsAfterTwo("0.015 6.5 1 0 3 45 400 1 800 20 15 10\n"), "stdout", 2],
+    ["a malformed value", stopsAfterTwo("0.2x 6.5 1 0 3 45 400 1 800 20 15 10\n"), "stderr", 2],
+    ["a byte above 127 in a value", stopsAfterTwo("0.2\xe9 6.5 1 0 3 45 400 1 800 20 15 10\n"), "stderr", 2],
+    ["the cosh range", stopsAfterTwo("0.2 100 1 0 3 45 400 1 800 20 15 10\n"), "stderr", 2],
+    ["a file without a first line", "", "stderr", 0],
+    ["a PERIOD outside -2 to 10, which ends the file quietly", stopsAfterTwo("12 6.5 1 0 3 45 400 1 800 20 15 10\n"), "none", 2],
   ]) {
     test(`${what}: the program's message, and the report keeps the lines before it`, async () => {
-      const file = Buffer.from(heading + good + stop + good, "latin1");
+      const file = Buffer.from(text, "latin1");
       const program = runOrvika(file);
       const page = await openPage();
       await dropFile(page, "stops.txt", file);
       const message = await page.textContent("#file-message");
       if (stream === "stderr") {
         assert.equal(message, program.stderr);
-      } else {
+        assert.equal(await page.isVisible("#file-message"), true);
+      } else if (stream === "stdout") {
         assert.ok(program.stdout.split("\n").includes(message), `${JSON.stringify(message)} in ${JSON.stringify(program.stdout)}`);
         assert.equal(program.stderr, "");
+      } else {
+        assert.equal(await page.isVisible("#file-message"), false);
+        assert.equal(program.stderr, "");
+        assert.equal(program.status, 0);
       }
-      assert.ok((await page.textContent("#file-status")).includes(`exit status ${program.status}`));
+      if (program.status !== 0) {
+        assert.ok((await page.textContent("#file-status")).includes(`exit status ${program.status}`));
+      }
       const report = await downloadBytes(page, "#download-report");
       assert.ok(report.bytes.equals(program.report));
-      assert.equal(report.bytes.toString("latin1").split("\r\n").length - 1, 2 + 2);
+      assert.equal(report.bytes.toString("latin1").split("\r\n").length - 1, 2 + kept);
       await page.close();
     });
   }
