@@ -262,7 +262,8 @@ def evaluate(
         cast, as ``np.float32(x)`` does. The program reads decimal text with
         its own conversion, which agrees with this for every ordinary number
         but can differ in the last bit for rare decimals that lie almost
-        exactly between two floats; pass float32 values to be exact.
+        exactly between two floats; :func:`orvika.read_scenarios` gives the
+        program's own floats for a file.
     errors
         ``"raise"`` (default): a ``ValueError`` for the first scenario (in C
         order) whose status is not ok, naming its index and the program's
