@@ -8,12 +8,8 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
 #include <cstddef>
-#include <memory>
-#include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
