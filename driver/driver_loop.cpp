@@ -13,6 +13,7 @@
 #include "runtime/error_report.hpp"
 #include "textio/read_free_values.hpp"
 #include "textio/read_text_line.hpp"
+#include "textio/report_format.hpp"
 #include "textio/write_line.hpp"
 
 namespace orvika {
@@ -88,12 +89,8 @@ void ask(std::string_view prompt, Text80& reply, const Place& prompt_place,
 
 void start_report() {
     LinePort& report = channel_port(Unit::report_file);
-    write_fixed_line(report, title_layout, {"Veltran and Osterby, 2008"}, driver_place::title_line);
-    write_free_line(report,
-                    {"PERIOD    M   R_Rup    R_JB     R_x  V_S30 F_VS     Z1 F_RV ",
-                     "F_NM Z_TOR   DIP PSA_Ref     PSA     NL0     Tau Sigma_N0 ",
-                     "Total_Sigma"},
-                    driver_place::heading_line);
+    write_fixed_line(report, title_layout, {report_title}, driver_place::title_line);
+    write_free_line(report, {report_heading_text}, driver_place::heading_line);
 }
 
 [[noreturn]] void reject(std::string_view message) {
