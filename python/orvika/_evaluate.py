@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import enum
+import math
 import os
 from typing import Literal, Optional
 
@@ -103,6 +104,16 @@ def _as_float32(name: str, value: npt.ArrayLike) -> np.ndarray:
     return a if a.dtype == np.float32 else a.astype(np.float32)
 
 
+def _flat_column(a: np.ndarray, shape: tuple[int, ...]) -> np.ndarray:
+    """``a`` broadcast to ``shape``, flattened: one value as it is, otherwise a
+    view where numpy can make one (broadcasting gives stride 0), else a copy."""
+    if a.shape == shape:
+        return a.reshape(-1)
+    if a.size == 1:
+        return a.reshape(1)
+    return np.broadcast_to(a, shape).reshape(-1)
+
+
 class Evaluation:
     """What :func:`evaluate` gives: the results, the ``Z1`` used and a status
     per scenario, as arrays of the broadcast shape.
@@ -121,7 +132,8 @@ class Evaluation:
     def __init__(self, outcomes: np.ndarray, inputs: tuple[np.ndarray, ...],
                  shape: tuple[int, ...]) -> None:
         self._outcomes = outcomes
-        self._inputs = inputs  # the 12 float32 record columns, flat, in file order
+        # The 12 float32 record columns in file order, flat: n values, or one for all.
+        self._inputs = inputs
         self.shape: tuple[int, ...] = shape
 
     def _field(self, name: str) -> np.ndarray:
@@ -206,7 +218,8 @@ class Evaluation:
         """
         flat = int(np.ravel_multi_index(index, self.shape)) if isinstance(index, tuple) else int(index)
         o = self._outcomes[flat]
-        record = np.array([c[flat] for c in self._inputs], dtype=np.float32)
+        record = np.array([c[flat if c.shape[0] > 1 else 0] for c in self._inputs],
+                          dtype=np.float32)
         return _orvika.scenario_message(record, int(o["status"]), int(o["cosh_step"]),
                                         float(o["cosh_argument"]))
 
@@ -262,7 +275,8 @@ def evaluate(
         cast, as ``np.float32(x)`` does. The program reads decimal text with
         its own conversion, which agrees with this for every ordinary number
         but can differ in the last bit for rare decimals that lie almost
-        exactly between two floats; pass float32 values to be exact.
+        exactly between two floats; :func:`orvika.read_scenarios` gives the
+        program's own floats for a file.
     errors
         ``"raise"`` (default): a ``ValueError`` for the first scenario (in C
         order) whose status is not ok, naming its index and the program's
@@ -285,10 +299,10 @@ def evaluate(
              "V_S30": V_S30, "F_VS": F_VS, "Z1": Z1, "R_Rup": R_Rup, "R_JB": R_JB, "R_x": R_x}
     arrays = [_as_float32(name, given[name]) for name in RECORD_COLUMNS]
     shape = np.broadcast_shapes(*(a.shape for a in arrays))
-    # A view wherever numpy can give one (a scalar broadcasts with stride 0);
-    # the C++ gathers from the strides.
-    columns = tuple(np.broadcast_to(a, shape).reshape(-1) for a in arrays)
-    n = columns[0].shape[0]
+    # A view wherever numpy can give one; the C++ gathers from the strides,
+    # and takes a single value for every scenario.
+    columns = tuple(_flat_column(a, shape) for a in arrays)
+    n = math.prod(shape)
     outcomes = np.empty(n, dtype=_OUTCOME)
     _orvika.evaluate(list(columns), outcomes, _thread_count(threads, n))
     result = Evaluation(outcomes, columns, shape)

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import os
+import stat
 from typing import Union
 
 import numpy as np
@@ -107,7 +108,10 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
     Writes the report the program writes for this scenario file, byte for
     byte: title, heading, then one line per record until the file ends or a
     ``PERIOD`` lies outside -2 to 10, with the program's store starting from
-    zeros as in a fresh run. The report file is replaced.
+    zeros as in a fresh run. As in the program, the report file is created
+    when missing, or written over from its start and cut after the last line.
+    A missing scenario file is a ``FileNotFoundError`` (the program would
+    create it empty and then meet its end).
 
     Returns the number of result lines written.
 
@@ -119,9 +123,21 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
     file, also as the attribute ``lineno``). The attribute ``exit_status`` is
     the status the program would end with.
     """
-    with open(scenario_path, "rb") as scenarios, open(report_path, "wb") as report:
-        status, message, lines, exit_status, line = _orvika.run_file_pair(
-            scenarios.fileno(), report.fileno())
+    # As the program does: an existing report file is written over from its
+    # first byte and cut after the last byte written, not emptied first (the
+    # same bytes in the end; and a scenario file named as its own report is
+    # read before it is overwritten, as in the program).
+    report = os.open(report_path, os.O_WRONLY | os.O_CREAT, 0o666)
+    try:
+        with open(scenario_path, "rb") as scenarios:
+            status, message, lines, exit_status, line = _orvika.run_file_pair(
+                scenarios.fileno(), report)
+    finally:
+        try:
+            if stat.S_ISREG(os.fstat(report).st_mode):
+                os.ftruncate(report, os.lseek(report, 0, os.SEEK_CUR))
+        finally:
+            os.close(report)
     if status == "finished":
         return int(lines)
     if status == "rejected":

@@ -8,12 +8,8 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
 #include <cstddef>
-#include <memory>
-#include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,7 +120,8 @@ py::dtype outcome_dtype() {
 }
 
 // columns: 12 one-dimensional float32 arrays of n values each (any strides,
-// 0 for a broadcast scalar), in file order. out: n outcomes, contiguous.
+// 0 for a broadcast scalar) or of one value for all, in file order. out: n
+// outcomes, contiguous.
 void evaluate(const py::list& columns, py::array out, unsigned threads) {
     if (columns.size() != 12) throw py::value_error("evaluate needs 12 columns");
     if (out.ndim() != 1 || out.itemsize() != static_cast<py::ssize_t>(sizeof(ScenarioOutcome)) ||
@@ -139,10 +136,12 @@ void evaluate(const py::list& columns, py::array out, unsigned threads) {
         // An equivalent dtype, not the same object: one that crossed a pickle
         // is a new one.
         if (!py::isinstance<py::array_t<float>>(a) || a.ndim() != 1 ||
-            static_cast<std::size_t>(a.shape(0)) != n) {
-            throw py::value_error("each column must be one-dimensional float32 of the outcomes' length");
+            (static_cast<std::size_t>(a.shape(0)) != n && a.shape(0) != 1)) {
+            throw py::value_error("each column must be one-dimensional float32 of the outcomes' length, or of one value");
         }
-        record_columns[k] = {static_cast<const char*>(a.data()), a.strides(0)};
+        // One value stands for every scenario.
+        const py::ssize_t stride = a.shape(0) == 1 ? 0 : a.strides(0);
+        record_columns[k] = {static_cast<const char*>(a.data()), stride};
         held.push_back(std::move(a));
     }
     auto* outcomes = static_cast<ScenarioOutcome*>(out.mutable_data());

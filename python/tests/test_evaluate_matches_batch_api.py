@@ -47,3 +47,34 @@ def test_strided_and_reversed_inputs_read_the_right_values(records):
     got = evaluate_records(reversed_records, threads=3)
     want = batch_reference(reversed_records)
     np.testing.assert_array_equal(bits(got.PSA), bits(want[:, 1]))
+
+
+def test_other_python_threads_run_while_it_computes(records):
+    # A thread counting in Python gets the interpreter for nearly the whole
+    # of a long evaluate only if the GIL is released while the C++ works.
+    import threading
+    import time
+
+    big = np.repeat(records, 4, axis=0)
+    count = 0
+    stop = threading.Event()
+
+    def spin() -> None:
+        nonlocal count
+        while not stop.is_set():
+            count += 1
+
+    spinner = threading.Thread(target=spin)
+    spinner.start()
+    try:
+        time.sleep(0.05)
+        start, counted = time.perf_counter(), count
+        time.sleep(0.1)
+        rate = (count - counted) / (time.perf_counter() - start)  # alone
+        start, counted = time.perf_counter(), count
+        evaluate_records(big, threads=1)
+        during = (count - counted) / (time.perf_counter() - start)
+    finally:
+        stop.set()
+        spinner.join()
+    assert during > 0.3 * rate

@@ -3,6 +3,8 @@ with its words."""
 
 from __future__ import annotations
 
+import os
+import subprocess
 from pathlib import Path
 
 import pytest
@@ -109,6 +111,25 @@ def test_a_run_time_error_keeps_the_lines_before_it_and_gives_the_programs_repor
     assert str(error) == f"{tmp_path / 'in.txt'}, line {line}:\n" + program.stderr.decode().rstrip("\n")
     assert error.lineno == line
     assert error.exit_status == program.status
+
+
+def test_a_longer_report_file_is_cut_after_the_last_line(tmp_path):
+    (tmp_path / "in.txt").write_bytes(HEAD + GOOD)
+    (tmp_path / "out.txt").write_bytes(b"x" * 100_000)
+    assert orvika.run(tmp_path / "in.txt", tmp_path / "out.txt") == 1
+    assert (tmp_path / "out.txt").read_bytes().count(b"\r\n") == 3
+    assert not (tmp_path / "out.txt").read_bytes().endswith(b"x")
+
+
+def test_a_scenario_file_named_as_its_own_report_ends_as_the_programs(tmp_path):
+    scenarios = FINISHING_FILES["the example file"]
+    (tmp_path / "program").mkdir()
+    (tmp_path / "program" / "same.txt").write_bytes(scenarios)
+    subprocess.run([os.environ["ORVIKA_BIN"]], cwd=tmp_path / "program",
+                   input=b"same.txt\nsame.txt\nq\n", capture_output=True, timeout=60, check=True)
+    (tmp_path / "same.txt").write_bytes(scenarios)
+    orvika.run(tmp_path / "same.txt", tmp_path / "same.txt")
+    assert (tmp_path / "same.txt").read_bytes() == (tmp_path / "program" / "same.txt").read_bytes()
 
 
 def test_a_missing_scenario_file_is_pythons_own_error(tmp_path):
