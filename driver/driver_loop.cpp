@@ -154,10 +154,6 @@ void process_records() {
     }
 }
 
-// About this much of the scenario file per chunk: some hundreds of records,
-// enough that handing a chunk out costs little beside its work.
-constexpr std::size_t chunk_bytes = 32 * 1024;
-
 void adopt(const RecordState& state) {
     store.scenario = state.scenario;
     store.PeriodIndex = state.PeriodIndex;
@@ -189,7 +185,7 @@ void process_records_in_chunks(RecordWorkers& workers) {
             if (chunk == nullptr) break;
             chunk->start = ahead.empty() ? read_position(Unit::scenario_file) : ahead.back()->end();
             chunk->lines.clear();
-            if (!read_lines_ahead(Unit::scenario_file, chunk->start, chunk_bytes, chunk->lines)) {
+            if (!read_lines_ahead(Unit::scenario_file, chunk->start, record_chunk_bytes, chunk->lines)) {
                 workers.give_back(chunk);
                 lines_left = false;
                 break;

@@ -21,6 +21,11 @@
 
 namespace orvika {
 
+// About this much of the scenario file goes in a chunk: its whole lines that
+// end within this many bytes, or its first line when that is longer. Some
+// hundreds of records: handing a chunk out costs little beside its work.
+inline constexpr std::size_t record_chunk_bytes = 32 * 1024;
+
 // What the driver holds after a record: the scenario (Z1 after its default,
 // F_VS0 derived), its period row and the model's results.
 struct RecordState {
