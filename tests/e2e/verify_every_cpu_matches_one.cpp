@@ -98,19 +98,20 @@ struct Run {
     std::map<std::string, std::string> files;
 };
 
-Run run_on(const std::string& scenarios, bool one_cpu) {
+constexpr const char* usual_dialogue = "in.txt\nold.txt\nin.txt\nsecond.txt\nq\n";
+
+Run run_on(const std::string& scenarios, bool one_cpu, const char* dialogue = usual_dialogue) {
     TempDir dir;
     lay_out(dir.path, {{"in.txt", scenarios}, {"old.txt", "ten\nlines\nof\nan\nolder\nreport\n"}});
     Run run;
-    run.output = run_orvika(dir.path, "in.txt\nold.txt\nin.txt\nsecond.txt\nq\n",
-                            std::chrono::seconds(120), one_cpu);
+    run.output = run_orvika(dir.path, dialogue, std::chrono::seconds(120), one_cpu);
     run.files = files_in(dir.path);
     return run;
 }
 
-void expect_same_runs(const std::string& scenarios) {
-    const Run all = run_on(scenarios, false);
-    const Run one = run_on(scenarios, true);
+void expect_same_runs(const std::string& scenarios, const char* dialogue = usual_dialogue) {
+    const Run all = run_on(scenarios, false, dialogue);
+    const Run one = run_on(scenarios, true, dialogue);
     ASSERT_FALSE(all.output.timed_out);
     ASSERT_FALSE(one.output.timed_out);
     EXPECT_EQ(all.output.exit_status, one.output.exit_status);
@@ -125,8 +126,10 @@ void expect_same_runs(const std::string& scenarios) {
         EXPECT_TRUE(it->second == bytes) << name << " differs (" << it->second.size() << " bytes against "
                                          << bytes.size() << ")";
     }
-    // The run did reach the records: the old report was overwritten by many lines.
-    EXPECT_GT(one.files.at("old.txt").size(), 10'000u);
+    // The usual runs do reach the records: many lines overwrite the old report.
+    if (dialogue == usual_dialogue) {
+        EXPECT_GT(one.files.at("old.txt").size(), 10'000u);
+    }
 }
 
 // Deterministic "random" lines, one per kind.
@@ -161,6 +164,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range<std::size_t>(0, 18),
                          });
 
 TEST(EveryCpu, PlainFileMatchesOneCpu) { expect_same_runs(file_with(0, {"first", {"a first line"}})); }
+
+// The report written over the scenario file as it is read: the lines read
+// depend on when each piece of the report goes out.
+TEST(EveryCpu, ReportOnTheScenarioFileMatchesOneCpu) {
+    expect_same_runs(file_with(0, {"first", {"a first line"}}), "in.txt\nin.txt\nq\n");
+}
 
 // Anomalies close together, in and across chunks: the sequential steps take
 // over and hand back again and again.
