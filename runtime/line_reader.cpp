@@ -170,9 +170,10 @@ LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std:
             out.append(first, static_cast<std::size_t>(stop + 1 - first));
             return LineResult::line;
         }
+        // Reading more may move the block's bytes: `first` is taken anew.
         if (!read_more(reader, fd)) {
             if (!reader.source_done || reader.deferred_error != 0 || available == 0) return LineResult::end;
-            out.append(first, available);  // the last line, with no line end
+            out.append(reader.block.get() + (from - reader.base), available);  // the last line, no line end
             return LineResult::line;
         }
     }
