@@ -1,5 +1,6 @@
 #include "driver/driver_loop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cstdint>
@@ -229,9 +230,12 @@ void process_records_in_chunks(RecordWorkers& workers) {
 // One CPU: one thread, the records one at a time. More: the workers, started
 // at the first scenario file and kept for the run, one for each CPU but the
 // one the writing thread needs for itself (with all of them as workers, it
-// loses its CPU to them and the report waits); both at two CPUs.
+// loses its CPU to them and the report waits); both at two CPUs. At most
+// max_record_workers, which keeps the memory bounded on any machine and is
+// more than the writing thread can keep busy.
 void process_all_records(unsigned cpus, std::unique_ptr<RecordWorkers>& workers) {
-    if (cpus > 1 && workers == nullptr) workers = std::make_unique<RecordWorkers>(cpus > 2 ? cpus - 1 : cpus);
+    if (cpus > 1 && workers == nullptr)
+        workers = std::make_unique<RecordWorkers>(std::min(cpus > 2 ? cpus - 1 : cpus, max_record_workers));
     if (workers == nullptr || workers->threads() == 0) {
         process_records();
         return;

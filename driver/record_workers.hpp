@@ -21,6 +21,11 @@
 
 namespace orvika {
 
+// Beyond this many workers the writing thread cannot keep them busy, and
+// their chunks (three of about 100 KiB each per worker, with the lines read
+// ahead for them) would take the memory past 64 MiB at about 200.
+inline constexpr unsigned max_record_workers = 64;
+
 // The CPUs the process may run on (its affinity mask); 1 when it cannot tell.
 unsigned usable_cpus();
 
