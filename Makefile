@@ -5,14 +5,25 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR      ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench fuzz install clean
+.PHONY: all configure build run test bench fuzz install clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORVIKA_WERROR=$(WERROR) $(CMAKE_FLAGS)
+# The settings $(BUILD) is configured with, kept in $(BUILD)/make-config. When
+# they differ from the last ones (or the tree was never configured), the cache
+# is dropped and cmake runs again with exactly these settings, so a setting
+# left out since the last run does not linger in the cache either.
+config     := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORVIKA_WERROR=$(WERROR) $(CMAKE_FLAGS)
+configured := $(if $(wildcard $(BUILD)/CMakeCache.txt),$(file < $(BUILD)/make-config))
 
-build: $(BUILD)/CMakeCache.txt
+configure:
+ifneq ($(strip $(config)),$(strip $(configured)))
+	rm -f $(BUILD)/CMakeCache.txt $(BUILD)/make-config
+	cmake -S . -B $(BUILD) $(config)
+	printf '%s\n' '$(subst ','\'',$(strip $(config)))' > $(BUILD)/make-config
+endif
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build

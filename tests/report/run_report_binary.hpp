@@ -46,10 +46,17 @@ inline RunResult run_report(const ScratchDir& dir, const std::vector<std::string
     return r;
 }
 
+// A test of the tool fails, and never skips, when the tool is not there: a
+// build that lost orvika-report must not pass its tests.
 #define ORVIKA_NEED_REPORT_BINARY()                                                   \
     do {                                                                              \
-        if (!std::filesystem::exists(::orvika::test::report_binary()))                \
-            GTEST_SKIP() << "orvika-report is not built next to ORVIKA_BIN";          \
+        const std::filesystem::path tool = ::orvika::test::report_binary();           \
+        if (tool.empty())                                                             \
+            FAIL() << "ORVIKA_BIN is not set, so orvika-report cannot be found "      \
+                      "(ctest sets it; run the tests through ctest)";                 \
+        if (!std::filesystem::exists(tool))                                           \
+            FAIL() << "orvika-report is missing: expected at " << tool                \
+                   << ", next to ORVIKA_BIN";                                         \
     } while (0)
 
 }  // namespace orvika::test

@@ -9,9 +9,9 @@
 // rules read. The two must give the same bytes for every float in every field
 // the program writes.
 //
-// In CI: millions of random bit patterns and report-like values. Outside CI,
-// ORVIKA_EXHAUSTIVE_FORMAT=1 compares all 2^32 bit patterns for every (w, d)
-// of the result and period layouts, on all cores (a few minutes).
+// In CI: millions of random bit patterns and report-like values. Built with
+// -DORVIKA_EXHAUSTIVE_TESTS=ON, it also compares all 2^32 bit patterns for
+// every (w, d) of the result and period layouts, on all cores (a few minutes).
 
 #include <gtest/gtest.h>
 
@@ -251,10 +251,8 @@ TEST(FormatFixedFastPath, LaysOutTheRoundedValue) {
     }
 }
 
+#ifdef ORVIKA_EXHAUSTIVE_TESTS
 TEST(FormatFixedFastPath, AgreesWithTheLiteralStepsOnEveryFloat) {
-    const char* wanted = std::getenv("ORVIKA_EXHAUSTIVE_FORMAT");
-    if (wanted == nullptr || std::string(wanted) != "1")
-        GTEST_SKIP() << "set ORVIKA_EXHAUSTIVE_FORMAT=1 to compare all 2^32 bit patterns";
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     constexpr std::uint64_t slices = 4096;
     constexpr std::uint64_t per_slice = (std::uint64_t{1} << 32) / slices;
@@ -282,5 +280,6 @@ TEST(FormatFixedFastPath, AgreesWithTheLiteralStepsOnEveryFloat) {
     for (const auto& what : first)
         if (!what.empty()) ADD_FAILURE() << what;
 }
+#endif
 
 }  // namespace

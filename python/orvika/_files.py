@@ -1,0 +1,149 @@
+"""Scenario and report files, read and written as the program does."""
+
+from __future__ import annotations
+
+import os
+import stat
+from typing import Union
+
+import numpy as np
+import pandas as pd
+
+from orvika import _orvika
+from orvika._evaluate import RECORD_COLUMNS, REPORT_COLUMNS, Evaluation, Status
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+
+def read_scenarios(path: PathLike) -> pd.DataFrame:
+    """A scenario file read exactly as the program reads it.
+
+    The first line is skipped whatever it holds; then each record is one
+    free-form read of 12 values (blanks, tabs, commas or line ends between
+    them; every spelling the program accepts, ``2.5D1``, ``3*``, ``inf``...).
+    A null value keeps the previous record's value, as in the program's store,
+    which starts from zeros; a ``Z1`` kept that way is the previous record's
+    default where that record asked for one, as the program would use it. The
+    file ends at its end or at the first ``PERIOD`` below -2 or above 10 (that
+    record and the rest are not read), as in the program. Records are not
+    checked: :func:`orvika.evaluate_frame` gives each its status.
+
+    Returns a DataFrame of 12 float32 columns in the file's order
+    (:data:`orvika.RECORD_COLUMNS`), one row per record.
+
+    Raises ``ValueError`` for a malformed record, with the program's message,
+    the record and the position in it, the statement, and the line number in
+    the file (also as the attribute ``lineno``); and for a file with no line
+    at all (the program's end-of-file error).
+    """
+    with open(path, "rb") as f:
+        records, error = _orvika.read_scenarios(f.fileno())
+    if error is not None:
+        message, line = error
+        exc = ValueError(f"{os.fspath(path)}, line {line}:\n{message}")
+        exc.lineno = line  # type: ignore[attr-defined]
+        raise exc
+    return pd.DataFrame(records, columns=list(RECORD_COLUMNS))
+
+
+def read_report(path: PathLike) -> pd.DataFrame:
+    """A report file as a DataFrame, by the rules of ``orvika-report csv``.
+
+    One or more reports one after another (title, heading, result lines, CR
+    LF). Each result line is a row: the 18 columns under the report's names
+    (float64: the values as printed; a field of asterisks, a value too wide for
+    its field, is NaN; ``Inf``, ``-Inf`` and ``NaN`` are those floats), then
+    ``report``, the 1-based number of the report in the file.
+
+    Raises ``ValueError`` naming the line of the first line no report would
+    hold (also as the attribute ``lineno``).
+    """
+    with open(path, "rb") as f:
+        text = f.read()
+    values, report_numbers, _lines, names = _orvika.read_report(text)
+    frame = pd.DataFrame(values, columns=names)
+    frame["report"] = report_numbers
+    return frame
+
+
+def _report_rows(results: Union[Evaluation, pd.DataFrame]) -> np.ndarray:
+    """The (n, 18) float32 fields of the result lines, in report order."""
+    frame = results.to_frame() if isinstance(results, Evaluation) else results
+    if not isinstance(frame, pd.DataFrame):
+        raise TypeError("results must be an orvika.Evaluation or a DataFrame")
+    missing = [c for c in REPORT_COLUMNS if c not in frame.columns]
+    if missing:
+        raise KeyError(f"the results lack the columns {missing}")
+    if "status" in frame.columns:
+        bad = np.flatnonzero(np.asarray(frame["status"].astype(str) != Status.ok.name))
+        if bad.size:
+            raise ValueError(
+                f"row {bad[0]} has status {frame['status'].iloc[bad[0]]}: the program writes "
+                "no result line for it (select the rows whose status is ok)")
+    rows = np.empty((len(frame), len(REPORT_COLUMNS)), dtype=np.float32)
+    for k, name in enumerate(REPORT_COLUMNS):
+        rows[:, k] = frame[name].to_numpy()
+    return rows
+
+
+def write_report(path: PathLike, results: Union[Evaluation, pd.DataFrame]) -> None:
+    """The program's report for these scenarios, byte for byte.
+
+    The title line, the heading line and one 125-character result line per
+    row, each ended by CR LF; the file is replaced. ``results`` is an
+    :class:`orvika.Evaluation` or a frame with the report's 18 columns (what
+    :func:`orvika.evaluate_frame` or :meth:`~orvika.Evaluation.to_frame`
+    gives; ``Z1`` the value used). Values are rounded to float32 first, as the
+    program's are. A row whose ``status`` is not ok is a ``ValueError``: the
+    program never writes a line for one.
+    """
+    rows = _report_rows(results)
+    with open(path, "wb") as f:
+        _orvika.write_report(f.fileno(), rows)
+
+
+def run(scenario_path: PathLike, report_path: PathLike) -> int:
+    """The program's job on one pair of files, without its dialogue.
+
+    Writes the report the program writes for this scenario file, byte for
+    byte: title, heading, then one line per record until the file ends or a
+    ``PERIOD`` lies outside -2 to 10, with the program's store starting from
+    zeros as in a fresh run. As in the program, the report file is created
+    when missing, or written over from its start and cut after the last line.
+    A missing scenario file is a ``FileNotFoundError`` (the program would
+    create it empty and then meet its end).
+
+    Returns the number of result lines written.
+
+    Raises ``ValueError`` where the program ends its run, after writing every
+    line before that point: for a rejected scenario (a period not in the table
+    or a failed check) with the program's console message; for a malformed
+    record, a scenario file with no line, or the cosh range, with the
+    program's run-time error report (and the line number of the scenario
+    file, also as the attribute ``lineno``). The attribute ``exit_status`` is
+    the status the program would end with.
+    """
+    # As the program does: an existing report file is written over from its
+    # first byte and cut after the last byte written, not emptied first (the
+    # same bytes in the end; and a scenario file named as its own report is
+    # read before it is overwritten, as in the program).
+    report = os.open(report_path, os.O_WRONLY | os.O_CREAT, 0o666)
+    try:
+        with open(scenario_path, "rb") as scenarios:
+            status, message, lines, exit_status, line = _orvika.run_file_pair(
+                scenarios.fileno(), report)
+    finally:
+        try:
+            if stat.S_ISREG(os.fstat(report).st_mode):
+                os.ftruncate(report, os.lseek(report, 0, os.SEEK_CUR))
+        finally:
+            os.close(report)
+    if status == "finished":
+        return int(lines)
+    if status == "rejected":
+        exc = ValueError(message)
+    else:
+        exc = ValueError(f"{os.fspath(scenario_path)}, line {line}:\n{message}")
+        exc.lineno = line  # type: ignore[attr-defined]
+    exc.exit_status = exit_status  # type: ignore[attr-defined]
+    raise exc

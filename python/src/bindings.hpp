@@ -1,0 +1,20 @@
+#pragma once
+// The module's parts, each adding its functions to orvika._orvika.
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+namespace orvika::python {
+
+
+void bind_report_files(pybind11::module_& m);  // write_report, read_report
+void bind_scenario_files(pybind11::module_& m);  // read_scenarios, run_file_pair
+
+// An OSError for errno `error`, raised as Python raises its own.
+[[noreturn]] void raise_os_error(int error);
+
+// A run-time error report without its last line end.
+std::string without_last_line_end(std::string text);
+
+}  // namespace orvika::python

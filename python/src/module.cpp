@@ -1,0 +1,193 @@
+// orvika._orvika: the C++ under the Python package. Glue only: every number
+// comes from the batch API, the reader, the report writer or the report tool's
+// reader; the package's Python code shapes arguments and results. The GIL is
+// released wherever the C++ works on memory or files it was handed.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/scenario_batch.hpp"
+#include "model/coefficient_table.hpp"
+#include "model/model_steps.hpp"
+#include "python/src/bindings.hpp"
+#include "python/src/evaluate_columns.hpp"
+#include "textio/report_format.hpp"
+
+namespace py = pybind11;
+
+namespace orvika::python {
+namespace {
+
+using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+// The coefficient columns by the names the model's code gives them.
+struct NamedColumn {
+    int number;
+    const char* name;
+};
+constexpr NamedColumn coefficient_columns[] = {
+    {column::period, "period"},           {column::ref_const, "ref_const"},
+    {column::rv_coef, "rv_coef"},         {column::nm_coef, "nm_coef"},
+    {column::mag_slope, "mag_slope"},     {column::mag_slope_small, "mag_slope_small"},
+    {column::mag_bend_rate, "mag_bend_rate"}, {column::mag_bend, "mag_bend"},
+    {column::geo_spread, "geo_spread"},   {column::geo_spread_far, "geo_spread_far"},
+    {column::spread_knee, "spread_knee"}, {column::near_amp, "near_amp"},
+    {column::near_rate, "near_rate"},     {column::near_mag, "near_mag"},
+    {column::ztor_coef, "ztor_coef"},     {column::hw_amp, "hw_amp"},
+    {column::hw_scale, "hw_scale"},       {column::atten_rate, "atten_rate"},
+    {column::atten_extra, "atten_extra"}, {column::atten_mag, "atten_mag"},
+    {column::site_lin, "site_lin"},       {column::nl_amp, "nl_amp"},
+    {column::nl_rate, "nl_rate"},         {column::nl_ref, "nl_ref"},
+    {column::deep_amp, "deep_amp"},       {column::deep_rate, "deep_rate"},
+    {column::deep_z1, "deep_z1"},         {column::shallow_amp, "shallow_amp"},
+    {column::tau_m5, "tau_m5"},           {column::tau_m7, "tau_m7"},
+    {column::sigma_m5, "sigma_m5"},       {column::sigma_m7, "sigma_m7"},
+    {column::sigma_fvs, "sigma_fvs"},
+};
+static_assert(std::size(coefficient_columns) == coef_columns);
+
+constexpr const char* status_names[] = {
+    "ok",
+    "period_out_of_range",
+    "period_not_in_table",
+    "fault_flags_above_one",
+    "r_jb_above_r_rup",
+    "r_rup_below_z_tor",
+    "cosh_out_of_range",
+};
+static_assert(static_cast<int>(ScenarioStatus::cosh_out_of_range) + 1 == std::size(status_names));
+
+py::list coefficient_names() {
+    py::list names;
+    for (std::size_t k = 0; k < std::size(coefficient_columns); ++k) {
+        if (coefficient_columns[k].number != static_cast<int>(k)) {
+            throw std::logic_error("coefficient names out of column order");
+        }
+        names.append(coefficient_columns[k].name);
+    }
+    return names;
+}
+
+py::array_t<float> periods() {
+    py::array_t<float> out(coef_rows);
+    std::copy(coef[column::period], coef[column::period] + coef_rows, out.mutable_data());
+    return out;
+}
+
+// Row i, column k: coefficient k of period row i + 1.
+py::array_t<float> coefficient_table() {
+    py::array_t<float> out({static_cast<py::ssize_t>(coef_rows), static_cast<py::ssize_t>(coef_columns)});
+    auto table = out.mutable_unchecked<2>();
+    for (std::int32_t row = 1; row <= coef_rows; ++row) {
+        for (int k = 0; k < coef_columns; ++k) table(row - 1, k) = coefficient(k, row);
+    }
+    return out;
+}
+
+// ScenarioOutcome as a numpy record, field for field, so the batch API writes
+// straight into the array the package hands back.
+py::dtype outcome_dtype() {
+    const auto result = [](std::size_t member) {
+        return static_cast<py::ssize_t>(offsetof(ScenarioOutcome, results) + member);
+    };
+    py::list names, formats, offsets;
+    const auto add = [&](const char* name, const char* format, py::ssize_t offset) {
+        names.append(name);
+        formats.append(format);
+        offsets.append(offset);
+    };
+    add("PSA_Ref", "<f4", result(offsetof(WexResults, PSA_Ref)));
+    add("PSA", "<f4", result(offsetof(WexResults, PSA)));
+    add("NL0", "<f4", result(offsetof(WexResults, NL0)));
+    add("Tau", "<f4", result(offsetof(WexResults, Tau)));
+    add("Sigma_N0", "<f4", result(offsetof(WexResults, Sigma_N0)));
+    add("Total_Sigma", "<f4", result(offsetof(WexResults, Total_Sigma)));
+    add("Z1", "<f4", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, Z1)));
+    static_assert(sizeof(ScenarioStatus) == 1);
+    add("status", "u1", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, status)));
+    static_assert(sizeof(ModelStep) == 4);
+    add("cosh_step", "<i4", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, cosh_step)));
+    add("cosh_argument", "<f4", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, cosh_argument)));
+    return py::dtype(names, formats, offsets, static_cast<py::ssize_t>(sizeof(ScenarioOutcome)));
+}
+
+// columns: 12 one-dimensional float32 arrays of n values each (any strides,
+// 0 for a broadcast scalar) or of one value for all, in file order. out: n
+// outcomes, contiguous.
+void evaluate(const py::list& columns, py::array out, unsigned threads) {
+    if (columns.size() != 12) throw py::value_error("evaluate needs 12 columns");
+    if (out.ndim() != 1 || out.itemsize() != static_cast<py::ssize_t>(sizeof(ScenarioOutcome)) ||
+        !(out.flags() & py::array::c_style) || !out.writeable()) {
+        throw py::value_error("out must be a writable contiguous array of outcomes");
+    }
+    const auto n = static_cast<std::size_t>(out.shape(0));
+    RecordColumns record_columns;
+    std::vector<py::array> held;  // alive until the work is done
+    for (std::size_t k = 0; k < 12; ++k) {
+        py::array a = py::reinterpret_borrow<py::array>(columns[k]);
+        // An equivalent dtype, not the same object: one that crossed a pickle
+        // is a new one.
+        if (!py::isinstance<py::array_t<float>>(a) || a.ndim() != 1 ||
+            (static_cast<std::size_t>(a.shape(0)) != n && a.shape(0) != 1)) {
+            throw py::value_error("each column must be one-dimensional float32 of the outcomes' length, or of one value");
+        }
+        // One value stands for every scenario.
+        const py::ssize_t stride = a.shape(0) == 1 ? 0 : a.strides(0);
+        record_columns[k] = {static_cast<const char*>(a.data()), stride};
+        held.push_back(std::move(a));
+    }
+    auto* outcomes = static_cast<ScenarioOutcome*>(out.mutable_data());
+    py::gil_scoped_release unlocked;
+    evaluate_columns(record_columns, n, outcomes, threads);
+}
+
+std::string message_for(FloatArray record, int status, int cosh_step, float cosh_argument) {
+    if (record.size() != 12) throw py::value_error("a record has 12 values");
+    const float* v = record.data();
+    const ScenarioRecord r{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
+    ScenarioOutcome o;
+    o.status = static_cast<ScenarioStatus>(status);
+    o.cosh_step = static_cast<ModelStep>(cosh_step);
+    o.cosh_argument = cosh_argument;
+    return scenario_message(r, o);
+}
+
+}  // namespace
+}  // namespace orvika::python
+
+PYBIND11_MODULE(_orvika, m) {
+    using namespace orvika;
+    using namespace orvika::python;
+    m.doc() = "The C++ core of the orvika package; use the orvika module, not this one.";
+    m.def("periods", &periods);
+    m.def("coefficient_table", &coefficient_table);
+    m.def("coefficient_names", &coefficient_names);
+    m.def("outcome_dtype", &outcome_dtype);
+    py::list statuses;
+    for (const char* name : status_names) statuses.append(name);
+    m.attr("status_names") = statuses;
+    py::list record_fields;
+    for (const char* name : {"PERIOD", "M", "F_RV", "F_NM", "Z_TOR", "DIP", "V_S30", "F_VS", "Z1",
+                             "R_Rup", "R_JB", "R_x"}) {
+        record_fields.append(name);
+    }
+    m.attr("record_fields") = record_fields;
+    py::list report_names;
+    for (const ReportColumn& c : report_columns) report_names.append(std::string(c.name));
+    m.attr("report_columns") = report_names;
+    m.def("model_step_statement", [](int step) {
+        return std::string(model_step_statement(static_cast<ModelStep>(step)));
+    });
+    m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("threads"));
+    m.def("scenario_message", &message_for);
+    bind_report_files(m);
+    bind_scenario_files(m);
+}

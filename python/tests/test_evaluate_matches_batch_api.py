@@ -1,0 +1,80 @@
+"""evaluate gives the C++ batch API's bits, on one thread or many."""
+
+import numpy as np
+import pytest
+
+import orvika
+from conftest import batch_reference, bits, random_records
+
+
+@pytest.fixture(scope="module")
+def records() -> np.ndarray:
+    return random_records(60_000, seed=2008)
+
+
+def evaluate_records(records: np.ndarray, **options) -> orvika.Evaluation:
+    c = dict(zip(orvika.RECORD_COLUMNS, records.T))
+    return orvika.evaluate(c["PERIOD"], c["M"], c["F_RV"], c["F_NM"], c["Z_TOR"], c["DIP"],
+                           c["V_S30"], c["F_VS"], c["R_Rup"], c["R_JB"], c["R_x"], c["Z1"],
+                           errors="mask", **options)
+
+
+def test_every_result_bit_matches_the_batch_api(records):
+    want = batch_reference(records)
+    got = evaluate_records(records, threads=1)
+    for k, name in enumerate(orvika.RESULT_COLUMNS + ("Z1",)):
+        np.testing.assert_array_equal(bits(getattr(got, name)), bits(want[:, k]), err_msg=name)
+    np.testing.assert_array_equal(got.status, want[:, 7].astype(np.uint8))
+    # The sample reaches every status, so each path was compared.
+    assert set(np.unique(got.status)) == {s.value for s in orvika.Status}
+
+
+@pytest.mark.parametrize("threads", [2, 7, -1, None])
+def test_threads_give_the_bits_of_one(records, threads):
+    one = evaluate_records(records, threads=1)
+    many = evaluate_records(records, threads=threads)
+    for name in orvika.RESULT_COLUMNS + ("Z1", "status", "cosh_step", "cosh_argument"):
+        a, b = getattr(one, name), getattr(many, name)
+        if a.dtype == np.float32:
+            a, b = bits(a), bits(b)
+        np.testing.assert_array_equal(a, b, err_msg=name)
+
+
+def test_strided_and_reversed_inputs_read_the_right_values(records):
+    # Non-contiguous columns (a transposed view, a reversed one) are gathered
+    # through their strides, not copied: the scenarios must still line up.
+    reversed_records = records[::-1]
+    got = evaluate_records(reversed_records, threads=3)
+    want = batch_reference(reversed_records)
+    np.testing.assert_array_equal(bits(got.PSA), bits(want[:, 1]))
+
+
+def test_other_python_threads_run_while_it_computes(records):
+    # A thread counting in Python gets the interpreter for nearly the whole
+    # of a long evaluate only if the GIL is released while the C++ works.
+    import threading
+    import time
+
+    big = np.repeat(records, 4, axis=0)
+    count = 0
+    stop = threading.Event()
+
+    def spin() -> None:
+        nonlocal count
+        while not stop.is_set():
+            count += 1
+
+    spinner = threading.Thread(target=spin)
+    spinner.start()
+    try:
+        time.sleep(0.05)
+        start, counted = time.perf_counter(), count
+        time.sleep(0.1)
+        rate = (count - counted) / (time.perf_counter() - start)  # alone
+        start, counted = time.perf_counter(), count
+        evaluate_records(big, threads=1)
+        during = (count - counted) / (time.perf_counter() - start)
+    finally:
+        stop.set()
+        spinner.join()
+    assert during > 0.3 * rate

@@ -1,0 +1,17 @@
+"""examples/plot_spectrum.py keeps working as the package changes."""
+
+import subprocess
+import sys
+
+import pytest
+
+from conftest import SOURCE_DIR
+
+
+def test_the_example_writes_both_plots(tmp_path):
+    pytest.importorskip("matplotlib")
+    done = subprocess.run([sys.executable, str(SOURCE_DIR / "examples" / "plot_spectrum.py"),
+                           str(tmp_path)], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    for name in ("spectrum.png", "attenuation.png"):
+        assert (tmp_path / name).read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"

@@ -1,0 +1,101 @@
+"""Every status in both error modes, with the program's words; no input ends
+the interpreter."""
+
+from __future__ import annotations
+
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import orvika
+from orvika import Status
+
+BASE = dict(period=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+            R_Rup=20.0, R_JB=18.5, R_x=18.5, Z1=-999.0)
+
+STATUS_CASES = [
+    # (scenario changes, status, message)
+    ({"period": 10.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
+    ({"period": -2.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
+    ({"period": 0.015}, Status.period_not_in_table, "*  0.015-sec period is not in ORVIKA model."),
+    ({"period": 0.0}, Status.period_not_in_table, "*  0.000-sec period is not in ORVIKA model."),
+    ({"period": np.nan}, Status.period_not_in_table, "* NaN   -sec period is not in ORVIKA model."),
+    ({"F_RV": 0.6, "F_NM": 0.6}, Status.fault_flags_above_one,
+     "F_RV and F_NM can not be 1 at the same time"),
+    # Both the flags and R_JB fail: the flags come first.
+    ({"F_NM": 1.0, "R_JB": 25.0}, Status.fault_flags_above_one,
+     "F_RV and F_NM can not be 1 at the same time"),
+    ({"R_JB": 20.5}, Status.r_jb_above_r_rup, "R_JB can not be greater than R_Rup"),
+    ({"Z_TOR": 20.5, "R_JB": 5.0}, Status.r_rup_below_z_tor, "R_Rup can not be less than Z_TOR"),
+    ({"M": 100.0, "Z1": 40.0}, Status.cosh_out_of_range,
+     "Argument of cosh out of range: 96.000000 (limit 89.415) in orvika_wex, step 3 "
+     "(attenuation coefficient)"),
+    ({"Z1": 20000.0}, Status.cosh_out_of_range,
+     "Argument of cosh out of range: 290.692169 (limit 89.415) in orvika_wex, step 14 "
+     "(deep-sediment term)"),
+]
+
+EDGES_THAT_PASS = [
+    {"period": -2.0}, {"period": 10.0}, {"F_RV": 0.5, "F_NM": 0.5}, {"R_JB": 20.0},
+    {"Z_TOR": 20.0}, {"R_JB": np.nan}, {"F_VS": 0.5}, {"R_Rup": np.nan, "R_JB": np.nan},
+]
+
+
+@pytest.mark.parametrize("changes,status,message", STATUS_CASES)
+def test_mask_gives_nan_results_and_the_status(changes, status, message):
+    res = orvika.evaluate(**{**BASE, **changes}, errors="mask")
+    assert res.status == status
+    for name in orvika.RESULT_COLUMNS:
+        assert np.isnan(getattr(res, name)), name
+    assert res.message(0) == message
+    assert res.to_frame()["status"][0] == status.name
+
+
+@pytest.mark.parametrize("changes,status,message", STATUS_CASES)
+def test_raise_names_the_first_failing_scenario_and_the_programs_message(changes, status, message):
+    # Scenario (1, 2) of a 2 x 3 grid fails, and (1, 0) and (1, 1) before it do not.
+    grid = {k: np.broadcast_to(np.asarray(v, dtype=np.float64), (2, 3)).copy()
+            for k, v in BASE.items()}
+    for k, v in changes.items():
+        grid[k][1, 2] = v
+    with pytest.raises(ValueError) as caught:
+        orvika.evaluate(**grid)
+    assert str(caught.value) == f"scenario (1, 2): {message}"
+    assert caught.value.index == (1, 2) and caught.value.status == status
+    with pytest.raises(ValueError, match=r"^scenario 0: "):
+        orvika.evaluate(**{**BASE, **{k: [v] for k, v in changes.items()}})
+
+
+@pytest.mark.parametrize("changes", EDGES_THAT_PASS)
+def test_what_the_program_lets_through_is_ok(changes):
+    assert orvika.evaluate(**{**BASE, **changes}).status == Status.ok
+
+
+def test_a_mixed_array_keeps_the_results_of_the_good_scenarios():
+    res = orvika.evaluate(**{**BASE, "period": [0.2, 0.015, 1.0, 11.0]}, errors="mask")
+    assert res.status.tolist() == [0, 2, 0, 1]
+    assert res.ok.tolist() == [True, False, True, False]
+    assert np.isfinite(res.PSA[[0, 2]]).all() and np.isnan(res.PSA[[1, 3]]).all()
+    # Z1 before the model stays as given; after it, the default.
+    assert res.Z1.tolist() == [np.float32(23.54487), -999.0, np.float32(23.54487), -999.0]
+
+
+INTERPRETER_CASES = [
+    "orvika.evaluate(0.2, 100, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5, 40)",
+    "orvika.evaluate(0.2, 6.5, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5, 1e30)",
+    "orvika.evaluate(np.nan, np.inf, -np.inf, np.nan, 0, 0, 0, 0, np.inf, np.nan, -1e38)",
+    "orvika.spectrum(M=100, R_Rup=20, R_JB=18, R_x=18, V_S30=760)",
+]
+
+
+@pytest.mark.parametrize("call", INTERPRETER_CASES)
+def test_no_input_ends_the_interpreter(call):
+    code = ("import numpy as np, orvika\n"
+            f"try:\n    {call}\nexcept ValueError as e:\n    print('ValueError', e)\n"
+            f"print('alive', orvika.evaluate(0.2, 6.5, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5).PSA)\n")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stderr == ""
+    assert done.stdout.splitlines()[-1] == "alive 0.32721582"

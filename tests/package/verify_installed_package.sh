@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# verify_installed_package.sh [BUILD_DIR]: installs orvika into a temporary
+# prefix, builds examples/cpp-consumer against it with find_package(orvika),
+# runs it and checks what it prints: the six results to the last bit, and their
+# report fields against the installed program's report of the same scenario.
+# With BUILD_DIR, installs from that (already configured) build tree; without,
+# configures and builds a tree of its own first.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "verify_installed_package: $*" >&2; exit 1; }
+
+build=${1:-}
+if [[ -z "$build" ]]; then
+    build=$work/build
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$build" -j "$jobs" >/dev/null
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for file in bin/orvika bin/orvika-report include/orvika/model/orvika_wex.hpp \
+            include/orvika/model/coefficient_table.hpp include/orvika/runtime/fl.hpp \
+            include/orvika/textio/format_fixed.hpp include/orvika/driver/scenario.hpp; do
+    [[ -e "$prefix/$file" ]] || fail "$file was not installed"
+done
+config=$(find "$prefix" -name orvikaConfig.cmake)
+[[ -n "$config" ]] || fail "no orvikaConfig.cmake under the prefix"
+[[ -e "$(dirname "$config")/orvikaConfigVersion.cmake" ]] || fail "no orvikaConfigVersion.cmake"
+
+# The consumer sees the package only through the prefix.
+cmake -S examples/cpp-consumer -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/consumer" -j "$jobs" >/dev/null
+"$work/consumer/orvika_consumer" > "$work/consumer.txt" || fail "the consumer failed"
+cat "$work/consumer.txt"
+
+# The installed program on the consumer's scenario: the last six fields of its
+# result line must be the consumer's report fields, byte for byte.
+mkdir "$work/run"
+printf 'PERIOD M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x\n' > "$work/run/in.txt"
+printf '0.2 6.5 1 0 3 45 760 0 40.5 20 18.5 18.5\n' >> "$work/run/in.txt"
+(cd "$work/run" && printf 'in.txt\nout.txt\nq\n' | "$prefix/bin/orvika" > /dev/null) \
+    || fail "the installed orvika failed"
+# Every way the consumer evaluates the scenario must give the same fields.
+expected=$(sed -n '3p' "$work/run/out.txt" | tr -d '\r' | cut -c78-125)
+[[ -n "$expected" ]] || fail "the installed orvika wrote no result line"
+ways=0
+while IFS= read -r got; do
+    [[ "$got" == "$expected" ]] \
+        || fail "the consumer's fields '$got' differ from the report's '$expected'"
+    ways=$((ways + 1))
+done < <(sed -n 's/^  report fields: //p' "$work/consumer.txt")
+[[ $ways -ge 1 ]] || fail "the consumer printed no report fields"
+# To the last bit (nine significant digits), as this tree's model gives them
+# with glibc's maths functions; the report's four decimals alone would let a
+# change of the last few bits through.
+declare -A bits=([PSA_Ref]=0.265516192 [PSA]=0.327509254 [NL0]=-0.0114767039
+                 [Tau]=0.320724994 [Sigma_N0]=0.534924209 [Total_Sigma]=0.621820629)
+results=0
+while read -r name value; do
+    [[ "$value" == "${bits[$name]:-}" ]] \
+        || fail "the consumer's $name is $value, expected ${bits[$name]:-no such result}"
+    results=$((results + 1))
+done < <(grep -E '^  [A-Za-z_0-9]+ +[-+0-9.e]+$' "$work/consumer.txt")
+[[ $results -eq $((6 * ways)) ]] || fail "the consumer did not print six results for each evaluation"
+echo "installed package: orvika::model builds and agrees with the installed orvika"
