@@ -1,16 +1,23 @@
 #include "driver/driver_loop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string_view>
 
 #include "driver/places.hpp"
+#include "driver/plain_records.hpp"
+#include "driver/record_workers.hpp"
+#include "driver/result_line.hpp"
 #include "driver/scenario.hpp"
 #include "driver/scenario_checks.hpp"
 #include "model/orvika_wex.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/error_report.hpp"
+#include "runtime/read_ahead.hpp"
 #include "textio/read_free_values.hpp"
 #include "textio/read_text_line.hpp"
 #include "textio/report_format.hpp"
@@ -124,38 +131,124 @@ void evaluate_scenario() {
                r.Total_Sigma);
 }
 
-void write_result_line(LinePort& report) {
-    const Scenario& s = store.scenario;
-    const ModelResult& r = store.result;
-    const std::array<float, 18> fields = {
-        s.PERIOD, s.M,    s.R_Rup, s.R_JB,      s.R_x,   s.V_S30, s.F_VS,   s.Z1,
-        s.F_RV,   s.F_NM, s.Z_TOR, s.DIP,       r.PSA_Ref, r.PSA, r.NL0,    r.Tau,
-        r.Sigma_N0, r.Total_Sigma};
-    write_fixed_line(report, result_layout, fields, driver_place::result_line);
+// One record read, checked, evaluated and reported: false when the scenario
+// file has ended or the period lies outside -2 to 10, and the caller goes back
+// to the first prompt with both files still connected.
+inline bool next_record(LinePort& scenarios, LinePort& report) {
+    if (!read_record(scenarios)) return false;
+    const float PERIOD = store.scenario.PERIOD;
+    if (PERIOD < -2.0f || PERIOD > 10.0f) {
+        return false;
+    }
+    prepare_scenario();
+    evaluate_scenario();
+    write_result_line(report, store.scenario, store.result, driver_place::result_line);
+    return true;
 }
 
-// Reads and reports records until the scenario file ends or a period lies
-// outside -2 to 10; either way the caller goes back to the first prompt with
-// both files still connected. The two ports stay where they are for the
-// whole file, so they are looked up once.
+// Record after record, one at a time. The two ports stay where they are for
+// the whole file, so they are looked up once.
 void process_records() {
     LinePort& scenarios = channel_port(Unit::scenario_file);
     LinePort& report = channel_port(Unit::report_file);
-    while (read_record(scenarios)) {
-        const float PERIOD = store.scenario.PERIOD;
-        if (PERIOD < -2.0f || PERIOD > 10.0f) {
+    while (next_record(scenarios, report)) {
+    }
+}
+
+void adopt(const RecordState& state) {
+    store.scenario = state.scenario;
+    store.PeriodIndex = state.PeriodIndex;
+    store.result = state.result;
+}
+
+// The same as process_records, with the workers handling the plain records:
+// chunks of the lines after the read position are handed out in file order,
+// and each chunk's result lines go to the report through the report's port,
+// line by line as process_records writes them, with the read position moved
+// over their lines. At a chunk's first line that is not a plain record, the
+// store is set as those records leave it and process_records' own steps take
+// over, record by record, until a record ends where a chunk handed out
+// begins (its work holds) or where none does (new chunks start there). The
+// end of the file, a failed read, every error and every stop thus come from
+// the sequential steps, at the line where they would come anyway.
+void process_records_in_chunks(RecordWorkers& workers) {
+    LinePort& scenarios = channel_port(Unit::scenario_file);
+    LinePort& report = channel_port(Unit::report_file);
+    std::deque<RecordChunk*> ahead;  // handed out, in file order, the first at the read position
+    bool lines_left = true;
+    const auto give_back_all = [&] {
+        for (RecordChunk* chunk : ahead) workers.give_back(chunk);
+        ahead.clear();
+    };
+    for (;;) {
+        while (lines_left) {
+            RecordChunk* chunk = workers.take_free();
+            if (chunk == nullptr) break;
+            chunk->start = ahead.empty() ? read_position(Unit::scenario_file) : ahead.back()->end();
+            chunk->lines.clear();
+            if (!read_lines_ahead(Unit::scenario_file, chunk->start, record_chunk_bytes, chunk->lines)) {
+                workers.give_back(chunk);
+                lines_left = false;
+                break;
+            }
+            workers.hand_out(chunk);
+            ahead.push_back(chunk);
+        }
+        if (ahead.empty()) {
+            // Nothing more to take ahead: the end of the file, or a read that
+            // failed, lies at the read position.
+            process_records();
             return;
         }
-        prepare_scenario();
-        evaluate_scenario();
-        write_result_line(report);
+        RecordChunk* chunk = ahead.front();
+        ahead.pop_front();
+        workers.wait_for(chunk);
+        for (std::size_t i = 0; i < chunk->plain_records; ++i) {
+            write_built_line(report, std::string_view(chunk->results).substr(i * result_line_width, result_line_width),
+                             driver_place::result_line);
+        }
+        if (chunk->plain_records != 0) adopt(chunk->last);
+        move_read_position(Unit::scenario_file, chunk->start + chunk->plain_bytes);
+        const bool all_plain = chunk->all_plain();
+        workers.give_back(chunk);
+        if (all_plain) continue;
+        for (;;) {
+            if (!next_record(scenarios, report)) {
+                give_back_all();
+                return;
+            }
+            const std::uint64_t at = read_position(Unit::scenario_file);
+            while (!ahead.empty() && ahead.front()->start < at) {
+                workers.give_back(ahead.front());
+                ahead.pop_front();
+            }
+            if (ahead.empty() || ahead.front()->start == at) break;
+        }
     }
+}
+
+// One CPU: one thread, the records one at a time. More: the workers, started
+// at the first scenario file and kept for the run, one for each CPU but the
+// one the writing thread needs for itself (with all of them as workers, it
+// loses its CPU to them and the report waits); both at two CPUs. At most
+// max_record_workers, which keeps the memory bounded on any machine and is
+// more than the writing thread can keep busy.
+void process_all_records(unsigned cpus, std::unique_ptr<RecordWorkers>& workers) {
+    if (cpus > 1 && workers == nullptr)
+        workers = std::make_unique<RecordWorkers>(std::min(cpus > 2 ? cpus - 1 : cpus, max_record_workers));
+    if (workers == nullptr || workers->threads() == 0) {
+        process_records();
+        return;
+    }
+    process_records_in_chunks(*workers);
 }
 
 }  // namespace
 
 void run_driver() {
     set_arithmetic();
+    const unsigned cpus = usable_cpus();
+    std::unique_ptr<RecordWorkers> workers;
     for (;;) {
         ask("Give Input File Name (q to quit): ", store.input_name, driver_place::first_prompt,
             driver_place::input_name);
@@ -168,7 +261,7 @@ void run_driver() {
         connect_channel(Unit::report_file, store.report_name, driver_place::connect_report);
         start_report();
         read_whole_line(channel_port(Unit::scenario_file), store.first_line, driver_place::first_line);
-        process_records();
+        process_all_records(cpus, workers);
     }
 }
 

@@ -4,8 +4,15 @@
 // no end. The input is read in 64 KiB blocks; a line inside one block comes
 // back as a view into it, a longer one is assembled in a string kept for
 // reuse, so the steady state allocates nothing per line.
+//
+// Whole lines may also be taken ahead of the position (take_whole_lines): the
+// block then grows to keep every byte from the position on, so that the
+// position can still be moved over those lines one by one (next_line) or in
+// one step (move_to). A read that fails while lines are taken ahead is kept
+// and met again only when the position reaches it.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,8 +21,11 @@ namespace orvika {
 
 struct LineReader {
     std::unique_ptr<char[]> block;  // allocated at the first read
+    std::size_t capacity = 0;       // of the block: 64 KiB, more while lines are taken ahead
     std::size_t begin = 0;          // next unread byte of the block
     std::size_t end = 0;            // bytes of the block filled
+    std::uint64_t base = 0;         // position in the input of the block's first byte
+    int deferred_error = 0;         // errno of a failed read met ahead of the position
     bool source_done = false;       // the descriptor reported its end
     bool at_end = false;            // the position is after the end
     std::string assembled;          // a line that crossed a block
@@ -30,5 +40,21 @@ enum class LineResult { line, end, failed };
 // the rest is left to be the start of the next line. The view stays valid
 // until the next call. On `failed`, errno tells what the read met.
 LineResult next_line(LineReader& reader, int fd, std::string_view& line, std::size_t limit);
+
+// The position in the input at which the next line starts.
+inline std::uint64_t line_position(const LineReader& reader) { return reader.base + reader.begin; }
+
+// Appends to `out` the whole lines that start at `from` (a line start between
+// the position and the end of what was read), about `max_bytes` of them but
+// at least one, each with its line end; the last line of the input needs none.
+// The position does not move. `end` when nothing is left at `from`: the input
+// has ended there, or a read failed (kept for next_line), or the reader holds
+// a line cut at a limit. Never `failed`.
+LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std::size_t max_bytes,
+                            std::string& out);
+
+// Moves the position forward to `to`, a line start no further than what
+// take_whole_lines handed out.
+void move_to(LineReader& reader, std::uint64_t to);
 
 }  // namespace orvika

@@ -117,6 +117,11 @@ void fill_free_line(char* out, std::initializer_list<std::string_view> texts) {
 
 }  // namespace
 
+void write_built_line(LinePort& port, std::string_view line, const Place& place) {
+    write_built_line(port, line.size(), place,
+                     [line](char* out) { std::char_traits<char>::copy(out, line.data(), line.size()); });
+}
+
 void write_fixed_line(LinePort& port, Layout layout, std::initializer_list<Item> items,
                       const Place& place) {
     write_built_line(port, fixed_line_length(layout, items), place,

@@ -33,6 +33,11 @@ void write_fixed_line(LinePort& port, Layout layout, std::initializer_list<Item>
 void write_fixed_line(LinePort& port, Layout layout, std::span<const float> numbers,
                       const Place& place);
 
+// A line built beforehand (by a writer above into memory of its own), handed
+// to the port exactly as the writers hand over theirs: into the room the port
+// lends where it does, else by write_line.
+void write_built_line(LinePort& port, std::string_view line, const Place& place);
+
 // One blank, then the texts one after another, nothing between or after them.
 void write_free_line(LinePort& port, std::initializer_list<std::string_view> texts,
                      const Place& place);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,7 @@ struct ChildSetup {
     bool hold_input = false;              // input ends only at end_input()
     StdoutMode stdout_mode = StdoutMode::capture;
     std::string stdout_file;              // for StdoutMode::file
+    bool one_cpu = false;                 // the child may run on one CPU only (the first it may use now)
 };
 
 struct ChildResult {
@@ -173,6 +175,19 @@ private:
         std::vector<char*> argv{const_cast<char*>(setup.program.c_str())};
         for (const std::string& arg : setup.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        cpu_set_t one_cpu_set;
+        CPU_ZERO(&one_cpu_set);
+        if (setup.one_cpu) {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) throw std::runtime_error("sched_getaffinity failed");
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &one_cpu_set);
+                    break;
+                }
+            }
+        }
         start_time_ = std::chrono::steady_clock::now();
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -192,6 +207,7 @@ private:
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (setup.one_cpu && ::sched_setaffinity(0, sizeof one_cpu_set, &one_cpu_set) != 0) ::_exit(125);
             if (::chdir(setup.cwd.c_str()) != 0) ::_exit(126);
             ::execv(setup.program.c_str(), argv.data());
             ::_exit(127);

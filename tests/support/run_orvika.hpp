@@ -84,9 +84,13 @@ struct RunOutput {
 
 // Runs the binary with dir as its current directory. input: the bytes on
 // standard input, which is closed after them; nullopt closes it at once.
+// one_cpu: the run may use one CPU only, as under `taskset -c`, and so runs
+// on one thread.
 inline RunOutput run_orvika(const fs::path& dir, const std::optional<std::string>& input,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                            bool one_cpu = false) {
     ChildSetup setup;
+    setup.one_cpu = one_cpu;
     setup.program = orvika_bin();
     setup.cwd = dir.string();
     setup.stdin_bytes = input.value_or("");

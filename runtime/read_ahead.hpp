@@ -1,0 +1,33 @@
+#pragma once
+// Lines of a file channel taken ahead of its read position, for work that is
+// done beside the reads and checked before anything is written. Taking lines
+// ahead moves nothing: the next read_line still returns the line at the
+// position, and a read that fails ahead of it is reported only when a
+// read_line reaches it, so the reads meet the end of the file and every
+// failure exactly where they would without the lines taken ahead. The
+// channel keeps every byte from its position to the furthest line taken.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runtime/unit.hpp"
+
+namespace orvika {
+
+// The position in the file at which the channel's next line starts.
+std::uint64_t read_position(Unit unit);
+
+// Appends to `out` whole lines starting at `from` (the position, or the end
+// of lines taken before), about `max_bytes` of them but at least one, each
+// with its line end (the file's last line may have none). False, with
+// nothing appended, when the channel is not being read, when its file is no
+// regular file or is bound to another channel too (the report, say), or
+// when the file ends or a read fails at `from`.
+bool read_lines_ahead(Unit unit, std::uint64_t from, std::size_t max_bytes, std::string& out);
+
+// Moves the read position forward over lines taken ahead, to `to`, the start
+// of one of them or the end of the last.
+void move_read_position(Unit unit, std::uint64_t to);
+
+}  // namespace orvika
