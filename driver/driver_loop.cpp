@@ -11,7 +11,7 @@
 #include "driver/places.hpp"
 #include "driver/plain_records.hpp"
 #include "driver/record_workers.hpp"
-#include "driver/result_line.hpp"
+#include "driver/report_lines.hpp"
 #include "driver/scenario.hpp"
 #include "driver/scenario_checks.hpp"
 #include "model/orvika_wex.hpp"
@@ -20,7 +20,6 @@
 #include "runtime/read_ahead.hpp"
 #include "textio/read_free_values.hpp"
 #include "textio/read_text_line.hpp"
-#include "textio/report_format.hpp"
 #include "textio/write_line.hpp"
 
 namespace orvika {
@@ -95,9 +94,8 @@ void ask(std::string_view prompt, Text80& reply, const Place& prompt_place,
 }
 
 void start_report() {
-    LinePort& report = channel_port(Unit::report_file);
-    write_fixed_line(report, title_layout, {report_title}, driver_place::title_line);
-    write_free_line(report, {report_heading_text}, driver_place::heading_line);
+    write_report_start(channel_port(Unit::report_file), driver_place::title_line,
+                       driver_place::heading_line);
 }
 
 [[noreturn]] void reject(std::string_view message) {

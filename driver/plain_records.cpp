@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "driver/places.hpp"
-#include "driver/result_line.hpp"
+#include "driver/report_lines.hpp"
 #include "driver/scenario_batch.hpp"
 #include "driver/scenario_checks.hpp"
 #include "runtime/unit.hpp"
