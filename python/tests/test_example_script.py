@@ -1,4 +1,4 @@
-"""examples/plot_spectrum.py keeps working as the package changes."""
+"""examples/plot_response_curves.py keeps working as the package changes."""
 
 import subprocess
 import sys
@@ -10,8 +10,8 @@ from conftest import SOURCE_DIR
 
 def test_the_example_writes_both_plots(tmp_path):
     pytest.importorskip("matplotlib")
-    done = subprocess.run([sys.executable, str(SOURCE_DIR / "examples" / "plot_spectrum.py"),
+    done = subprocess.run([sys.executable, str(SOURCE_DIR / "examples" / "plot_response_curves.py"),
                            str(tmp_path)], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
-    for name in ("spectrum.png", "attenuation.png"):
+    for name in ("response-by-period.png", "attenuation.png"):
         assert (tmp_path / name).read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"

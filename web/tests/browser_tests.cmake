@@ -3,8 +3,8 @@
 # the second drives Debian's chromium with playwright-core (npm ci in web/).
 # Registered only where all of that is at hand, and not in the sanitizer
 # build (the page's code is not the native code that build checks).
-add_executable(print_spectrum ${PROJECT_SOURCE_DIR}/web/tests/print_spectrum.cpp)
-target_link_libraries(print_spectrum PRIVATE orvika_driver)
+add_executable(print_periods ${PROJECT_SOURCE_DIR}/web/tests/print_periods.cpp)
+target_link_libraries(print_periods PRIVATE orvika_driver)
 # The native half of make web-agreement.
 add_executable(maths_agreement ${PROJECT_SOURCE_DIR}/web/agreement/maths_agreement.cpp)
 target_link_libraries(maths_agreement PRIVATE orvika_driver)
@@ -36,5 +36,5 @@ else()
     COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/explorer.test.mjs)
   # Alone, so that the one-frame timing measures the page, not a busy machine.
   set_tests_properties(web_explorer PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300 RUN_SERIAL ON
-    ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_BIN=$<TARGET_FILE:orvika>;ORVIKA_REPORT_BIN=$<TARGET_FILE:orvika-report>;ORVIKA_PRINT_SPECTRUM=$<TARGET_FILE:print_spectrum>;ORVIKA_SOURCE=${PROJECT_SOURCE_DIR};CHROMIUM=${ORVIKA_CHROMIUM}")
+    ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_BIN=$<TARGET_FILE:orvika>;ORVIKA_REPORT_BIN=$<TARGET_FILE:orvika-report>;ORVIKA_PRINT_PERIODS=$<TARGET_FILE:print_periods>;ORVIKA_SOURCE=${PROJECT_SOURCE_DIR};CHROMIUM=${ORVIKA_CHROMIUM}")
 endif()

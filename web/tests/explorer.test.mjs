@@ -4,7 +4,7 @@
 // program and orvika-report, and the inputs worked from the keyboard alone.
 //
 // Environment (ctest sets it): ORVIKA_WEB_PAGE the folder holding index.html,
-// ORVIKA_BIN and ORVIKA_REPORT_BIN the native programs, ORVIKA_PRINT_SPECTRUM
+// ORVIKA_BIN and ORVIKA_REPORT_BIN the native programs, ORVIKA_PRINT_PERIODS
 // the native batch helper, ORVIKA_SOURCE the source tree, CHROMIUM the browser.
 
 import { after, before, describe, test } from "node:test";
@@ -61,7 +61,7 @@ async function setScenario(page, s) {
 function nativeSpectrum(s) {
   const [rv, nm] = s.style.split(" ");
   const args = [s.M, rv, nm, s.Z_TOR, s.DIP, s.V_S30, s.F_VS, s.Z1 ?? "-999", s.R_Rup, s.R_JB, s.R_x];
-  const text = execFileSync(env("ORVIKA_PRINT_SPECTRUM"), args, { encoding: "latin1" });
+  const text = execFileSync(env("ORVIKA_PRINT_PERIODS"), args, { encoding: "latin1" });
   return text.trimEnd().split("\n").map((line) => {
     const [PERIOD, status, Z1, PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma, message] = line.split("\t");
     return { PERIOD: Number(PERIOD), status: Number(status), Z1: Number(Z1), message,

@@ -1,10 +1,10 @@
 """A response spectrum and a distance-attenuation curve from the orvika model.
 
-    PYTHONPATH=build/python /usr/bin/python3 examples/plot_spectrum.py [OUTPUT_DIR]
+    PYTHONPATH=build/python /usr/bin/python3 examples/plot_response_curves.py [OUTPUT_DIR]
 
-writes spectrum.png (median PSA against period for three magnitudes, with the
-median times and divided by exp(Total_Sigma) for the middle one) and
-attenuation.png (PSA at 0.2 s and 1 s against rupture distance, on rock and on
+writes response-by-period.png (median PSA against period for three
+magnitudes, with the median times and divided by exp(Total_Sigma) for the
+middle one) and attenuation.png (PSA at 0.2 s and 1 s against rupture distance, on rock and on
 soft soil) into OUTPUT_DIR (default: the current directory). Needs matplotlib
 (Debian: python3-matplotlib).
 """
@@ -23,7 +23,7 @@ import numpy as np
 import orvika
 
 
-def plot_spectrum(path: Path) -> None:
+def plot_response_by_period(path: Path) -> None:
     periods = orvika.PERIODS[orvika.PERIODS > 0]  # the codes -1 and -2 are not periods
     fig, ax = plt.subplots(figsize=(7, 5))
     for M, colour in [(5.5, "tab:blue"), (6.5, "tab:green"), (7.5, "tab:red")]:
@@ -72,9 +72,9 @@ def plot_attenuation(path: Path) -> None:
 def main() -> None:
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
     out.mkdir(parents=True, exist_ok=True)
-    plot_spectrum(out / "spectrum.png")
+    plot_response_by_period(out / "response-by-period.png")
     plot_attenuation(out / "attenuation.png")
-    print(f"wrote {out / 'spectrum.png'} and {out / 'attenuation.png'}")
+    print(f"wrote {out / 'response-by-period.png'} and {out / 'attenuation.png'}")
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     using namespace orvika;
     const std::span<char*> args(argv, static_cast<std::size_t>(argc));
     if (args.size() != 12) {
-        std::fprintf(stderr, "usage: print_spectrum M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x\n");
+        std::fprintf(stderr, "usage: print_periods M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x\n");
         return 2;
     }
     ScenarioRecord base;
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
                               &base.R_Rup, &base.R_JB, &base.R_x};
     for (std::size_t i = 0; i < std::size(targets); ++i) {
         if (convert_number(args[i + 1], *targets[i]).status != NumberResult::Status::ok) {
-            std::fprintf(stderr, "print_spectrum: cannot read %s\n", args[i + 1]);
+            std::fprintf(stderr, "print_periods: cannot read %s\n", args[i + 1]);
             return 2;
         }
     }
