@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "bench/model_scenarios.hpp"
 #include "model/orvika_wex.hpp"
 #include "model/wex_core.hpp"
 
@@ -15,31 +15,10 @@ namespace {
 
 using orvika::WexInputs;
 
-// Realistic scenarios: R_JB <= R_Rup, R_Rup >= Z_TOR, at most one style flag,
-// and a third of the Z1 values the default the driver puts in for -999.
+// The records' model inputs as the driver makes them: a third of the Z1
+// values are the default the driver puts in for -999.
 std::vector<WexInputs> make_scenarios(std::size_t count) {
-    std::mt19937 rng(20260102);
-    auto u = [&rng](double lo, double hi) {
-        return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng));
-    };
-    std::vector<WexInputs> list(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        WexInputs& s = list[i];
-        s.PeriodIndex = static_cast<std::int32_t>(i % 24) + 1;
-        s.M = u(4.5, 8);
-        s.Z_TOR = u(0, 15);
-        s.R_Rup = u(s.Z_TOR, 300);
-        s.R_JB = u(0, s.R_Rup);
-        s.R_x = u(-s.R_Rup, s.R_Rup);
-        s.V_S30 = u(150, 1500);
-        s.F_VS = static_cast<float>(i % 2);
-        s.F_VS0 = s.F_VS == 0.0f ? 1.0f : 0.0f;
-        s.Z1 = i % 3 == 0 ? u(5, 600) : u(0, 2000);
-        s.DIP = i % 4 == 0 ? 90.0f : u(10, 90);
-        s.F_RV = static_cast<float>(i % 3 == 1);
-        s.F_NM = static_cast<float>(i % 3 == 2);
-    }
-    return list;
+    return orvika::bench::prepared(orvika::bench::make_records(count));
 }
 
 void BM_orvika_wex_mixed_rows(benchmark::State& state) {
@@ -52,12 +31,7 @@ void BM_orvika_wex_mixed_rows(benchmark::State& state) {
         orvika::orvika_wex(s.PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS0, s.F_VS,
                            s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM, PSA_Ref, PSA, NL0, Tau,
                            Sigma_N0, Total_Sigma);
-        benchmark::DoNotOptimize(PSA_Ref);
-        benchmark::DoNotOptimize(PSA);
-        benchmark::DoNotOptimize(NL0);
-        benchmark::DoNotOptimize(Tau);
-        benchmark::DoNotOptimize(Sigma_N0);
-        benchmark::DoNotOptimize(Total_Sigma);
+        orvika::bench::keep(PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }

@@ -7,14 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <thread>
 #include <vector>
 
+#include "bench/model_scenarios.hpp"
 #include "driver/scenario_batch.hpp"
 #include "driver/scenario.hpp"
 #include "driver/scenario_checks.hpp"
-#include "model/coefficient_table.hpp"
 #include "model/orvika_wex.hpp"
 #include "model/wex_core.hpp"
 
@@ -22,46 +21,9 @@ namespace {
 
 using orvika::ScenarioOutcome;
 using orvika::ScenarioRecord;
-
-// Accepted records over every row, as bench_model draws them; a third ask for
-// the default Z1.
-std::vector<ScenarioRecord> make_records(std::size_t count) {
-    std::mt19937 rng(20260102);
-    auto u = [&rng](double lo, double hi) {
-        return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng));
-    };
-    std::vector<ScenarioRecord> list(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        ScenarioRecord& r = list[i];
-        const auto row = static_cast<std::int32_t>(i % 24) + 1;
-        r.PERIOD = orvika::coefficient(orvika::column::period, row);
-        r.M = u(4.5, 8);
-        r.Z_TOR = u(0, 15);
-        r.R_Rup = u(r.Z_TOR, 300);
-        r.R_JB = u(0, r.R_Rup);
-        r.R_x = u(-r.R_Rup, r.R_Rup);
-        r.V_S30 = u(150, 1500);
-        r.F_VS = static_cast<float>(i % 2);
-        r.Z1 = i % 3 == 0 ? -999.0f : u(0, 2000);
-        r.DIP = i % 4 == 0 ? 90.0f : u(10, 90);
-        r.F_RV = static_cast<float>(i % 3 == 1);
-        r.F_NM = static_cast<float>(i % 3 == 2);
-    }
-    return list;
-}
-
-// The model's inputs as the driver makes them from each record.
-std::vector<orvika::WexInputs> prepared(const std::vector<ScenarioRecord>& records) {
-    std::vector<orvika::WexInputs> list;
-    for (const ScenarioRecord& r : records) {
-        orvika::Scenario s{r.PERIOD, r.M,     r.F_RV,  r.F_NM, r.Z_TOR, r.DIP, r.V_S30,
-                           r.F_VS,   r.Z1,    r.R_Rup, r.R_JB, r.R_x,   orvika::F_VS0_for(r.F_VS)};
-        orvika::default_z1(s);
-        list.push_back({orvika::find_period(s.PERIOD), s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30,
-                        s.F_VS0, s.F_VS, s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM});
-    }
-    return list;
-}
+using orvika::bench::keep;
+using orvika::bench::make_records;
+using orvika::bench::prepared;
 
 constexpr std::size_t small_batch = 4096;
 
@@ -73,15 +35,10 @@ void BM_orvika_wex_prepared(benchmark::State& state) {
             orvika::orvika_wex(s.PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS0,
                                s.F_VS, s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM, PSA_Ref, PSA, NL0,
                                Tau, Sigma_N0, Total_Sigma);
-            benchmark::DoNotOptimize(PSA_Ref);
-            benchmark::DoNotOptimize(PSA);
-            benchmark::DoNotOptimize(NL0);
-            benchmark::DoNotOptimize(Tau);
-            benchmark::DoNotOptimize(Sigma_N0);
-            benchmark::DoNotOptimize(Total_Sigma);
+            keep(PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma);
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }
 BENCHMARK(BM_orvika_wex_prepared);
 
@@ -101,15 +58,10 @@ void BM_driver_steps_and_orvika_wex(benchmark::State& state) {
             orvika::orvika_wex(PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS0, s.F_VS,
                                s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM, PSA_Ref, PSA, NL0, Tau,
                                Sigma_N0, Total_Sigma);
-            benchmark::DoNotOptimize(PSA_Ref);
-            benchmark::DoNotOptimize(PSA);
-            benchmark::DoNotOptimize(NL0);
-            benchmark::DoNotOptimize(Tau);
-            benchmark::DoNotOptimize(Sigma_N0);
-            benchmark::DoNotOptimize(Total_Sigma);
+            keep(PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma);
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }
 BENCHMARK(BM_driver_steps_and_orvika_wex);
 
@@ -121,7 +73,7 @@ void BM_batch_one_thread(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 BENCHMARK(BM_batch_one_thread);
 
@@ -137,7 +89,7 @@ void BM_batch_threads(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 BENCHMARK(BM_batch_threads)
     ->ArgName("threads")

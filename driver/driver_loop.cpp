@@ -134,10 +134,7 @@ void evaluate_scenario() {
 // to the first prompt with both files still connected.
 inline bool next_record(LinePort& scenarios, LinePort& report) {
     if (!read_record(scenarios)) return false;
-    const float PERIOD = store.scenario.PERIOD;
-    if (PERIOD < -2.0f || PERIOD > 10.0f) {
-        return false;
-    }
+    if (ends_scenario_file(store.scenario.PERIOD)) return false;
     prepare_scenario();
     evaluate_scenario();
     write_result_line(report, store.scenario, store.result, driver_place::result_line);

@@ -2,6 +2,7 @@
 
 #include "driver/places.hpp"
 #include "driver/report_lines.hpp"
+#include "driver/scenario_checks.hpp"
 #include "driver/scenario_batch.hpp"
 #include "driver/scenario_file.hpp"
 #include "model/model_steps.hpp"
@@ -33,7 +34,7 @@ FilePairOutcome run_file_pair(LinePort& scenarios, LinePort& report) {
         if (r.status == ReadResult::Status::error) {
             return run_time_error(std::move(o), r.code, r.detail, driver_place::record);
         }
-        if (r.status == ReadResult::Status::end_of_file || ends_scenario_file(store)) return o;
+        if (r.status == ReadResult::Status::end_of_file || ends_scenario_file(store.PERIOD)) return o;
         const ScenarioOutcome s = evaluate_scenario(store);
         switch (s.status) {
             case ScenarioStatus::ok: break;

@@ -50,7 +50,7 @@ ScenarioCheck check_for_message(ScenarioStatus status) noexcept {
 // field of the outcome is written where it lies: an outcome put together on
 // the stack and then copied costs a stalled load per scenario.
 void evaluate_into(const ScenarioRecord& record, ScenarioOutcome& o) noexcept {
-    if (record.PERIOD < -2.0f || record.PERIOD > 10.0f) {
+    if (ends_scenario_file(record.PERIOD)) {
         return stopped(record, ScenarioStatus::period_out_of_range, o);
     }
     const std::int32_t PeriodIndex = find_period(record.PERIOD);

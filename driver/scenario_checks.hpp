@@ -10,6 +10,12 @@
 
 namespace orvika {
 
+// A PERIOD below -2 or above 10 ends the scenario file: the driver goes back
+// to its first prompt without a word. A NaN does not.
+constexpr bool ends_scenario_file(float PERIOD) noexcept {
+    return PERIOD < -2.0f || PERIOD > 10.0f;
+}
+
 // The 1-based row of the coefficient table whose period equals PERIOD as a
 // 32-bit float, first match in table order; 0 when no row matches (a NaN, or
 // a period between rows: there is no tolerance).

@@ -40,7 +40,7 @@ ScenarioFileRead read_scenario_file(LinePort& port, std::vector<ScenarioRecord>&
     for (;;) {
         ReadResult r = read_record(port, store, driver_place::record);
         if (r.status == ReadResult::Status::error) return {r, driver_place::record};
-        if (r.status == ReadResult::Status::end_of_file || ends_scenario_file(store)) {
+        if (r.status == ReadResult::Status::end_of_file || ends_scenario_file(store.PERIOD)) {
             return {ReadResult{}, driver_place::record};
         }
         records.push_back(store);

@@ -20,11 +20,6 @@ ReadResult skip_first_line(LinePort& port, const Place& place);
 // The next record's values into `store`, in file order.
 ReadResult read_record(LinePort& port, ScenarioRecord& store, const Place& place);
 
-// Where the driver goes back to its first prompt without a word.
-inline bool ends_scenario_file(const ScenarioRecord& record) noexcept {
-    return record.PERIOD < -2.0f || record.PERIOD > 10.0f;
-}
-
 // What the store holds after the driver has prepared an accepted record: Z1
 // replaced by its default when the record asked for one. The next record's
 // null Z1 keeps that value, not the -999 that was read.

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "textio/read_free_values.hpp"
 #include "textio/read_text_line.hpp"
 
@@ -74,7 +74,7 @@ void check_error(const ReadResult& r, const std::string& input) {
 template <ReadResult (*read)(orvika::LinePort&, std::span<float* const>, const orvika::Place&)>
 Outcome read_all(const std::string& text) {
     Outcome outcome;
-    orvika::test::MemoryPort port(text, unit);
+    orvika::MemoryPort port(text, unit);
     const orvika::Place place{"fuzzing the free-form reader"};
     float values[12] = {};
     float* const targets[12] = {&values[0], &values[1], &values[2], &values[3], &values[4],  &values[5],

@@ -21,8 +21,8 @@
 #include "report/csv_writer.hpp"
 #include "report/report_reader.hpp"
 #include "report/svg_plot.hpp"
+#include "runtime/memory_port.hpp"
 #include "textio/number_conversion.hpp"
-#include "web/memory_port.hpp"
 
 namespace orvika::web {
 namespace {
@@ -114,8 +114,8 @@ val spectrum(const val& inputs) {
 // stop, as {status: "finished" | "rejected" | "run_time_error", message,
 // exit_status}.
 val report_for_scenario_file(const std::string& scenario_file) {
-    MemoryPort scenarios(scenario_file, 2);
-    MemoryPort report(std::string(), 9);
+    MemoryPort scenarios(scenario_file, unit_number(Unit::scenario_file));
+    MemoryPort report(std::string(), unit_number(Unit::report_file));
     const FilePairOutcome outcome = run_file_pair(scenarios, report);
     val out = val::object();
     out.set("report", report.output);

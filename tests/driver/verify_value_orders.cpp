@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "model/orvika_wex.hpp"
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "tests/support/run_orvika.hpp"
 #include "textio/write_line.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "driver/scenario_batch.hpp"
 #include "model/coefficient_table.hpp"
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "tests/support/run_orvika.hpp"
 #include "textio/write_line.hpp"
 

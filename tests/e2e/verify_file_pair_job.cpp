@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/file_pair_job.hpp"
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "tests/support/run_orvika.hpp"
 
 namespace orvika::test {

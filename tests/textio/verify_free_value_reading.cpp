@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "textio/read_free_values.hpp"
 
 namespace orvika {
@@ -28,7 +28,7 @@ std::vector<float> old_values(std::size_t n) {
 
 using Status = ReadResult::Status;
 
-Status read_into(test::MemoryPort& port, std::vector<float>& values) {
+Status read_into(MemoryPort& port, std::vector<float>& values) {
     std::vector<float*> targets;
     for (float& v : values) targets.push_back(&v);
     return read_free_values(port, targets, here).status;
@@ -73,7 +73,7 @@ const Case twelve_value_cases[] = {
 
 TEST(FreeValueReading, TwelveValueRecords) {
     for (const Case& c : twelve_value_cases) {
-        test::MemoryPort port(c.text);
+        MemoryPort port(c.text);
         std::vector<float> values = old_values(12);
         EXPECT_EQ(read_into(port, values), c.result) << c.text;
         expect_bits(values, c.expected, c.text);
@@ -110,7 +110,7 @@ const Case four_value_cases[] = {
 
 TEST(FreeValueReading, NullValuesAndRepeatCounts) {
     for (const Case& c : four_value_cases) {
-        test::MemoryPort port(c.text);
+        MemoryPort port(c.text);
         std::vector<float> values = old_values(4);
         EXPECT_EQ(read_into(port, values), c.result) << c.text;
         expect_bits(values, c.expected, c.text);
@@ -137,7 +137,7 @@ TEST(FreeValueReading, RepeatedNullsStraightBeforeASlashThenTheSlashEndsTheRead)
         {"1 2\n3 2*/ 6", {1, 2, 3, 104, 105, 106}},
     };
     for (const SlashCase& c : cases) {
-        test::MemoryPort port(c.line + "\n7 8 9 10 11 12");
+        MemoryPort port(c.line + "\n7 8 9 10 11 12");
         std::vector<float> values = old_values(6);
         EXPECT_EQ(read_into(port, values), Status::done) << c.line;
         expect_bits(values, c.expected, c.line);
@@ -170,7 +170,7 @@ const SequenceCase sequences[] = {
 
 TEST(FreeValueReading, EachReadStartsOnAFreshLine) {
     for (const SequenceCase& c : sequences) {
-        test::MemoryPort port(c.text);
+        MemoryPort port(c.text);
         for (std::size_t n = 0; n < c.reads.size(); ++n) {
             std::vector<float> values = old_values(3);
             EXPECT_EQ(read_into(port, values), c.results[n]) << c.text << " read " << n + 1;
@@ -180,7 +180,7 @@ TEST(FreeValueReading, EachReadStartsOnAFreshLine) {
 }
 
 TEST(FreeValueReading, NoTargetsStillTakesALine) {
-    test::MemoryPort port("1 2 3\n4");
+    MemoryPort port("1 2 3\n4");
     std::vector<float> none;
     EXPECT_EQ(read_into(port, none), Status::done);
     std::vector<float> one = old_values(1);
@@ -190,7 +190,7 @@ TEST(FreeValueReading, NoTargetsStillTakesALine) {
 }
 
 TEST(FreeValueReading, AValueTokenLongerThanAnyFieldReadsAsItsShortForm) {
-    test::MemoryPort port("1 " + std::string(400, '0') + "2.5E0 3");
+    MemoryPort port("1 " + std::string(400, '0') + "2.5E0 3");
     std::vector<float> values = old_values(3);
     EXPECT_EQ(read_into(port, values), Status::done);
     expect_bits(values, {1, 2.5f, 3}, "long token");

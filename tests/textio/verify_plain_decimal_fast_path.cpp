@@ -19,7 +19,7 @@
 #include "textio/number_conversion.hpp"
 #include "textio/plain_decimal.hpp"
 #include "textio/read_free_values.hpp"
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 
 namespace orvika {
 namespace {
@@ -115,7 +115,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 using Reader = ReadResult (*)(LinePort&, std::span<float* const>, const Place&);
 
 Outcome read_line_with(Reader read, const std::string& line) {
-    test::MemoryPort port(line);
+    MemoryPort port(line);
     std::array<float, 4> values = {101.0f, 102.0f, 103.0f, 104.0f};
     float* targets[4] = {&values[0], &values[1], &values[2], &values[3]};
     const ReadResult r = read(port, std::span<float* const>(targets), {"test"});
@@ -223,7 +223,7 @@ TEST(PlainDecimalFastPath, RecordsMixingBothPathsReadAsTheGeneralConversion) {
         {"1 2 3 4 5/", {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 99.0f}},
     };
     for (const Case& c : cases) {
-        test::MemoryPort port(c.record);
+        MemoryPort port(c.record);
         float values[6] = {99.0f, 99.0f, 99.0f, 99.0f, 99.0f, 99.0f};
         float* targets[6] = {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]};
         ASSERT_EQ(read_free_values(port, targets, {"test"}).status, ReadResult::Status::done) << c.record;

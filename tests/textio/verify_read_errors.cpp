@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "textio/read_free_values.hpp"
 
 namespace orvika {
@@ -27,7 +27,7 @@ struct Read {
     std::vector<float> values;
 };
 
-Read read_twelve(test::MemoryPort& port) {
+Read read_twelve(MemoryPort& port) {
     Read read{{}, std::vector<float>(12, -1.0f)};
     std::vector<float*> targets;
     for (float& v : read.values) targets.push_back(&v);
@@ -84,7 +84,7 @@ const ErrorCase errors[] = {
 
 TEST(ReadErrors, EachFaultHasItsCodeAndDetail) {
     for (const ErrorCase& c : errors) {
-        test::MemoryPort port(c.text, unit);
+        MemoryPort port(c.text, unit);
         const Read read = read_twelve(port);
         EXPECT_EQ(read.result.status, ReadResult::Status::error) << c.text;
         EXPECT_EQ(read.result.code, c.code) << c.text;
@@ -97,7 +97,7 @@ TEST(ReadErrors, EachFaultHasItsCodeAndDetail) {
 
 // The targets filled before the fault keep their new values, the rest their old.
 TEST(ReadErrors, TargetsBeforeTheFaultKeepTheirValues) {
-    test::MemoryPort port("1 2*3 0.5x 7", unit);
+    MemoryPort port("1 2*3 0.5x 7", unit);
     const Read read = read_twelve(port);
     ASSERT_EQ(read.result.status, ReadResult::Status::error);
     const std::vector<float> expected = {1, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -106,7 +106,7 @@ TEST(ReadErrors, TargetsBeforeTheFaultKeepTheirValues) {
 }
 
 TEST(ReadErrors, TextAfterTheLastValueIsNeverLookedAt) {
-    test::MemoryPort port("1 2 3 4 5 6 7 8 9 10 11 12 'x' (1,2) *5 0*5 1e50 12a\n13", unit);
+    MemoryPort port("1 2 3 4 5 6 7 8 9 10 11 12 'x' (1,2) *5 0*5 1e50 12a\n13", unit);
     EXPECT_EQ(read_twelve(port).result.status, ReadResult::Status::done);
     EXPECT_EQ(read_twelve(port).result.status, ReadResult::Status::end_of_file);
 }

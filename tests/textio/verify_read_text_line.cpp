@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "textio/read_free_values.hpp"
 #include "textio/read_text_line.hpp"
 
@@ -17,7 +17,7 @@ namespace {
 
 const Place here{"in the reader test"};
 
-std::string read_one(test::MemoryPort& port) {
+std::string read_one(MemoryPort& port) {
     Text80 text;
     text.fill('#');  // nothing of this may survive a read
     EXPECT_EQ(read_text_line(port, text, here).status, ReadResult::Status::done);
@@ -45,13 +45,13 @@ TEST(ReadTextLine, LinesArePaddedOrCutToEightyCharacters) {
         {"abc\rdef\n", padded("abc")},
     };
     for (const Case& c : cases) {
-        test::MemoryPort port(c.input, 5);
+        MemoryPort port(c.input, 5);
         EXPECT_EQ(read_one(port), c.expected) << c.input;
     }
 }
 
 TEST(ReadTextLine, EveryReadTakesTheNextLine) {
-    test::MemoryPort port("first line\rskipped\n" + std::string(90, 'x') + "\n\nlast", 5);
+    MemoryPort port("first line\rskipped\n" + std::string(90, 'x') + "\n\nlast", 5);
     EXPECT_EQ(read_one(port), padded("first line"));
     EXPECT_EQ(read_one(port), std::string(80, 'x'));
     EXPECT_EQ(read_one(port), padded(""));
@@ -59,7 +59,7 @@ TEST(ReadTextLine, EveryReadTakesTheNextLine) {
 }
 
 TEST(ReadTextLine, ReadsMixWithFreeFormReadsLineByLine) {
-    test::MemoryPort port("title line\n1 2 3 rest\nnext title\n4,5");
+    MemoryPort port("title line\n1 2 3 rest\nnext title\n4,5");
     EXPECT_EQ(read_one(port), padded("title line"));
     float a = 0, b = 0;
     float* targets[] = {&a, &b};
@@ -85,7 +85,7 @@ TEST(ReadTextLine, WithNoLineLeftTheReadIsTheEndOfFileOfItsChannel) {
         {"\n", 5, 1},
     };
     for (const Case& c : cases) {
-        test::MemoryPort port(c.input, c.channel);
+        MemoryPort port(c.input, c.channel);
         for (int n = 0; n < c.lines; ++n) read_one(port);
         Text80 text;
         text.fill('#');

@@ -6,13 +6,13 @@
 #include <limits>
 #include <string>
 
-#include "tests/support/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 #include "textio/write_line.hpp"
 
 namespace {
 
 using orvika::Place;
-using orvika::test::MemoryPort;
+using orvika::MemoryPort;
 
 const Place here{"in a test"};
 

@@ -29,7 +29,7 @@
 #include "driver/report_lines.hpp"
 #include "driver/scenario_batch.hpp"
 #include "model/coefficient_table.hpp"
-#include "web/memory_port.hpp"
+#include "runtime/memory_port.hpp"
 
 namespace {
 
@@ -104,7 +104,7 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return 1;
-    web::MemoryPort port({}, 9);
+    MemoryPort port({}, unit_number(Unit::report_file));
     for (std::size_t i = 0; i < count; ++i) {
         const ScenarioOutcome& o = out[i];
         const WexResults& r = o.results;
