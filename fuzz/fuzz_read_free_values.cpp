@@ -84,10 +84,10 @@ Outcome read_all(const std::string& text) {
     if (r.status == Status::error) std::abort();
     while (r.status == Status::done) {
         std::size_t before = port.next;
-        bool ended = port.at_end;
+        const bool ended = port.next >= port.input.size();
         r = read(port, targets, place);
         // A done read takes at least one line, else the driver loops for ever.
-        if (r.status == Status::done && !ended && port.next == before && !port.at_end) std::abort();
+        if (r.status == Status::done && !ended && port.next == before) std::abort();
         for (float v : values) {
             std::uint32_t b;
             std::memcpy(&b, &v, sizeof b);
