@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/model_scenarios.hpp"
-#include "model/orvika_wex.hpp"
-#include "model/wex_core.hpp"
+#include "driver/orvika_wex.hpp"
+#include <orvika/model.hpp>
 
 namespace {
 

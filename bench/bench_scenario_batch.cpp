@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bench/model_scenarios.hpp"
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 #include "driver/scenario.hpp"
-#include "driver/scenario_checks.hpp"
-#include "model/orvika_wex.hpp"
-#include "model/wex_core.hpp"
+#include "core/scenario_checks.hpp"
+#include "driver/orvika_wex.hpp"
+#include <orvika/model.hpp>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/line_port.hpp"
+#include <orvika/line_port.hpp>
 
 namespace orvika::bench {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "driver/scenario.hpp"
-#include "driver/scenario_batch.hpp"
-#include "driver/scenario_checks.hpp"
+#include <orvika/scenario.hpp>
+#include "core/scenario_checks.hpp"
 #include "model/coefficient_table.hpp"
-#include "model/wex_core.hpp"
+#include <orvika/model.hpp>
 
 namespace orvika::bench {
 

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 
 int main(int argc, char** argv) {
     if (argc < 3) {

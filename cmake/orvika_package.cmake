@@ -1,28 +1,28 @@
-# The model as a library for other CMake projects:
+# orvika as a library for other CMake projects:
 #
 #     find_package(orvika REQUIRED)
-#     target_link_libraries(app PRIVATE orvika::model)
+#     target_link_libraries(app PRIVATE orvika::core)
 #
-# orvika::model brings the coefficient table, orvika_wex and the model core
-# (orvika_model), the scenario preparation and batch evaluation of the driver
-# (orvika_driver) and the two libraries below them. The headers keep their
-# folders under <prefix>/include/orvika: a caller writes
-# #include <orvika/model/orvika_wex.hpp>, and the headers' own includes
-# ("runtime/fl.hpp") resolve from include/orvika, as in this tree.
+# orvika::core is the core library alone (orvika::model is another name for
+# it): the model, the record step, the batch API, the file-pair job over ports
+# and the report format, with no process state. Its public headers are the
+# list below, installed under <prefix>/include/orvika: a caller writes
+# #include <orvika/scenario.hpp>. Nothing private is installed, so a header
+# of the tree that is not on the list cannot be included by a caller.
 
-add_library(orvika_package INTERFACE)
-target_link_libraries(orvika_package INTERFACE orvika_driver orvika_model orvika_textio orvika_runtime)
-target_include_directories(orvika_package INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-target_compile_features(orvika_package INTERFACE cxx_std_20)
-set_target_properties(orvika_package PROPERTIES EXPORT_NAME model)
+set(orvika_public_headers
+  include/orvika/file_pair.hpp
+  include/orvika/line_port.hpp
+  include/orvika/memory_port.hpp
+  include/orvika/model.hpp
+  include/orvika/place.hpp
+  include/orvika/record.hpp
+  include/orvika/report_format.hpp
+  include/orvika/scenario.hpp
+)
 
-install(TARGETS orvika_package orvika_driver orvika_model orvika_textio orvika_runtime
-        EXPORT orvikaTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# Headers by folder, so that files added to a folder are installed with it.
-install(DIRECTORY runtime model textio driver
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvika
-        FILES_MATCHING PATTERN "*.hpp")
+install(TARGETS orvika_core EXPORT orvikaTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${orvika_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvika)
 
 set(orvika_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/orvika)
 install(EXPORT orvikaTargets NAMESPACE orvika:: DESTINATION ${orvika_package_dir})

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/memory_port.hpp"
+#include <orvika/memory_port.hpp>
 #include "textio/read_free_values.hpp"
 #include "textio/read_text_line.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "model/double_math.hpp"
 #include "model/model_steps.hpp"
-#include "runtime/fl.hpp"
+#include "core/fl.hpp"
 
 namespace orvika {
 

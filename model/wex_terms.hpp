@@ -4,7 +4,7 @@
 // by one. evaluate_model is this evaluation without the intermediates; use it
 // (or orvika_wex) everywhere else.
 
-#include "model/wex_core.hpp"
+#include <orvika/model.hpp>
 
 namespace orvika {
 

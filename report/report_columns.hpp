@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "textio/report_format.hpp"
+#include <orvika/report_format.hpp>
 
 namespace orvika::report {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "runtime/line_port.hpp"
-#include "runtime/place.hpp"
-#include "runtime/unit.hpp"
+#include <orvika/line_port.hpp>
+#include <orvika/place.hpp>
+#include "core/unit.hpp"
 
 namespace orvika {
 

@@ -8,6 +8,7 @@
 
 #include "runtime/channel_table.hpp"
 #include "runtime/error_report.hpp"
+#include "runtime/read_ahead.hpp"
 #include "runtime/run_handlers.hpp"
 
 namespace orvika {
@@ -15,7 +16,8 @@ namespace detail {
 namespace {
 
 constexpr LinePort port_of(Unit unit) {
-    return {unit_number(unit), &read_line, &write_line, &reserve_line, &commit_line};
+    return {unit_number(unit), &read_line, &write_line, &reserve_line, &commit_line,
+            &port_read_position, &port_read_lines_ahead, &port_move_read_position};
 }
 
 Channel channel_for(Unit unit, ChannelKind kind) { return {unit, kind, port_of(unit)}; }

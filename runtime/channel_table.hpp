@@ -18,10 +18,10 @@
 #include <sys/types.h>
 
 #include "runtime/console_lines.hpp"
-#include "runtime/line_port.hpp"
-#include "runtime/line_reader.hpp"
-#include "runtime/place.hpp"
-#include "runtime/unit.hpp"
+#include <orvika/line_port.hpp>
+#include "core/line_reader.hpp"
+#include <orvika/place.hpp>
+#include "core/unit.hpp"
 
 namespace orvika::detail {
 

@@ -6,7 +6,7 @@
 
 #include "runtime/channel_table.hpp"
 #include "runtime/run_handlers.hpp"
-#include "runtime/write_all.hpp"
+#include "core/write_all.hpp"
 
 namespace orvika {
 namespace detail {

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include "runtime/channel.hpp"
-#include "runtime/error_text.hpp"
+#include "core/error_text.hpp"
 #include "runtime/exit_process.hpp"
 #include "runtime/run_state.hpp"
-#include "runtime/write_all.hpp"
+#include "core/write_all.hpp"
 
 namespace orvika {
 

@@ -4,8 +4,8 @@
 // the report file keeps every line written and is cut after them) and ends the
 // process with the error's exit status.
 
-#include "runtime/error_code.hpp"
-#include "runtime/place.hpp"
+#include "core/error_code.hpp"
+#include <orvika/place.hpp>
 
 namespace orvika {
 

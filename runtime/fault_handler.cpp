@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "runtime/run_handlers.hpp"
-#include "runtime/write_all.hpp"
+#include "core/write_all.hpp"
 
 namespace orvika {
 namespace {

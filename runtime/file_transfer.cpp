@@ -10,7 +10,7 @@
 #include "runtime/channel_table.hpp"
 #include "runtime/error_report.hpp"
 #include "runtime/run_handlers.hpp"
-#include "runtime/write_all.hpp"
+#include "core/write_all.hpp"
 
 namespace orvika::detail {
 namespace {

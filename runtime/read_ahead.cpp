@@ -42,4 +42,12 @@ bool read_lines_ahead(Unit unit, std::uint64_t from, std::size_t max_bytes, std:
 
 void move_read_position(Unit unit, std::uint64_t to) { move_to(find_channel(unit).reader, to); }
 
+std::uint64_t port_read_position(LinePort& port) { return read_position(Unit{port.channel}); }
+
+bool port_read_lines_ahead(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out) {
+    return read_lines_ahead(Unit{port.channel}, from, max_bytes, out);
+}
+
+void port_move_read_position(LinePort& port, std::uint64_t to) { move_read_position(Unit{port.channel}, to); }
+
 }  // namespace orvika

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/unit.hpp"
+#include <orvika/line_port.hpp>
+
+#include "core/unit.hpp"
 
 namespace orvika {
 
@@ -29,5 +31,11 @@ bool read_lines_ahead(Unit unit, std::uint64_t from, std::size_t max_bytes, std:
 // Moves the read position forward over lines taken ahead, to `to`, the start
 // of one of them or the end of the last.
 void move_read_position(Unit unit, std::uint64_t to);
+
+// The three as a channel's port offers them (LinePort::position, take_ahead
+// and move_to).
+std::uint64_t port_read_position(LinePort& port);
+bool port_read_lines_ahead(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out);
+void port_move_read_position(LinePort& port, std::uint64_t to);
 
 }  // namespace orvika

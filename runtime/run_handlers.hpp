@@ -4,7 +4,7 @@
 // table is being changed waits until the change is complete (TableUpdate), so
 // the handler only ever sees whole lines.
 
-#include "runtime/place.hpp"
+#include <orvika/place.hpp>
 
 namespace orvika {
 

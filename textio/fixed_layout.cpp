@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "textio/report_format.hpp"
+#include <orvika/report_format.hpp>
 
 namespace orvika {
 namespace {

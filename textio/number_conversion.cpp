@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/fl.hpp"
+#include "core/fl.hpp"
 #include "textio/decimal_scaling.hpp"
 
 namespace orvika {

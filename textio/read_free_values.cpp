@@ -37,33 +37,33 @@ constexpr std::uint64_t repeat_ceiling = std::uint64_t{1} << 40;
 // The results that end a read early, each built out of line so that neither
 // the scan nor the general path carries their construction.
 
-[[gnu::cold]] [[gnu::noinline]] ReadResult end_of_input(const LinePort& port) {
-    return {Status::end_of_file, ErrorCode::end_of_file, {.channel = port.channel}};
+[[gnu::cold]] [[gnu::noinline]] ReadResult end_of_input(std::int32_t channel) {
+    return {Status::end_of_file, ErrorCode::end_of_file, {.channel = channel}};
 }
 
-[[gnu::cold]] [[gnu::noinline]] ReadResult invalid_character(const LinePort& port, std::string_view line,
+[[gnu::cold]] [[gnu::noinline]] ReadResult invalid_character(std::int32_t channel, std::string_view line,
                                                              std::size_t position) {
     return {Status::error, ErrorCode::invalid_decimal_character,
-            {.channel = port.channel, .character = line[position], .record = line, .position = position}};
+            {.channel = channel, .character = line[position], .record = line, .position = position}};
 }
 
-[[gnu::cold]] [[gnu::noinline]] ReadResult with_record(const LinePort& port, std::string_view line,
+[[gnu::cold]] [[gnu::noinline]] ReadResult with_record(std::int32_t channel, std::string_view line,
                                                        ErrorCode code) {
-    return {Status::error, code, {.channel = port.channel, .record = line}};
+    return {Status::error, code, {.channel = channel, .record = line}};
 }
 
-[[gnu::cold]] [[gnu::noinline]] ReadResult bad_start(const LinePort& port, std::string_view line, char c) {
-    if (c == '(') return with_record(port, line, ErrorCode::invalid_complex_number);
-    if (c == '*') return with_record(port, line, ErrorCode::invalid_repeat_count);
-    return {Status::error, ErrorCode::text_for_number, {.channel = port.channel}};
+[[gnu::cold]] [[gnu::noinline]] ReadResult bad_start(std::int32_t channel, std::string_view line, char c) {
+    if (c == '(') return with_record(channel, line, ErrorCode::invalid_complex_number);
+    if (c == '*') return with_record(channel, line, ErrorCode::invalid_repeat_count);
+    return {Status::error, ErrorCode::text_for_number, {.channel = channel}};
 }
 
 // The token line[start, end) that the conversion refused.
-[[gnu::cold]] [[gnu::noinline]] ReadResult bad_value(const LinePort& port, std::string_view line, std::size_t start,
+[[gnu::cold]] [[gnu::noinline]] ReadResult bad_value(std::int32_t channel, std::string_view line, std::size_t start,
                                                      std::size_t end, const NumberResult& r) {
-    if (r.status == NumberResult::Status::invalid_character) return invalid_character(port, line, start + r.bad_index);
+    if (r.status == NumberResult::Status::invalid_character) return invalid_character(channel, line, start + r.bad_index);
     return {Status::error, ErrorCode::value_out_of_range,
-            {.channel = port.channel, .text = line.substr(start, end - start)}};
+            {.channel = channel, .text = line.substr(start, end - start)}};
 }
 
 // The repeat factor in line[start, star): a whole number with an optional
@@ -89,10 +89,10 @@ RepeatFactor repeat_factor(std::string_view line, std::size_t start, std::size_t
     return {negative ? 0 : r, std::string_view::npos};
 }
 
-[[gnu::cold]] [[gnu::noinline]] ReadResult bad_repeat(const LinePort& port, std::string_view line,
+[[gnu::cold]] [[gnu::noinline]] ReadResult bad_repeat(std::int32_t channel, std::string_view line,
                                                       const RepeatFactor& r) {
-    if (r.bad != std::string_view::npos) return invalid_character(port, line, r.bad);
-    return with_record(port, line, ErrorCode::invalid_repeat_count);
+    if (r.bad != std::string_view::npos) return invalid_character(channel, line, r.bad);
+    return with_record(channel, line, ErrorCode::invalid_repeat_count);
 }
 
 // Where the general path leaves the scan: the position after its token and
@@ -101,6 +101,7 @@ RepeatFactor repeat_factor(std::string_view line, std::size_t start, std::size_t
 struct Step {
     std::size_t pos;
     std::size_t target;
+    bool given = true;  // false for r nulls, which fill nothing
 };
 
 constexpr Step failed{0, std::string_view::npos};
@@ -112,10 +113,10 @@ constexpr Step failed{0, std::string_view::npos};
 // in registers (with all of this inline, the scan spilled its state on the
 // path from each plain value to the next, about 5% more instructions a
 // record).
-[[gnu::noinline]] Step general_token(const LinePort& port, std::string_view line, std::size_t pos,
+[[gnu::noinline]] Step general_token(std::int32_t channel, std::string_view line, std::size_t pos,
                                      std::span<float* const> targets, std::size_t target, ReadResult& error) {
     if (bad_value_start(line[pos])) [[unlikely]] {
-        error = bad_start(port, line, line[pos]);
+        error = bad_start(channel, line, line[pos]);
         return failed;
     }
     const std::size_t start = pos;
@@ -131,7 +132,7 @@ constexpr Step failed{0, std::string_view::npos};
         float value;
         NumberResult r = convert_number(line.substr(start, end - start), value);
         if (r.status != NumberResult::Status::ok) [[unlikely]] {
-            error = bad_value(port, line, start, end, r);
+            error = bad_value(channel, line, start, end, r);
             return failed;
         }
         *targets[target] = value;
@@ -140,7 +141,7 @@ constexpr Step failed{0, std::string_view::npos};
 
     const RepeatFactor r = repeat_factor(line, start, star);
     if (r.count == 0) [[unlikely]] {
-        error = bad_repeat(port, line, r);
+        error = bad_repeat(channel, line, r);
         return failed;
     }
     const std::size_t remaining = targets.size() - target;
@@ -149,39 +150,55 @@ constexpr Step failed{0, std::string_view::npos};
         // r nulls; one blank or tab after the asterisk goes with it. A slash
         // straight after (`2*/`) is left to end the read.
         if (end < line.size() && is_blank(line[end])) ++end;
-        return {end, target + count};
+        return {end, target + count, false};
     }
     const std::size_t value_start = star + 1;
     if (bad_value_start(line[value_start])) [[unlikely]] {
-        error = bad_start(port, line, line[value_start]);
+        error = bad_start(channel, line, line[value_start]);
         return failed;
     }
     float value;
     NumberResult n = convert_number(line.substr(value_start, end - value_start), value);
     if (n.status != NumberResult::Status::ok) [[unlikely]] {
-        error = bad_value(port, line, value_start, end, n);
+        error = bad_value(channel, line, value_start, end, n);
         return failed;
     }
     for (std::size_t k = 0; k < count; ++k) *targets[target + k] = value;
     return {end, target + count};
 }
 
-template <bool fast_path>
-ReadResult read_values(LinePort& port, std::span<float* const> targets, const Place& place) {
-    std::string_view line;
-    std::size_t pos = 0;
-    auto next_line = [&] {
-        pos = 0;
-        return port.read_line(port, line, place);
-    };
-    if (!next_line()) return end_of_input(port);
-    bool comma_seen = true;
+// The bits of targets [first, first + count) below 64, the ones `assigned` tracks.
+constexpr std::uint64_t target_bits(std::size_t first, std::size_t count) noexcept {
+    if (first >= 64) return 0;
+    const std::uint64_t from_first = ~std::uint64_t{0} << first;
+    return first + count >= 64 ? from_first : from_first & ~(~std::uint64_t{0} << (first + count));
+}
 
+// Where a read stands between one line and the next.
+struct ReadState {
     std::size_t target = 0;
+    bool comma_seen = true;
+    std::uint64_t assigned = 0;
+};
+
+enum class LineEnd { read_ended, line_ended, failed };
+
+// The read through one line, from where `state` stands: read_ended when every
+// target is filled or a slash ends the read, line_ended when the line runs
+// out first (the read goes on at the next line), failed with `error` set.
+template <bool fast_path>
+[[gnu::always_inline]] inline LineEnd read_through_line(std::int32_t channel, std::string_view line,
+                                                        std::span<float* const> targets, ReadState& state,
+                                                        ReadResult& error) {
+    std::size_t pos = 0;
+    std::size_t target = state.target;
+    bool comma_seen = state.comma_seen;
+    std::uint64_t assigned = state.assigned;
+    LineEnd end = LineEnd::read_ended;
     while (target < targets.size()) {
         if (pos == line.size()) {
-            if (!next_line()) return end_of_input(port);
-            continue;
+            end = LineEnd::line_ended;
+            break;
         }
         char c = line[pos];
         if (is_blank(c)) {
@@ -196,24 +213,45 @@ ReadResult read_values(LinePort& port, std::span<float* const> targets, const Pl
                 comma_seen = true;
             continue;
         }
-        if (c == '/') return {};
+        if (c == '/') break;
         comma_seen = false;  // by every token, a value or a repeat factor
         if constexpr (fast_path) {
             if (read_plain_decimal(line, pos, *targets[target])) {
+                assigned |= target_bits(target, 1);
                 ++target;
                 // The blank that usually follows, without another turn of the loop.
                 if (pos < line.size() && line[pos] == ' ') ++pos;
                 continue;
             }
         }
-        ReadResult error;
-        const Step step = general_token(port, line, pos, targets, target, error);
+        const Step step = general_token(channel, line, pos, targets, target, error);
         if (step.target == failed.target) [[unlikely]]
-            return error;
+            return LineEnd::failed;
+        if (step.given) assigned |= target_bits(target, step.target - target);
         pos = step.pos;
         target = step.target;
     }
-    return {};
+    state.target = target;
+    state.comma_seen = comma_seen;
+    state.assigned = assigned;
+    return end;
+}
+
+template <bool fast_path>
+ReadResult read_values(LinePort& port, std::span<float* const> targets, const Place& place) {
+    std::string_view line;
+    if (!port.read_line(port, line, place)) return end_of_input(port.channel);
+    ReadState state;
+    ReadResult result;
+    for (;;) {
+        switch (read_through_line<fast_path>(port.channel, line, targets, state, result)) {
+            case LineEnd::read_ended: return {};
+            case LineEnd::failed: return result;
+            case LineEnd::line_ended:
+                if (!port.read_line(port, line, place)) return end_of_input(port.channel);
+                break;
+        }
+    }
 }
 
 }  // namespace
@@ -225,6 +263,18 @@ ReadResult read_free_values(LinePort& port, std::span<float* const> targets, con
 ReadResult read_free_values_without_fast_path(LinePort& port, std::span<float* const> targets,
                                               const Place& place) {
     return read_values<false>(port, targets, place);
+}
+
+LineReadResult read_free_values(std::string_view line, std::int32_t channel, std::span<float* const> targets) {
+    ReadState state;
+    LineReadResult out;
+    switch (read_through_line<true>(channel, line, targets, state, out.read)) {
+        case LineEnd::read_ended: out.read = {}; break;
+        case LineEnd::line_ended: out.read = end_of_input(channel); break;
+        case LineEnd::failed: break;
+    }
+    out.assigned = state.assigned;
+    return out;
 }
 
 }  // namespace orvika

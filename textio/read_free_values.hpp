@@ -11,14 +11,27 @@
 // the end or the error keep their new values, the others their old ones. Only
 // the port's own transfer errors are reported (by the port, at `place`).
 
+#include <cstdint>
 #include <span>
+#include <string_view>
 
-#include "runtime/line_port.hpp"
+#include <orvika/line_port.hpp>
 #include "textio/read_result.hpp"
 
 namespace orvika {
 
 ReadResult read_free_values(LinePort& port, std::span<float* const> targets, const Place& place);
+
+// The same read over one line, as if the line were the whole input: done when
+// the read ends within it (every target filled, or a slash), end_of_file when
+// the line ends first, or error. `assigned` has bit i set for each target i
+// (below 64) that got a value; a null leaves its target and its bit alone.
+// The port reader above is this, line after line.
+struct LineReadResult {
+    ReadResult read;
+    std::uint64_t assigned = 0;
+};
+LineReadResult read_free_values(std::string_view line, std::int32_t channel, std::span<float* const> targets);
 
 // The same read with every value through the general conversion, none through
 // the plain-decimal fast path: what the fast path must agree with, byte for

@@ -5,7 +5,7 @@
 // no next line; the text is then left as it was. Only the port's own transfer
 // errors are reported (by the port, at `place`).
 
-#include "runtime/line_port.hpp"
+#include <orvika/line_port.hpp>
 #include "textio/read_result.hpp"
 
 namespace orvika {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/line_port.hpp"
+#include <orvika/line_port.hpp>
 #include "textio/fixed_layout.hpp"
 
 namespace orvika {

@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "driver/file_pair_job.hpp"
-#include "driver/scenario_batch.hpp"
+#include <orvika/file_pair.hpp>
+#include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
 #include "report/report_reader.hpp"
 #include "report/svg_plot.hpp"
-#include "runtime/memory_port.hpp"
+#include <orvika/memory_port.hpp>
 #include "textio/number_conversion.hpp"
 
 namespace orvika::web {
@@ -114,8 +114,8 @@ val spectrum(const val& inputs) {
 // stop, as {status: "finished" | "rejected" | "run_time_error", message,
 // exit_status}.
 val report_for_scenario_file(const std::string& scenario_file) {
-    MemoryPort scenarios(scenario_file, unit_number(Unit::scenario_file));
-    MemoryPort report(std::string(), unit_number(Unit::report_file));
+    MemoryPort scenarios(scenario_file, 2);
+    MemoryPort report(std::string(), 9);
     const FilePairOutcome outcome = run_file_pair(scenarios, report);
     val out = val::object();
     out.set("report", report.output);

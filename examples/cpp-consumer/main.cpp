@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <orvika/driver/scenario_batch.hpp>
+#include <orvika/core/scenario_batch.hpp>
 #include <orvika/model/coefficient_table.hpp>
-#include <orvika/model/orvika_wex.hpp>
+#include <orvika/driver/orvika_wex.hpp>
 #include <orvika/textio/format_fixed.hpp>
 
 namespace {

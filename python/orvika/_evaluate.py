@@ -4,7 +4,6 @@ from __future__ import annotations
 
 import enum
 import math
-import os
 from typing import Literal, Optional
 
 import numpy as np
@@ -70,11 +69,8 @@ def coefficients() -> pd.DataFrame:
 
 
 def _cpu_count() -> int:
-    """The CPUs this process may run on."""
-    try:
-        return len(os.sched_getaffinity(0))
-    except AttributeError:  # not on every system
-        return os.cpu_count() or 1
+    """The CPUs this process may run on (its affinity mask), as the library counts them."""
+    return int(_orvika.usable_cpus())
 
 
 # Below this many scenarios per thread, starting a thread costs more than it saves.

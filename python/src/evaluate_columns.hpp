@@ -9,7 +9,7 @@
 #include <array>
 #include <cstddef>
 
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 
 namespace orvika::python {
 
@@ -19,7 +19,7 @@ struct FloatColumn {
 };
 
 // The columns in the record's file order (ScenarioRecord's fields).
-using RecordColumns = std::array<FloatColumn, 12>;
+using RecordColumns = std::array<FloatColumn, record_field_count>;
 
 // out[i] for scenario i of n, on `threads` threads (at least 1; never more
 // than n) in contiguous slices, as the batch API's threaded overload slices:

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <limits>
 
-#include "runtime/unit.hpp"
-#include "runtime/write_all.hpp"
+#include "core/unit.hpp"
+#include "core/write_all.hpp"
 
 namespace orvika::python {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "runtime/line_port.hpp"
-#include "runtime/line_reader.hpp"
+#include <orvika/line_port.hpp>
+#include "core/line_reader.hpp"
 
 namespace orvika::python {
 

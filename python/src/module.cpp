@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include "model/model_steps.hpp"
 #include "python/src/bindings.hpp"
 #include "python/src/evaluate_columns.hpp"
-#include "textio/report_format.hpp"
+#include <orvika/report_format.hpp>
 
 namespace py = pybind11;
 
@@ -53,17 +53,6 @@ constexpr NamedColumn coefficient_columns[] = {
     {column::sigma_fvs, "sigma_fvs"},
 };
 static_assert(std::size(coefficient_columns) == coef_columns);
-
-constexpr const char* status_names[] = {
-    "ok",
-    "period_out_of_range",
-    "period_not_in_table",
-    "fault_flags_above_one",
-    "r_jb_above_r_rup",
-    "r_rup_below_z_tor",
-    "cosh_out_of_range",
-};
-static_assert(static_cast<int>(ScenarioStatus::cosh_out_of_range) + 1 == std::size(status_names));
 
 py::list coefficient_names() {
     py::list names;
@@ -150,9 +139,9 @@ void evaluate(const py::list& columns, py::array out, unsigned threads) {
 }
 
 std::string message_for(FloatArray record, int status, int cosh_step, float cosh_argument) {
-    if (record.size() != 12) throw py::value_error("a record has 12 values");
-    const float* v = record.data();
-    const ScenarioRecord r{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
+    if (record.size() != record_field_count) throw py::value_error("a record has 12 values");
+    ScenarioRecord r;
+    for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = record.data()[k];
     ScenarioOutcome o;
     o.status = static_cast<ScenarioStatus>(status);
     o.cosh_step = static_cast<ModelStep>(cosh_step);
@@ -172,14 +161,12 @@ PYBIND11_MODULE(_orvika, m) {
     m.def("coefficient_names", &coefficient_names);
     m.def("outcome_dtype", &outcome_dtype);
     py::list statuses;
-    for (const char* name : status_names) statuses.append(name);
+    for (const ScenarioStatusText& s : scenario_statuses) statuses.append(std::string(s.name));
     m.attr("status_names") = statuses;
-    py::list record_fields;
-    for (const char* name : {"PERIOD", "M", "F_RV", "F_NM", "Z_TOR", "DIP", "V_S30", "F_VS", "Z1",
-                             "R_Rup", "R_JB", "R_x"}) {
-        record_fields.append(name);
-    }
-    m.attr("record_fields") = record_fields;
+    py::list fields;
+    for (const RecordField& f : record_fields) fields.append(std::string(f.name));
+    m.attr("record_fields") = fields;
+    m.def("usable_cpus", &usable_cpus);
     py::list report_names;
     for (const ReportColumn& c : report_columns) report_names.append(std::string(c.name));
     m.attr("report_columns") = report_names;

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "driver/places.hpp"
-#include "driver/report_lines.hpp"
+#include "core/places.hpp"
+#include "core/report_lines.hpp"
 #include "python/src/bindings.hpp"
 #include "python/src/file_port.hpp"
 #include "report/report_reader.hpp"

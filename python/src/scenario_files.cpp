@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_pair_job.hpp"
-#include "driver/scenario_file.hpp"
+#include <orvika/file_pair.hpp>
+#include "core/scenario_file.hpp"
 #include "python/src/bindings.hpp"
 #include "python/src/file_port.hpp"
-#include "runtime/error_text.hpp"
+#include "core/error_text.hpp"
 
 namespace py = pybind11;
 
@@ -47,15 +47,6 @@ py::tuple read_scenarios(int fd) {
     return py::make_tuple(py::array_t<float>({n, py::ssize_t{12}}, data, owner), py::none());
 }
 
-const char* status_name(FilePairOutcome::Status status) {
-    switch (status) {
-        case FilePairOutcome::Status::finished: return "finished";
-        case FilePairOutcome::Status::rejected: return "rejected";
-        case FilePairOutcome::Status::run_time_error: return "run_time_error";
-    }
-    return "run_time_error";
-}
-
 // (status name, message, result lines written, the program's exit status,
 // line number reached in the scenario file).
 py::tuple run_file_pair(int scenario_fd, int report_fd) {
@@ -69,7 +60,7 @@ py::tuple run_file_pair(int scenario_fd, int report_fd) {
     }
     if (report.error != 0) raise_os_error(report.error);
     if (scenarios.error != 0) raise_os_error(scenarios.error);
-    return py::make_tuple(status_name(outcome.status), without_last_line_end(outcome.message),
+    return py::make_tuple(std::string(status_name(outcome.status)), without_last_line_end(outcome.message),
                           outcome.result_lines, outcome.exit_status, scenarios.line_number);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 
 int main() {
     std::vector<orvika::ScenarioRecord> records;

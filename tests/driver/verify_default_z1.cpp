@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/scenario_checks.hpp"
+#include "core/scenario_checks.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(DefaultZ1, ComputedForVs30WhenAskedFor) {
         {270.0f, -std::numeric_limits<float>::infinity(), "326.9575"},
     };
     for (const auto& c : cases) {
-        orvika::Scenario s;
+        orvika::ScenarioRecord s;
         s.V_S30 = c.V_S30;
         s.Z1 = c.Z1;
         orvika::default_z1(s);
@@ -38,7 +38,7 @@ TEST(DefaultZ1, OtherValuesGoToTheModelAsRead) {
     const float cases[] = {-998.9f, std::nextafter(-999.0f, 0.0f), 0.0f, -0.0f, 40.5f,
                            std::numeric_limits<float>::quiet_NaN()};
     for (float Z1 : cases) {
-        orvika::Scenario s;
+        orvika::ScenarioRecord s;
         s.V_S30 = 270.0f;
         s.Z1 = Z1;
         orvika::default_z1(s);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/scenario_checks.hpp"
+#include "core/scenario_checks.hpp"
 
 namespace {
 

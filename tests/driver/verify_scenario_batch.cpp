@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/scenario_batch.hpp"
-#include "model/orvika_wex.hpp"
+#include <orvika/scenario.hpp>
+#include "driver/orvika_wex.hpp"
 
 namespace {
 

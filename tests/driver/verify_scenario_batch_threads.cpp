@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/scenario_checks.hpp"
+#include "core/scenario_checks.hpp"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(ScenarioChecks, FirstFailingCheckGivesItsMessage) {
         {0, 0, 20, 18, nan, ""},
     };
     for (const auto& c : cases) {
-        orvika::Scenario s;
+        orvika::ScenarioRecord s;
         s.F_RV = c.F_RV;
         s.F_NM = c.F_NM;
         s.R_Rup = c.R_Rup;

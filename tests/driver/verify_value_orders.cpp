@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/orvika_wex.hpp"
-#include "runtime/memory_port.hpp"
+#include "driver/orvika_wex.hpp"
+#include <orvika/memory_port.hpp>
 #include "tests/support/run_orvika.hpp"
 #include "textio/write_line.hpp"
 

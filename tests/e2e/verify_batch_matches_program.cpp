@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
-#include "runtime/memory_port.hpp"
+#include <orvika/memory_port.hpp>
 #include "tests/support/run_orvika.hpp"
 #include "textio/write_line.hpp"
 

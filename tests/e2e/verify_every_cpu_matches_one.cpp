@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/scenario_records.hpp"
-#include "driver/plain_records.hpp"
+#include "core/plain_records.hpp"
 #include "tests/support/run_orvika.hpp"
 
 namespace orvika::test {

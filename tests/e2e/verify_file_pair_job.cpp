@@ -1,4 +1,4 @@
-// The driver's job on one file pair as a function (driver/file_pair_job.hpp)
+// The driver's job on one file pair as a function (core/file_pair_job.hpp)
 // does what the real program does with the same scenario file: the same
 // report bytes, and where the program stops, the same stop: its console
 // message for a rejected scenario, its standard error report for a run-time
@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "driver/file_pair_job.hpp"
-#include "runtime/memory_port.hpp"
+#include <orvika/file_pair.hpp>
+#include <orvika/memory_port.hpp>
 #include "tests/support/run_orvika.hpp"
 
 namespace orvika::test {

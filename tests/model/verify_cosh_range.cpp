@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "model/model_steps.hpp"
-#include "model/orvika_wex.hpp"
-#include "model/wex_core.hpp"
+#include "driver/orvika_wex.hpp"
+#include <orvika/model.hpp>
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "model/coefficient_table.hpp"
-#include "model/wex_core.hpp"
+#include <orvika/model.hpp>
 #include "model/wex_terms.hpp"
-#include "runtime/fl.hpp"
+#include "core/fl.hpp"
 
 namespace {
 

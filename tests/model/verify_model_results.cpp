@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "model/orvika_wex.hpp"
-#include "model/wex_core.hpp"
+#include "driver/orvika_wex.hpp"
+#include <orvika/model.hpp>
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "model/orvika_wex.hpp"
-#include "model/wex_core.hpp"
+#include "driver/orvika_wex.hpp"
+#include <orvika/model.hpp>
 
 namespace {
 

@@ -22,8 +22,8 @@ cmake --build "$build" -j "$jobs" >/dev/null
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/orvika bin/orvika-report include/orvika/model/orvika_wex.hpp \
-            include/orvika/model/coefficient_table.hpp include/orvika/runtime/fl.hpp \
+for file in bin/orvika bin/orvika-report include/orvika/driver/orvika_wex.hpp \
+            include/orvika/model/coefficient_table.hpp include/orvika/core/fl.hpp \
             include/orvika/textio/format_fixed.hpp include/orvika/driver/scenario.hpp; do
     [[ -e "$prefix/$file" ]] || fail "$file was not installed"
 done

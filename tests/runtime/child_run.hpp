@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "runtime/channel.hpp"
-#include "runtime/line_port.hpp"
+#include <orvika/line_port.hpp>
 #include "tests/support/scratch_files.hpp"
 
 namespace orvika::test {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "runtime/error_report.hpp"
-#include "runtime/error_text.hpp"
-#include "runtime/unit.hpp"
+#include "core/error_text.hpp"
+#include "core/unit.hpp"
 
 namespace orvika {
 namespace {

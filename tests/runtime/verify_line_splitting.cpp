@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "runtime/line_reader.hpp"
+#include "core/line_reader.hpp"
 
 namespace orvika {
 namespace {

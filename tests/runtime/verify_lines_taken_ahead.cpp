@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/line_reader.hpp"
+#include "core/line_reader.hpp"
 
 namespace orvika {
 namespace {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "textio/format_fixed.hpp"
-#include "textio/report_format.hpp"
+#include <orvika/report_format.hpp>
 
 namespace {
 

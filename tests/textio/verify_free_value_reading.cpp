@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/memory_port.hpp"
+#include <orvika/memory_port.hpp>
 #include "textio/read_free_values.hpp"
 
 namespace orvika {

@@ -19,7 +19,7 @@
 #include "textio/number_conversion.hpp"
 #include "textio/plain_decimal.hpp"
 #include "textio/read_free_values.hpp"
-#include "runtime/memory_port.hpp"
+#include <orvika/memory_port.hpp>
 
 namespace orvika {
 namespace {

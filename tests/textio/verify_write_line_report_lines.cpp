@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "runtime/memory_port.hpp"
+#include <orvika/memory_port.hpp>
 #include "textio/write_line.hpp"
 
 namespace {

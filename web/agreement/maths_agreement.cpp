@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/report_lines.hpp"
-#include "driver/scenario_batch.hpp"
+#include "core/report_lines.hpp"
+#include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
-#include "runtime/memory_port.hpp"
+#include <orvika/memory_port.hpp>
 
 namespace {
 
@@ -104,7 +104,7 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return 1;
-    MemoryPort port({}, unit_number(Unit::report_file));
+    MemoryPort port({}, 9);
     for (std::size_t i = 0; i < count; ++i) {
         const ScenarioOutcome& o = out[i];
         const WexResults& r = o.results;

@@ -4,10 +4,10 @@
 # Registered only where all of that is at hand, and not in the sanitizer
 # build (the page's code is not the native code that build checks).
 add_executable(print_periods ${PROJECT_SOURCE_DIR}/web/tests/print_periods.cpp)
-target_link_libraries(print_periods PRIVATE orvika_driver)
+target_link_libraries(print_periods PRIVATE orvika_program)
 # The native half of make web-agreement.
 add_executable(maths_agreement ${PROJECT_SOURCE_DIR}/web/agreement/maths_agreement.cpp)
-target_link_libraries(maths_agreement PRIVATE orvika_driver)
+target_link_libraries(maths_agreement PRIVATE orvika_program)
 
 find_program(ORVIKA_EMCMAKE emcmake)
 find_program(ORVIKA_NODE node)

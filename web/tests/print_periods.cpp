@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <span>
 
-#include "driver/scenario_batch.hpp"
+#include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include "textio/number_conversion.hpp"
 

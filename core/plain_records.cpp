@@ -1,0 +1,76 @@
+#include "core/plain_records.hpp"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include <orvika/report_format.hpp>
+#include <orvika/scenario.hpp>
+
+#include "core/places.hpp"
+#include "core/report_lines.hpp"
+#include "textio/read_free_values.hpp"
+
+namespace orvika {
+namespace {
+
+// The chunk's result lines as a port: each line is built in place at the end
+// of `results`, with no line end (the report's port adds its own).
+struct ResultsPort : LinePort {
+    explicit ResultsPort(std::string& out)
+        : LinePort{9, nullptr, &append_result, &reserve_result, &commit_result}, results(&out) {}
+    std::string* results;
+
+    static char* reserve_result(LinePort& port, std::size_t n, const Place&) {
+        std::string& results = *static_cast<ResultsPort&>(port).results;
+        const std::size_t at = results.size();
+        results.resize(at + n);
+        return results.data() + at;
+    }
+    static void commit_result(LinePort&, std::size_t, const Place&) {}
+    static void append_result(LinePort& port, std::string_view line, const Place&) {
+        static_cast<ResultsPort&>(port).results->append(line);
+    }
+};
+
+constexpr std::uint64_t all_fields = (std::uint64_t{1} << record_field_count) - 1;
+
+}  // namespace
+
+void handle_plain_records(RecordChunk& chunk) {
+    chunk.results.clear();
+    chunk.plain_records = 0;
+    chunk.plain_bytes = 0;
+    // Every result line has the same width, and a plain record takes 24 bytes
+    // of its line at the least, so this is room enough.
+    chunk.results.reserve((chunk.lines.size() / 24 + 1) * result_line_width);
+    ResultsPort out(chunk.results);
+
+    ScenarioRecord record;
+    std::array<float*, record_field_count> targets;
+    for (std::size_t i = 0; i < record_field_count; ++i) targets[i] = &(record.*record_fields[i].member);
+
+    const char* const first = chunk.lines.data();
+    const char* const last = first + chunk.lines.size();
+    const char* at = first;
+    while (at != last) {
+        // The line's content runs to its first CR or LF; the next line starts
+        // after its LF.
+        const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(last - at)));
+        const char* line_end = lf != nullptr ? lf : last;
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(line_end - at)));
+        const std::string_view line(at, static_cast<std::size_t>((cr != nullptr ? cr : line_end) - at));
+        const LineReadResult read = read_free_values(line, 2, targets);
+        if (read.read.status != ReadResult::Status::done || read.assigned != all_fields) break;
+        const ScenarioOutcome outcome = evaluate_scenario(record);
+        if (outcome.status != ScenarioStatus::ok) break;
+        record.Z1 = outcome.Z1;  // the store keeps the default
+        write_result_line(out, record, outcome.results, driver_place::result_line);
+        chunk.last = record;
+        ++chunk.plain_records;
+        at = lf != nullptr ? lf + 1 : last;
+        chunk.plain_bytes = static_cast<std::size_t>(at - first);
+    }
+}
+
+}  // namespace orvika

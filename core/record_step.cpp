@@ -1,0 +1,70 @@
+// The record step: every path from a record's values to its outcome comes
+// through evaluate_into, so the program, its workers, the batch API, Python
+// and the page cannot disagree.
+
+#include <cmath>
+
+#include <orvika/scenario.hpp>
+
+#include "core/scenario_checks.hpp"
+
+namespace orvika {
+namespace {
+
+constexpr float no_result = NAN;
+constexpr WexResults no_results{no_result, no_result, no_result, no_result, no_result, no_result};
+
+// Each field of the outcome is written where it lies: an outcome put together
+// on the stack and then copied costs a stalled load per scenario.
+void stopped(ScenarioStatus status, float Z1, ScenarioOutcome& o) noexcept {
+    o.results = no_results;
+    o.Z1 = Z1;
+    o.status = status;
+    o.cosh_step = ModelStep::angle_factor;
+    o.cosh_argument = 0.0f;
+}
+
+[[gnu::always_inline]] inline void evaluate_into(const ScenarioRecord& r, ScenarioOutcome& o) noexcept {
+    if (ends_scenario_file(r.PERIOD)) return stopped(ScenarioStatus::period_out_of_range, r.Z1, o);
+    const std::int32_t PeriodIndex = find_period(r.PERIOD);
+    if (PeriodIndex == 0) return stopped(ScenarioStatus::period_not_in_table, r.Z1, o);
+    if (const ScenarioStatus check = first_failed_check(r); check != ScenarioStatus::ok) {
+        return stopped(check, r.Z1, o);
+    }
+    // The checks see Z1 as read; the model the default.
+    const float Z1 = z1_used(r.Z1, r.V_S30);
+    const WexOutcome model = evaluate_model(WexInputs{PeriodIndex, r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30,
+                                                      F_VS0_for(r.F_VS), r.F_VS, Z1, r.DIP, r.Z_TOR,
+                                                      r.F_RV, r.F_NM});
+    if (model.status == WexStatus::cosh_out_of_range) [[unlikely]] {
+        stopped(ScenarioStatus::cosh_out_of_range, Z1, o);
+        o.cosh_step = model.cosh_step;
+        o.cosh_argument = model.cosh_argument;
+        return;
+    }
+    o.results.PSA_Ref = model.results.PSA_Ref;
+    o.results.PSA = model.results.PSA;
+    o.results.NL0 = model.results.NL0;
+    o.results.Tau = model.results.Tau;
+    o.results.Sigma_N0 = model.results.Sigma_N0;
+    o.results.Total_Sigma = model.results.Total_Sigma;
+    o.Z1 = Z1;
+    o.status = ScenarioStatus::ok;
+    o.cosh_step = ModelStep::angle_factor;
+    o.cosh_argument = 0.0f;
+}
+
+}  // namespace
+
+ScenarioOutcome evaluate_scenario(const ScenarioRecord& record) noexcept {
+    ScenarioOutcome o;
+    evaluate_into(record, o);
+    return o;
+}
+
+void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out) noexcept {
+    const std::size_t n = in.size() < out.size() ? in.size() : out.size();
+    for (std::size_t i = 0; i < n; ++i) evaluate_into(in[i], out[i]);
+}
+
+}  // namespace orvika

@@ -1,0 +1,66 @@
+#pragma once
+// LinePort: the line interface between the reader and writer of scenario
+// files and reports and whatever holds the bytes. The program's channels
+// implement it over files and the standard streams, MemoryPort over text in
+// memory, a caller over anything else. Plain data with function pointers: no
+// virtual calls.
+//
+// Contract: a port delivers lines split as the program splits a file (the
+// content up to the first CR or LF; the next line after the next LF; the last
+// line needs no end) and takes whole lines. What a port does with its own
+// transfer failures is its own affair: the reader and writer never see them.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <orvika/place.hpp>
+
+namespace orvika {
+
+// A file name, a reply or a skipped first line: exactly 80 characters.
+using Text80 = std::array<char, 80>;
+
+struct LinePort {
+    std::int32_t channel;  // named in error reports
+
+    // The next line's content (up to the first CR or LF; the next line starts
+    // after the next LF). False at the end of the input; the position is then
+    // after the end and every later call returns false too. Errors of the
+    // transfer itself (permission, directory, system) are reported here.
+    bool (*read_line)(LinePort& port, std::string_view& line, const Place& place);
+
+    // One whole line. Its first character is the control character of the
+    // console line discipline; a file keeps it and gets "\r\n" after the line.
+    void (*write_line)(LinePort& port, std::string_view line, const Place& place);
+
+    // Optional, for a writer that can build its line in place: `reserve` makes
+    // the same checks as write_line and returns room for a line of exactly n
+    // characters, or null when the port has none to lend (the writer then
+    // builds the line itself and calls write_line). `commit` ends that line
+    // as write_line would. Nothing of the line counts as written before the
+    // commit, and no other call on the port may come between the two. A port
+    // without the pair leaves both null.
+    char* (*reserve)(LinePort& port, std::size_t n, const Place& place) = nullptr;
+    void (*commit)(LinePort& port, std::size_t n, const Place& place) = nullptr;
+
+    // Optional, for a reader that works on lines ahead of the read position
+    // (the record workers): `position` is where the next line starts;
+    // `take_ahead` appends the whole lines from `from` (the position or the
+    // end of lines taken before) on, about `max_bytes` of them but at least
+    // one, each with its line end, and false with nothing appended when it
+    // has none to give there (the input ends, a read fails, or the port
+    // cannot take lines ahead safely right now); `move_to` moves the position
+    // forward over lines taken, to the start of one of them or the end of the
+    // last. Taking lines ahead moves nothing: the next read_line still
+    // returns the line at the position, and meets the end of the input and
+    // any failure where it would have anyway. A port without them leaves all
+    // three null.
+    std::uint64_t (*position)(LinePort& port) = nullptr;
+    bool (*take_ahead)(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out) = nullptr;
+    void (*move_to)(LinePort& port, std::uint64_t to) = nullptr;
+};
+
+}  // namespace orvika
