@@ -19,6 +19,8 @@ SCENARIO_FILES = {
     "generated": generated_scenario_file(1500, seed=21),
     "a null Z1 keeps the previous record's default":
         HEAD + GOOD + b"0.2 6.5 1 0 3 45 270 0 , 20 18.5 18.5\r\n",
+    "a null Z1 after one below -999 keeps that record's default":
+        HEAD + b"0.2 6.5 1 0 3 45 760 0 -1000 20 18.5 18.5\r\n0.2,6.5,1,0,3,45,400,0,,20,18.5,18.5\r\n",
 }
 
 
@@ -42,6 +44,11 @@ READ_CASES = [
     (b"0.2 2.5+1 2.5q1 1 1 1 1 1 1 1 1 1\n", [[0.2, 25, 25, 1, 1, 1, 1, 1, 1, 1, 1, 1]]),
     (b"1 2 3 4 5 6 7 8 9 10 11 12\n-2.5 2\n1 1 1 1 1 1 1 1 1 1 1 1\n", [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]]),
     (b"1 2 3\n", []),  # a short last record: the end of the file, as in the program
+    # Below -999 asks for the default too: the null Z1 after it is the default
+    # for the V_S30 of the record before (760), not the value that record read.
+    (b"0.2 6.5 1 0 3 45 760 0 -1000 20 18.5 18.5\n0.2,6.5,1,0,3,45,400,0,,20,18.5,18.5\n",
+     [[0.2, 6.5, 1, 0, 3, 45, 760, 0, -1000, 20, 18.5, 18.5],
+      [0.2, 6.5, 1, 0, 3, 45, 400, 0, 23.54487, 20, 18.5, 18.5]]),
 ]
 
 

@@ -68,6 +68,54 @@ def test_raise_names_the_first_failing_scenario_and_the_programs_message(changes
         orvika.evaluate(**{**BASE, **{k: [v] for k, v in changes.items()}})
 
 
+FIRST_FAILING_CASES = [
+    # (changes to each scenario, the first failing one, its status, message):
+    # a scenario after it fails with a status of a higher number.
+    ([{}, {"F_NM": 1.0}, {"Z_TOR": 25.0}], 1, Status.fault_flags_above_one,
+     "F_RV and F_NM can not be 1 at the same time"),
+    ([{"period": 11.0}, {}, {"M": 100.0}], 0, Status.period_out_of_range, "PERIOD outside -2 to 10"),
+    ([{}, {}, {"R_JB": 20.5}, {"period": 0.015}, {"Z1": 20000.0}], 2, Status.r_jb_above_r_rup,
+     "R_JB can not be greater than R_Rup"),
+]
+
+
+@pytest.mark.parametrize("scenarios,first,status,message", FIRST_FAILING_CASES)
+def test_raise_names_the_first_failing_scenario_not_the_highest_status(scenarios, first, status,
+                                                                       message):
+    columns = {k: [{**BASE, **changes}[k] for changes in scenarios] for k in BASE}
+    assert orvika.evaluate(**columns, errors="mask").status.max() > status
+    with pytest.raises(ValueError) as caught:
+        orvika.evaluate(**columns)
+    assert str(caught.value) == f"scenario {first}: {message}"
+    assert caught.value.index == (first,) and caught.value.status == status
+
+
+DEFAULT_Z1_760 = np.float32(23.54487)
+
+Z1_USED_CASES = [
+    # (scenario changes, status, the Z1 reported) for a scenario whose Z1 of
+    # -999 asks for the default: a scenario stopped before the model keeps the
+    # value given, one the model took (its cosh out of range too) the default.
+    ({}, Status.ok, DEFAULT_Z1_760),
+    ({"period": 10.5}, Status.period_out_of_range, np.float32(-999.0)),
+    ({"period": 0.015}, Status.period_not_in_table, np.float32(-999.0)),
+    ({"F_RV": 0.6, "F_NM": 0.6}, Status.fault_flags_above_one, np.float32(-999.0)),
+    ({"R_JB": 20.5}, Status.r_jb_above_r_rup, np.float32(-999.0)),
+    ({"Z_TOR": 20.5, "R_JB": 5.0}, Status.r_rup_below_z_tor, np.float32(-999.0)),
+    ({"M": 100.0}, Status.cosh_out_of_range, DEFAULT_Z1_760),
+    ({"M": 100.0, "Z1": -1e4}, Status.cosh_out_of_range, DEFAULT_Z1_760),
+]
+
+
+@pytest.mark.parametrize("changes,status,z1", Z1_USED_CASES)
+def test_z1_is_the_one_used_up_to_where_the_scenario_stopped(changes, status, z1):
+    res = orvika.evaluate(**{**BASE, **changes}, errors="mask")
+    assert res.status == status
+    assert res.Z1.dtype == np.float32
+    assert res.Z1 == z1, f"Z1 {res.Z1}, not {z1}"
+    assert res.to_frame()["Z1"][0] == z1
+
+
 @pytest.mark.parametrize("changes", EDGES_THAT_PASS)
 def test_what_the_program_lets_through_is_ok(changes):
     assert orvika.evaluate(**{**BASE, **changes}).status == Status.ok

@@ -76,6 +76,10 @@ const std::vector<Anomaly>& anomalies() {
         {"out_of_range_value", {"0.2 6.5 1 0 3 45 1e50 0 -999 20 18.5 18.5"}},
         {"text_after_twelfth", {"0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5 and then words"}},
         {"end_inside_record", {"0.2 6.5 1 0 3"}},
+        // The null keeps the Z1 the record before left in the store: its
+        // default for V_S30 760, not the -999 it read.
+        {"null_z1_after_default",
+         {"0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5", "0.2,6.5,1,0,3,45,400,0,,20,18.5,18.5"}},
     };
     return all;
 }
@@ -158,7 +162,7 @@ TEST_P(EveryKind, AtTheLastLine) {
     expect_same_runs(file_with(base_lines().size() - 1, anomalies()[GetParam()]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range<std::size_t>(0, 18),
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range<std::size_t>(0, anomalies().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& kind) {
                              return std::string(anomalies()[kind.param].kind);
                          });

@@ -1,9 +1,19 @@
 // How the two file names the user gives become files: created when missing,
 // overwritten and cut, kept when named again (in any spelling of the same
-// name), asked for again when blank, refused when invalid, and the permission
-// and directory errors at the first transfer.
+// name), asked for again when blank, refused when invalid, the permission
+// and directory errors at the first transfer, and a FIFO read no further than
+// its records go.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "tests/e2e/report_lines.hpp"
 
@@ -229,6 +239,64 @@ TEST(FileConnection, ANameWithANulByteNamesNoFile) {
     for (const Case& c : cases) {
         check_case(c);
     }
+}
+
+// A scenario file that is a FIFO is read a line at a time, as the records
+// need them, and never ahead: the record whose period ends the file's records
+// sends the dialogue back to the first prompt while the writer still holds
+// the FIFO open, and the run ends then, not when the writer lets go.
+TEST(FileConnection, AFifoIsReadNoFurtherThanTheRecordsNeed) {
+    TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sent = scenario_heading + base_record + "12 7 0 0 2 90 760 0 40 10 8 5\n";
+
+    std::mutex mutex;
+    std::condition_variable run_over_changed;
+    bool run_over = false;
+    bool all_sent = false;
+    std::thread writer([&] {
+        // The FIFO opens for writing once the program has it open for reading.
+        int fd = -1;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fd < 0 && std::chrono::steady_clock::now() < give_up) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::size_t done = 0;
+        while (done < sent.size()) {
+            const ssize_t n = ::write(fd, sent.data() + done, sent.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        std::unique_lock lock(mutex);
+        all_sent = done == sent.size();
+        // Held open for 6 s, or until the run is over.
+        run_over_changed.wait_for(lock, std::chrono::seconds(6), [&] { return run_over; });
+        lock.unlock();
+        ::close(fd);
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    const RunOutput run = run_orvika(dir.path, "fifo\nout\nq\n");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    {
+        std::lock_guard lock(mutex);
+        run_over = true;
+    }
+    run_over_changed.notify_all();
+    writer.join();
+
+    EXPECT_TRUE(all_sent);
+    EXPECT_LT(seconds, 3.0) << "the run waited for the writer to close the FIFO";
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, dialogue(1));
+    EXPECT_EQ(read_file(dir / "out"), title_and_heading + base_line);
 }
 
 }  // namespace
