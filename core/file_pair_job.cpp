@@ -36,10 +36,13 @@ FilePairOutcome run_file_pair(LinePort& scenarios, LinePort& report) {
     o.result_lines = end.result_lines;
     switch (end.status) {
         case FilePairStatus::finished: break;
-        case FilePairStatus::rejected:
-            o.message = scenario_message(store, ScenarioOutcome{.status = end.rejection});
+        case FilePairStatus::rejected: {
+            ScenarioOutcome rejected;
+            rejected.status = end.rejection;
+            o.message = scenario_message(store, rejected);
             o.exit_status = 1;
             break;
+        }
         case FilePairStatus::run_time_error:
             o.message = error_report_text(end.code, end.detail, end.place);
             o.exit_status = error_exit_status(end.code);

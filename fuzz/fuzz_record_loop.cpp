@@ -1,15 +1,16 @@
-// The whole program over an arbitrary scenario file: the console dialogue
-// "in.txt, out.txt, q" comes through standard input (a pipe on descriptor 0),
-// the fuzz input is the scenario file in a scratch directory, and run_driver
-// runs until the run ends, which in this build throws RunEnded. Checked
-// besides the sanitizers: the run ends with one of the program's own
-// statuses, and the report file holds only whole lines: the title, the
-// heading and 125-character result lines, each ending in CR LF.
-// The driver's store lives on from one input to the next, as it would from
-// one scenario file to the next in a real run.
-
-#include <fcntl.h>
-#include <unistd.h>
+// The program's job on a file pair over an arbitrary scenario file, through
+// memory ports: the title and heading, the first line skipped, the record
+// pipeline, as the program runs it. Checked besides the sanitizers:
+// - the job with record workers gives the very bytes and the same end as the
+//   job on one thread (the workers take lines ahead from the memory port as
+//   they do from a file);
+// - the report holds only whole lines: the title, the heading and
+//   125-character result lines, each ending in CR LF, as many result lines
+//   as the job says it wrote;
+// - the library's run_file_pair agrees with the job: the same report, the
+//   same count, and an exit status of the program's own.
+// The store lives on from one input to the next, as it does from one file
+// pair to the next in a run.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,103 +19,88 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver_loop.hpp"
-#include "runtime/channel.hpp"
-#include "runtime/fuzz_hook.hpp"
+#include <orvika/file_pair.hpp>
+#include <orvika/memory_port.hpp>
+#include <orvika/report_format.hpp>
+
+#include "core/file_pair_job.hpp"
+#include "core/record_workers.hpp"
 
 namespace {
 
-const std::string title = "Veltran and Osterby, 2008";
-const std::string heading =
-    " PERIOD    M   R_Rup    R_JB     R_x  V_S30 F_VS     Z1 F_RV F_NM Z_TOR   DIP PSA_Ref     PSA"
-    "     NL0     Tau Sigma_N0 Total_Sigma";
-
-std::string scratch;  // the directory of in.txt and out.txt
+using namespace orvika;
 
 void fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "fuzz_record_loop: %s: %s\n", what, detail.c_str());
     std::abort();
 }
 
-void write_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail("cannot write", path);
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n <= 0) fail("cannot write", path);
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
-std::string read_bytes(const std::string& path) {
-    std::string bytes;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
-}
-
-// The console's input for one run, on descriptor 0.
-void give_console(const std::string& dialogue) {
-    int fds[2];
-    if (::pipe(fds) != 0) fail("pipe", "");
-    if (::write(fds[1], dialogue.data(), dialogue.size()) != static_cast<ssize_t>(dialogue.size()))
-        fail("console input", dialogue);
-    ::close(fds[1]);
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-}
-
-void check_report(const std::string& report) {
+std::size_t check_report(const std::string& report) {
     std::size_t at = 0;
-    int number = 0;
+    std::size_t number = 0;
     while (at < report.size()) {
-        std::size_t end = report.find("\r\n", at);
+        const std::size_t end = report.find("\r\n", at);
         if (end == std::string::npos) fail("a torn last line", report.substr(at));
-        std::string line = report.substr(at, end - at);
+        const std::string line = report.substr(at, end - at);
         ++number;
-        bool whole = number == 1 ? line == title
-                     : number == 2 ? line == heading
-                                   : line.size() == 125 && line.find_first_of("\r\n") == std::string::npos;
+        const bool whole = number == 1   ? line == report_title
+                           : number == 2 ? line == report_heading
+                                         : line.size() == result_line_width &&
+                                               line.find_first_of("\r\n") == std::string::npos;
         if (!whole) fail("not a whole report line", line);
         at = end + 2;
     }
-    // The report is bound and written before the scenario file is read.
+    // The report's title and heading come before the scenario file is read.
     if (number < 2) fail("no title and heading", report);
+    return number - 2;
 }
+
+struct Run {
+    std::string report;
+    FilePairEnd end;
+    ScenarioRecord store;
+};
+
+Run run_job(const std::string& input, ScenarioRecord store, RecordWorkers* workers) {
+    MemoryPort scenarios(input, 2);
+    MemoryPort report(std::string(), 9);
+    Run run;
+    run.end = run_file_pair_job(scenarios, report, store, workers);
+    run.report = std::move(report.output);
+    run.store = store;
+    return run;
+}
+
+bool same_bits(const ScenarioRecord& a, const ScenarioRecord& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+ScenarioRecord store{};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/orvika-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) fail("mkdtemp", pattern);
-    scratch = pattern;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string in = scratch + "/in.txt";
-    const std::string out = scratch + "/out.txt";
-    write_bytes(in, data, size);
-    ::unlink(out.c_str());
-    give_console(in + "\n" + out + "\nq\n");
+    static RecordWorkers workers(2);
+    const std::string input(reinterpret_cast<const char*>(data), size);
 
-    orvika::reset_channels_for_fuzzing();
-    orvika::start_run();
-    int status = -1;
-    try {
-        orvika::run_driver();
-    } catch (const orvika::RunEnded& end) {
-        status = end.status;
-    }
-    orvika::reset_channels_for_fuzzing();
+    const Run one = run_job(input, store, nullptr);
+    const Run many = run_job(input, store, &workers);
+    if (many.report != one.report) fail("the workers' report differs", input);
+    if (many.end.status != one.end.status || many.end.result_lines != one.end.result_lines ||
+        many.end.rejection != one.end.rejection || many.end.code != one.end.code)
+        fail("the workers' end differs", input);
+    if (!same_bits(many.store, one.store)) fail("the workers' store differs", input);
+    if (check_report(one.report) != one.end.result_lines) fail("result lines miscounted", input);
 
+    MemoryPort scenarios(input, 2);
+    MemoryPort report(std::string(), 9);
+    const FilePairOutcome outcome = run_file_pair(scenarios, report);
+    if (outcome.result_lines != check_report(report.output)) fail("run_file_pair miscounted", input);
+    const int status = outcome.exit_status;
     if (status != 0 && status != 1 && status != 4 && status != 8 && status != 12)
         fail("exit status", std::to_string(status));
-    check_report(read_bytes(out));
+    if ((outcome.status == FilePairStatus::finished) != (status == 0)) fail("status and exit status", input);
+
+    store = one.store;
     return 0;
 }

@@ -1,6 +1,6 @@
 // The page's view of the program, through embind: the program's number reader
 // for what is typed, the batch API over every row of the coefficient table for
-// the spectrum, the driver's job on one scenario file for a dropped file, and
+// the spectrum, the program's job on one scenario file for a dropped file, and
 // the report tool's reader, plot and CSV for the report that job makes.
 //
 // Strings cross as bytes (EMBIND_STD_STRING_IS_UTF8=0): a JavaScript string
@@ -120,13 +120,7 @@ val report_for_scenario_file(const std::string& scenario_file) {
     val out = val::object();
     out.set("report", report.output);
     out.set("result_lines", static_cast<double>(outcome.result_lines));
-    switch (outcome.status) {
-        case FilePairOutcome::Status::finished: out.set("status", std::string("finished")); break;
-        case FilePairOutcome::Status::rejected: out.set("status", std::string("rejected")); break;
-        case FilePairOutcome::Status::run_time_error:
-            out.set("status", std::string("run_time_error"));
-            break;
-    }
+    out.set("status", std::string(status_name(outcome.status)));
     out.set("message", outcome.message);
     out.set("exit_status", outcome.exit_status);
     return out;

@@ -1,12 +1,18 @@
 #pragma once
-// The report file's format, the one place it is written down: the title line,
-// the heading line and the result line's 18 fixed-point fields (name, width,
-// decimals, in report order, no blank between them). The program's layouts
-// and the report reader both derive theirs from here.
+// The report file's format, the one place it is written down.
+//
+// Contract: the title line, the heading line and the result line's 18
+// fixed-point fields (name, width, decimals, in report order, no blank
+// between them), as constants; the program's layouts and the report reader
+// both derive theirs from here. format_result_line gives a record's result
+// line as the program writes it.
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include <orvika/record.hpp>
 
 namespace orvika {
 
@@ -92,5 +98,11 @@ static_assert(report_heading.size() == heading_line_width);
 // their field, Total_Sigma five past the end of the result line.
 static_assert(report_format_checks::heading_overhang() ==
               std::array<int, report_column_count>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 5});
+
+// The result line for a record and its outcome (status ok), exactly
+// result_line_width characters without a line end: the record's 12 values
+// with the Z1 the model used, then the six results, each field as the
+// program's fixed-point format writes it.
+std::string format_result_line(const ScenarioRecord& record, const ScenarioOutcome& outcome);
 
 }  // namespace orvika

@@ -3,6 +3,9 @@
 # prefix, builds examples/cpp-consumer against it with find_package(orvika),
 # runs it and checks what it prints: the six results to the last bit, and their
 # report fields against the installed program's report of the same scenario.
+# Then holds the installed interface to its list: exactly the public headers
+# are installed, each compiles on its own through orvika::model (the other
+# name of orvika::core), and a private header of the tree cannot be included.
 # With BUILD_DIR, installs from that (already configured) build tree; without,
 # configures and builds a tree of its own first.
 set -euo pipefail
@@ -22,11 +25,14 @@ cmake --build "$build" -j "$jobs" >/dev/null
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/orvika bin/orvika-report include/orvika/driver/orvika_wex.hpp \
-            include/orvika/model/coefficient_table.hpp include/orvika/core/fl.hpp \
-            include/orvika/textio/format_fixed.hpp include/orvika/driver/scenario.hpp; do
+for file in bin/orvika bin/orvika-report lib/liborvika_core.a; do
     [[ -e "$prefix/$file" ]] || fail "$file was not installed"
 done
+public=(file_pair.hpp line_port.hpp memory_port.hpp model.hpp place.hpp record.hpp
+        report_format.hpp scenario.hpp)
+installed=$(cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort | tr '\n' ' ')
+wanted=$(printf 'orvika/%s\n' "${public[@]}" | sort | tr '\n' ' ')
+[[ "$installed" == "$wanted" ]] || fail "installed headers: $installed; the public ones: $wanted"
 config=$(find "$prefix" -name orvikaConfig.cmake)
 [[ -n "$config" ]] || fail "no orvikaConfig.cmake under the prefix"
 [[ -e "$(dirname "$config")/orvikaConfigVersion.cmake" ]] || fail "no orvikaConfigVersion.cmake"
@@ -66,5 +72,22 @@ while read -r name value; do
         || fail "the consumer's $name is $value, expected ${bits[$name]:-no such result}"
     results=$((results + 1))
 done < <(grep -E '^  [A-Za-z_0-9]+ +[-+0-9.e]+$' "$work/consumer.txt")
-[[ $results -eq $((6 * ways)) ]] || fail "the consumer did not print six results for each evaluation"
-echo "installed package: orvika::model builds and agrees with the installed orvika"
+[[ $ways -eq 3 && $results -eq 12 ]] || fail "the consumer did not print its three evaluations"
+
+# Each public header on its own, through orvika::model; then a private one.
+header_project() {  # header_project DIR INCLUDE
+    mkdir -p "$1"
+    printf '#include <%s>\nint main() { return 0; }\n' "$2" > "$1/main.cpp"
+    printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(header_check LANGUAGES CXX)' \
+        'find_package(orvika REQUIRED)' 'add_executable(header_check main.cpp)' \
+        'target_link_libraries(header_check PRIVATE orvika::model)' > "$1/CMakeLists.txt"
+    cmake -S "$1" -B "$1/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null &&
+        cmake --build "$1/build" >/dev/null 2>&1
+}
+for header in "${public[@]}"; do
+    header_project "$work/public-$header" "orvika/$header" || fail "<orvika/$header> does not build on its own"
+done
+for private in orvika/core/record_workers.hpp orvika/model/coefficient_table.hpp core/record_workers.hpp; do
+    ! header_project "$work/private-${private//\//-}" "$private" || fail "a consumer could include <$private>"
+done
+echo "installed package: orvika::core builds, agrees with the installed orvika, and shows only its public headers"

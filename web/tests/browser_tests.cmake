@@ -4,10 +4,12 @@
 # Registered only where all of that is at hand, and not in the sanitizer
 # build (the page's code is not the native code that build checks).
 add_executable(print_periods ${PROJECT_SOURCE_DIR}/web/tests/print_periods.cpp)
-target_link_libraries(print_periods PRIVATE orvika_program)
+target_include_directories(print_periods PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(print_periods PRIVATE orvika_core)
 # The native half of make web-agreement.
 add_executable(maths_agreement ${PROJECT_SOURCE_DIR}/web/agreement/maths_agreement.cpp)
-target_link_libraries(maths_agreement PRIVATE orvika_program)
+target_include_directories(maths_agreement PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(maths_agreement PRIVATE orvika_core)
 
 find_program(ORVIKA_EMCMAKE emcmake)
 find_program(ORVIKA_NODE node)
