@@ -14,8 +14,8 @@ done < <(grep -nE '#include +"(runtime|driver)/' core/* model/* textio/* include
 
 while IFS= read -r hit; do
     complain "the core ends the process or handles signals: $hit"
-done < <(grep -nwE '(_exit|exit|abort|quick_exit|sigaction|signal|report_error|end_run)\(' \
-             core/* model/* textio/* include/orvika/* | grep -v '^\S*: *//' || true)
+done < <(grep -nE '(^|[^A-Za-z_])(_exit|exit|abort|quick_exit|sigaction|signal|report_error|end_run)\(' \
+             core/* model/* textio/* include/orvika/* | grep -vE '^[^:]+:[0-9]+: *//' || true)
 
 while IFS= read -r hit; do
     complain "a public header includes a private one: $hit"
