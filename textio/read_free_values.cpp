@@ -181,12 +181,13 @@ struct ReadState {
     std::uint64_t assigned = 0;
 };
 
-enum class LineEnd { read_ended, line_ended, failed };
+enum class LineEnd { read_ended, line_ended, went_wrong };
 
 // The read through one line, from where `state` stands: read_ended when every
 // target is filled or a slash ends the read, line_ended when the line runs
 // out first (the read goes on at the next line), failed with `error` set.
-template <bool fast_path>
+// `track`: whether `assigned` is kept; the port reader has no use for it.
+template <bool fast_path, bool track>
 [[gnu::always_inline]] inline LineEnd read_through_line(std::int32_t channel, std::string_view line,
                                                         std::span<float* const> targets, ReadState& state,
                                                         ReadResult& error) {
@@ -217,17 +218,24 @@ template <bool fast_path>
         comma_seen = false;  // by every token, a value or a repeat factor
         if constexpr (fast_path) {
             if (read_plain_decimal(line, pos, *targets[target])) {
-                assigned |= target_bits(target, 1);
+                if constexpr (track) assigned |= target_bits(target, 1);
                 ++target;
                 // The blank that usually follows, without another turn of the loop.
                 if (pos < line.size() && line[pos] == ' ') ++pos;
                 continue;
             }
         }
-        const Step step = general_token(channel, line, pos, targets, target, error);
-        if (step.target == failed.target) [[unlikely]]
-            return LineEnd::failed;
-        if (step.given) assigned |= target_bits(target, step.target - target);
+        // Made here, not at the start of the read: the general path is rare,
+        // and a result made for every read costs its stores every read.
+        ReadResult token_error;
+        const Step step = general_token(channel, line, pos, targets, target, token_error);
+        if (step.target == failed.target) [[unlikely]] {
+            error = token_error;
+            return LineEnd::went_wrong;
+        }
+        if constexpr (track) {
+            if (step.given) assigned |= target_bits(target, step.target - target);
+        }
         pos = step.pos;
         target = step.target;
     }
@@ -244,9 +252,9 @@ ReadResult read_values(LinePort& port, std::span<float* const> targets, const Pl
     ReadState state;
     ReadResult result;
     for (;;) {
-        switch (read_through_line<fast_path>(port.channel, line, targets, state, result)) {
+        switch (read_through_line<fast_path, false>(port.channel, line, targets, state, result)) {
             case LineEnd::read_ended: return {};
-            case LineEnd::failed: return result;
+            case LineEnd::went_wrong: return result;
             case LineEnd::line_ended:
                 if (!port.read_line(port, line, place)) return end_of_input(port.channel);
                 break;
@@ -268,10 +276,10 @@ ReadResult read_free_values_without_fast_path(LinePort& port, std::span<float* c
 LineReadResult read_free_values(std::string_view line, std::int32_t channel, std::span<float* const> targets) {
     ReadState state;
     LineReadResult out;
-    switch (read_through_line<true>(channel, line, targets, state, out.read)) {
+    switch (read_through_line<true, true>(channel, line, targets, state, out.read)) {
         case LineEnd::read_ended: out.read = {}; break;
         case LineEnd::line_ended: out.read = end_of_input(channel); break;
-        case LineEnd::failed: break;
+        case LineEnd::went_wrong: break;
     }
     out.assigned = state.assigned;
     return out;
