@@ -18,7 +18,7 @@ SCENARIO_FILES = {
     "the example file": (SOURCE_DIR / "examples" / "scenarios.txt").read_bytes(),
     "generated": generated_scenario_file(1500, seed=21),
     "a null Z1 keeps the previous record's default":
-        HEAD + GOOD + b"0.2 6.5 1 0 3 45 270 0 , 20 18.5 18.5\r\n",
+        HEAD + GOOD + b"0.2 6.5 1 0 3 45 270 0,, 20 18.5 18.5\r\n",
     "a null Z1 after one below -999 keeps that record's default":
         HEAD + b"0.2 6.5 1 0 3 45 760 0 -1000 20 18.5 18.5\r\n0.2,6.5,1,0,3,45,400,0,,20,18.5,18.5\r\n",
 }
