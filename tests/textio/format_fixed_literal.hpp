@@ -19,10 +19,10 @@ namespace orvika::test {
 namespace literal {
 
 inline constexpr double ten_to[14] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
-                               1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
 inline constexpr double coarse_scale[8] = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
 inline constexpr double half_unit[10] = {0.5,  0.05,  0.005,  5e-4, 5e-5,
-                                  5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+                                         5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
 
 inline void format_fixed(float v, int w, int d, char* out) {
     const auto bits = std::bit_cast<std::uint32_t>(v);
@@ -130,6 +130,5 @@ inline std::string mismatch(std::uint32_t pattern, Field f) {
            std::to_string(f.d) + ": got \"" + std::string(fast, size) + "\", literal \"" +
            std::string(slow, size) + "\"";
 }
-
 
 }  // namespace orvika::test

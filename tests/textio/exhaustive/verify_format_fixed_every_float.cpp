@@ -1,8 +1,8 @@
 // format_fixed against its literal steps (format_fixed_literal.hpp) on all
 // 2^32 bit patterns in every field the program writes, on every core: minutes
 // on many cores, hours on two, so built only with -DORVIKA_EXHAUSTIVE_TESTS=ON.
-// The shapes outside the program's and samples of the rest are compared in
-// every build by verify_format_fixed_fast_path.
+// Other shapes, and samples in the program's, are compared in every build by
+// verify_format_fixed_fast_path.
 
 #include <gtest/gtest.h>
 
