@@ -1,6 +1,6 @@
 #pragma once
 // The result line of an orvika report as the reader takes it apart: the
-// report's 18 columns (textio/report_format.hpp) with the offset of each
+// report's 18 columns (<orvika/report_format.hpp>) with the offset of each
 // field on the line. The title, heading and line widths are the format's own.
 
 #include <array>

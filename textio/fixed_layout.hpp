@@ -3,7 +3,7 @@
 // text field (one text item) or a fixed-point field (one float item, rendered
 // by format_fixed). The program uses three: the report title, the console's
 // period message and the 125-character result line, whose fields are the
-// report's columns (textio/report_format.hpp).
+// report's columns (<orvika/report_format.hpp>).
 
 #include <span>
 

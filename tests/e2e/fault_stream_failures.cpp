@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <string>
 
@@ -70,7 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"a reply without a line end, then the input ends", StdinMode::bytes, "in.txt",
                    StdoutMode::capture, "end of file.*unit= 5"},
         StreamCase{"no standard input at all", StdinMode::closed_fd, "", StdoutMode::capture, "unit= 5"}),
-    [](const ::testing::TestParamInfo<StreamCase>& stream_case) { return std::to_string(stream_case.index); });
+    [](const ::testing::TestParamInfo<StreamCase>& stream_case) {
+        // The case's words, as gtest allows them in a name.
+        std::string name;
+        for (const char* c = stream_case.param.what; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c)) != 0) {
+                name += *c;
+            } else if (!name.empty() && name.back() != '_') {
+                name += '_';
+            }
+        }
+        return name;
+    });
 
 // The console bytes show where each run stopped: a report that names the
 // right channel at the wrong moment would pass the table above.
