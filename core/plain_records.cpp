@@ -47,6 +47,8 @@ void handle_plain_records(RecordChunk& chunk) {
     ResultsPort out(chunk.results);
 
     ScenarioRecord record;
+    ScenarioRecord kept;  // the store after the last plain record
+    std::size_t plain_records = 0;
     std::array<float*, record_field_count> targets;
     for (std::size_t i = 0; i < record_field_count; ++i) targets[i] = &(record.*record_fields[i].member);
 
@@ -66,11 +68,15 @@ void handle_plain_records(RecordChunk& chunk) {
         if (outcome.status != ScenarioStatus::ok) break;
         record.Z1 = outcome.Z1;  // the store keeps the default
         write_result_line(out, record, outcome.results, driver_place::result_line);
-        chunk.last = record;
-        ++chunk.plain_records;
+        kept = record;
+        ++plain_records;
         at = lf != nullptr ? lf + 1 : last;
-        chunk.plain_bytes = static_cast<std::size_t>(at - first);
     }
+    // Written once, at the end: the chunk shares its cache lines with the
+    // state the pipeline's thread reads while the chunk is being handled.
+    chunk.plain_records = plain_records;
+    chunk.plain_bytes = static_cast<std::size_t>(at - first);
+    if (plain_records != 0) chunk.last = kept;
 }
 
 }  // namespace orvika

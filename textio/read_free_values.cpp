@@ -218,7 +218,7 @@ template <bool fast_path, bool track>
         comma_seen = false;  // by every token, a value or a repeat factor
         if constexpr (fast_path) {
             if (read_plain_decimal(line, pos, *targets[target])) {
-                if constexpr (track) assigned |= target_bits(target, 1);
+                if constexpr (track) assigned |= std::uint64_t{target < 64} << (target & 63);
                 ++target;
                 // The blank that usually follows, without another turn of the loop.
                 if (pos < line.size() && line[pos] == ' ') ++pos;
