@@ -9,6 +9,7 @@
 
 #include "core/places.hpp"
 #include "core/report_lines.hpp"
+#include "core/scenario_file.hpp"
 #include "textio/read_free_values.hpp"
 
 namespace orvika {
@@ -39,8 +40,6 @@ constexpr std::uint64_t all_fields = (std::uint64_t{1} << record_field_count) - 
 
 void handle_plain_records(RecordChunk& chunk) {
     chunk.results.clear();
-    chunk.plain_records = 0;
-    chunk.plain_bytes = 0;
     // Every result line has the same width, and a plain record takes 24 bytes
     // of its line at the least, so this is room enough.
     chunk.results.reserve((chunk.lines.size() / 24 + 1) * result_line_width);
@@ -49,8 +48,7 @@ void handle_plain_records(RecordChunk& chunk) {
     ScenarioRecord record;
     ScenarioRecord kept;  // the store after the last plain record
     std::size_t plain_records = 0;
-    std::array<float*, record_field_count> targets;
-    for (std::size_t i = 0; i < record_field_count; ++i) targets[i] = &(record.*record_fields[i].member);
+    const std::array<float*, record_field_count> targets = record_targets(record);
 
     const char* const first = chunk.lines.data();
     const char* const last = first + chunk.lines.size();
