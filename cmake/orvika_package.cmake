@@ -15,6 +15,7 @@ set(orvika_public_headers
   include/orvika/line_port.hpp
   include/orvika/memory_port.hpp
   include/orvika/model.hpp
+  include/orvika/motion_stats.hpp
   include/orvika/place.hpp
   include/orvika/record.hpp
   include/orvika/report_format.hpp

@@ -28,7 +28,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/orvika bin/orvika-report lib/liborvika_core.a; do
     [[ -e "$prefix/$file" ]] || fail "$file was not installed"
 done
-public=(file_pair.hpp line_port.hpp memory_port.hpp model.hpp place.hpp record.hpp
+public=(file_pair.hpp line_port.hpp memory_port.hpp model.hpp motion_stats.hpp place.hpp record.hpp
         report_format.hpp scenario.hpp)
 installed=$(cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort | tr '\n' ' ')
 wanted=$(printf 'orvika/%s\n' "${public[@]}" | sort | tr '\n' ' ')
