@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +35,12 @@ inline Text80 text80(std::string_view name) {
     return text;
 }
 
-// `body` runs after start_run; when it returns the child ends with status 99,
-// which no run-time service gives.
-inline ChildEnd run_child(const std::function<void()>& body, const std::string& input = "") {
+// Starts the child: `before_start` runs first (to set up what the run
+// inherits), then start_run, then `body`; when it returns the child ends with
+// status 99, which no run-time service gives. The child starts as from a
+// console: every signal at its default action, none blocked, no core dumps.
+inline pid_t start_child(const std::function<void()>& body, const std::string& input = "",
+                         const std::function<void()>& before_start = {}) {
     write_file("child.in", input);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -43,11 +48,25 @@ inline ChildEnd run_child(const std::function<void()>& body, const std::string& 
             !std::freopen("child.err", "wb", stderr)) {
             ::_exit(98);
         }
+        for (int sig = 1; sig < NSIG; ++sig) {
+            if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct rlimit no_core {0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         ::alarm(20);  // a run that never ends shows as SIGALRM, not as a hung suite
+        if (before_start) before_start();
         start_run();
         body();
         ::_exit(99);
     }
+    return pid;
+}
+
+// Waits for the child's end and gathers what it left.
+inline ChildEnd finish_child(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ChildEnd end;
@@ -56,6 +75,11 @@ inline ChildEnd run_child(const std::function<void()>& body, const std::string& 
     end.out = read_file("child.out");
     end.err = read_file("child.err");
     return end;
+}
+
+inline ChildEnd run_child(const std::function<void()>& body, const std::string& input = "",
+                          const std::function<void()>& before_start = {}) {
+    return finish_child(start_child(body, input, before_start));
 }
 
 // A fresh working directory per test, removed afterwards.

@@ -151,3 +151,79 @@ TEST(LinesTakenAhead, KeepAFailedReadForThePosition) {
 
 }  // namespace
 }  // namespace orvika
+
+namespace orvika {
+namespace {
+
+// A file that grows after lines taken ahead met its end is read on from the
+// position, as a reader that never took any reads it: the lines and the end
+// are those of a plain reader that had read as far as the position before
+// the file grew, whether the reads go on line by line or take lines ahead
+// again. Only a last line without a line end that the position has passed
+// ends the file for good, as the plain reader's reads over it did.
+struct GrowthCase {
+    const char* name;
+    std::string before;        // the file when the lines are taken ahead
+    std::size_t lines_passed;  // by the position before the file grows
+    std::string added;
+};
+
+std::vector<std::string> rest_after_growth(const GrowthCase& c, bool take_ahead_again) {
+    const int fd = file_holding(c.before);
+    LineReader reader;
+    std::string taken;  // every line, a few at a time, up to the end met ahead
+    while (take_whole_lines(reader, fd, taken.size(), 7, taken) == LineResult::line) {}
+    // Past the first lines_passed lines taken (the last may have no end).
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < c.lines_passed; ++i) {
+        const std::size_t lf = taken.find('\n', at);
+        at = lf == std::string::npos ? taken.size() : lf + 1;
+    }
+    move_to(reader, at);
+    EXPECT_EQ(::pwrite(fd, c.added.data(), c.added.size(), static_cast<off_t>(c.before.size())),
+              static_cast<ssize_t>(c.added.size()));
+    std::vector<std::string> rest;
+    if (take_ahead_again) {
+        std::string again;
+        while (take_whole_lines(reader, fd, at + again.size(), 7, again) == LineResult::line) {}
+        rest = contents(again);
+        move_to(reader, at + again.size());
+    }
+    std::string_view line;
+    while (next_line(reader, fd, line, SIZE_MAX) == LineResult::line) rest.emplace_back(line);
+    ::close(fd);
+    return rest;
+}
+
+std::vector<std::string> plain_rest_after_growth(const GrowthCase& c) {
+    const int fd = file_holding(c.before);
+    LineReader reader;
+    std::string_view line;
+    for (std::size_t i = 0; i < c.lines_passed; ++i) EXPECT_EQ(next_line(reader, fd, line, SIZE_MAX), LineResult::line);
+    EXPECT_EQ(::pwrite(fd, c.added.data(), c.added.size(), static_cast<off_t>(c.before.size())),
+              static_cast<ssize_t>(c.added.size()));
+    std::vector<std::string> rest;
+    while (next_line(reader, fd, line, SIZE_MAX) == LineResult::line) rest.emplace_back(line);
+    ::close(fd);
+    return rest;
+}
+
+TEST(LinesTakenAhead, FileGrownAfterAnEndMetAheadIsReadOn) {
+    const GrowthCase cases[] = {
+        {"position before the end", "one\ntwo\nthree\n", 1, "four\nfive\n"},
+        {"position at the end", "one\ntwo\nthree\n", 3, "four\nfive\n"},
+        {"the last line's end added", "one\ntwo\nthr", 1, "ee\nfour\n"},
+        {"position past a last line without its end", "one\ntwo\nthr", 3, "ee\nfour\n"},
+        {"empty file", "", 0, "one\n"},
+        {"more than a block added", "one\n", 1, std::string(200'000, 'x') + "\nlast\n"},
+    };
+    for (const GrowthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> expected = plain_rest_after_growth(c);
+        EXPECT_EQ(rest_after_growth(c, false), expected);
+        EXPECT_EQ(rest_after_growth(c, true), expected);
+    }
+}
+
+}  // namespace
+}  // namespace orvika

@@ -2,7 +2,9 @@
 // still closes the report file as at a normal end.
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
+#include "core/thread_signal_stack.hpp"
 #include "tests/runtime/child_run.hpp"
 
 namespace orvika::test {
@@ -39,6 +41,21 @@ void stack_overflow() {
 
 void illegal_instruction() { __builtin_trap(); }
 
+volatile int zero = 0;
+volatile int seven = 7;
+
+void integer_division_by_zero() { zero = seven / zero; }
+
+// A thread with a stack of its own for the handler, as the record workers
+// hold one, overflows its stack.
+void stack_overflow_in_a_thread() {
+    std::thread thread([] {
+        const ThreadSignalStack fault_stack;
+        (void)recurse(0);
+    });
+    thread.join();
+}
+
 struct FaultCase {
     const char* name;
     void (*fault)();
@@ -56,6 +73,13 @@ const FaultCase fault_cases[] = {
      "Error summary: 1 processor fault, exit status 240\n"},
     {"stack_overflow", &stack_overflow,
      "Run ended abnormally: stack overflow (SIGSEGV)\n"
+     "Error summary: 1 processor fault, exit status 240\n"},
+    {"stack_overflow_in_a_thread", &stack_overflow_in_a_thread,
+     "Run ended abnormally: stack overflow (SIGSEGV)\n"
+     "Error summary: 1 processor fault, exit status 240\n"},
+    {"integer_division_by_zero", &integer_division_by_zero,
+     "Run ended abnormally: arithmetic exception (SIGFPE)\n"
+     "In the model routine, the magnitude term\nCalled from the driver, evaluating the model\n"
      "Error summary: 1 processor fault, exit status 240\n"},
 };
 

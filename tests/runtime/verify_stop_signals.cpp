@@ -137,3 +137,89 @@ TEST_F(InTempDirectory, StopKeepsALastLineThatCrossedAPiece) {
 
 }  // namespace
 }  // namespace orvika::test
+
+namespace orvika::test {
+namespace {
+
+// Every signal whose default ends the process, but the processor faults (a
+// report of their own) and the two that are ignored, stops the run as SIGTERM
+// does: the whole lines in the buffer are kept, the older bytes after them
+// cut, and the process ends by the signal.
+std::vector<int> every_stop_signal() {
+    std::vector<int> signals{SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGPOLL,   SIGXCPU, SIGABRT, SIGTRAP, SIGSYS,  SIGSTKFLT, SIGPWR};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
+
+std::string signal_name(int sig) {
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(sig - SIGRTMIN);
+    return std::string("SIG") + sigabbrev_np(sig);
+}
+
+TEST_F(InTempDirectory, EveryEndingSignalStopsTheRunKeepingWholeLines) {
+    for (int sig : every_stop_signal()) {
+        SCOPED_TRACE(signal_name(sig));
+        write_file("report.txt", std::string(20000, 'Z'));
+        ChildEnd end = run_child([sig] {
+            bind(Unit::report_file, "report.txt");
+            write_to(Unit::report_file, "title");
+            write_to(Unit::report_file, std::string(9000, 'h'));
+            write_to(Unit::report_file, "result");
+            std::raise(sig);
+        });
+        EXPECT_EQ(end.exit_status, -1) << end.err;
+        EXPECT_EQ(end.signal, sig);
+        EXPECT_EQ(end.err, "");
+        EXPECT_TRUE(read_file("report.txt") == "title\r\n" + std::string(9000, 'h') + "\r\nresult\r\n");
+    }
+}
+
+// A signal the run inherits ignored (nohup's SIGHUP, the SIGINT and SIGQUIT
+// of a shell's background job) stays ignored: the run goes on to its end.
+TEST_F(InTempDirectory, SignalsIgnoredAtTheStartStayIgnored) {
+    for (int sig : every_stop_signal()) {
+        SCOPED_TRACE(signal_name(sig));
+        ChildEnd end = run_child(
+            [sig] {
+                bind(Unit::report_file, "report.txt");
+                write_to(Unit::report_file, "before");
+                std::raise(sig);
+                write_to(Unit::report_file, "after");
+                close_all_channels();
+                ::_exit(0);
+            },
+            "", [sig] { ::signal(sig, SIG_IGN); });
+        EXPECT_EQ(end.signal, 0);
+        EXPECT_EQ(end.exit_status, 0);
+        EXPECT_EQ(read_file("report.txt"), "before\r\nafter\r\n");
+    }
+}
+
+// A write beyond the file size limit fails like any other write: its report
+// and status 12, not a process killed by SIGXFSZ. The lines of the pieces
+// that went out before stay.
+TEST_F(InTempDirectory, FileSizeLimitIsAFailedWrite) {
+    ChildEnd end = run_child(
+        [] {
+            bind(Unit::report_file, "report.txt");
+            for (int i = 0; i < 10000; ++i) write_to(Unit::report_file, numbered_line(i));
+        },
+        "",
+        [] {
+            struct rlimit limit {20000, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exit_status, 12);
+    EXPECT_EQ(end.err,
+              "System error: file too large (write, errno 27), unit= 9\nIn the test, at the transfer\n");
+    const std::string report = read_file("report.txt");
+    EXPECT_EQ(report.size(), 16384u) << "the two whole pieces that went out";
+    std::string expected;
+    for (int i = 0; expected.size() < report.size(); ++i) expected += numbered_line(i) + "\r\n";
+    EXPECT_EQ(report, expected.substr(0, report.size()));
+}
+
+}  // namespace
+}  // namespace orvika::test
