@@ -1,12 +1,14 @@
 // A run stopped from outside (the interrupt key, a terminal hang-up, a plain
-// kill) keeps its report: the file ends after the last whole line written, cut
-// there even when it overwrote an older, longer file, and the process still
-// ends by the signal that stopped it, as the shell expects.
+// kill, or any other signal whose default ends a process) keeps its report:
+// the file ends after the last whole line written, cut there even when it
+// overwrote an older, longer file, and the process still ends by the signal
+// that stopped it, as the shell expects.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -30,6 +32,15 @@ std::string big_scenario() {
     std::string text = "a large run\n";
     for (std::size_t i = 0; i < record_count; ++i) text += records[i % 4];
     return text;
+}
+
+// SIGQUIT, SIGABRT and the like end the run with a core dump, which none of
+// these runs wants; the runs inherit the limit.
+void no_core_dumps() {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_CORE, &limit);
+    limit.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &limit);
 }
 
 class StoppedRun : public ::testing::TestWithParam<int> {
@@ -69,6 +80,7 @@ bool written_past(const std::filesystem::path& path, off_t offset) {
 
 TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
     const int sig = GetParam();
+    no_core_dumps();
     TempDir dir;
     write_file(dir / "in.txt", scenario());
     // An older report, longer than the full run's: whatever the run leaves
@@ -117,6 +129,7 @@ class StoppedAtThePrompt : public ::testing::TestWithParam<WaitingCase> {};
 
 TEST_P(StoppedAtThePrompt, KeepsEveryLineWritten) {
     const WaitingCase c = GetParam();
+    no_core_dumps();
     const std::size_t piece = 8192;
     std::string scenarios = scenario_heading;
     std::string expected = title_and_heading;
@@ -155,9 +168,13 @@ TEST_P(StoppedAtThePrompt, KeepsEveryLineWritten) {
     EXPECT_EQ(read_file(dir / "in.txt"), scenarios);
 }
 
+std::string signal_name(int sig) {
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return "SIGRTMIN_" + std::to_string(sig - SIGRTMIN);
+    return std::string("SIG") + sigabbrev_np(sig);
+}
+
 std::string waiting_case_name(const ::testing::TestParamInfo<WaitingCase>& info) {
-    return std::string(sigabbrev_np(info.param.signal_number)) + "_" + std::to_string(info.param.records) +
-           "_records";
+    return signal_name(info.param.signal_number) + "_" + std::to_string(info.param.records) + "_records";
 }
 
 // 64 records: the last line starts in the first piece and ends in the second.
@@ -166,16 +183,19 @@ std::string waiting_case_name(const ::testing::TestParamInfo<WaitingCase>& info)
 INSTANTIATE_TEST_SUITE_P(LastLineAgainstAPiece, StoppedAtThePrompt,
                          ::testing::Values(WaitingCase{SIGINT, 64}, WaitingCase{SIGTERM, 64},
                                            WaitingCase{SIGHUP, 64}, WaitingCase{SIGTERM, 3998},
-                                           WaitingCase{SIGINT, 4127}),
+                                           WaitingCase{SIGINT, 4127}, WaitingCase{SIGQUIT, 64},
+                                           WaitingCase{SIGUSR1, 3998}, WaitingCase{SIGALRM, 4127},
+                                           WaitingCase{SIGRTMIN, 64}),
                          waiting_case_name);
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+// Every signal whose default ends the process, but the processor faults and
+// the two the run ignores (SIGPIPE, SIGXFSZ).
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGVTALRM, SIGPROF, SIGPOLL, SIGXCPU, SIGABRT, SIGTRAP, SIGSYS,
+                                           SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX),
                          [](const ::testing::TestParamInfo<int>& signal_case) {
-                             switch (signal_case.param) {
-                                 case SIGINT: return std::string("SIGINT");
-                                 case SIGTERM: return std::string("SIGTERM");
-                                 default: return std::string("SIGHUP");
-                             }
+                             return signal_name(signal_case.param);
                          });
 
 }  // namespace
