@@ -41,10 +41,9 @@ void stack_overflow() {
 
 void illegal_instruction() { __builtin_trap(); }
 
-volatile int zero = 0;
-volatile int seven = 7;
-
-void integer_division_by_zero() { zero = seven / zero; }
+// The signal an integer division by zero gives; the division itself is
+// undefined behaviour, which a sanitizer build stops before the processor.
+void arithmetic_exception() { std::raise(SIGFPE); }
 
 // A thread with a stack of its own for the handler, as the record workers
 // hold one, overflows its stack.
@@ -77,7 +76,7 @@ const FaultCase fault_cases[] = {
     {"stack_overflow_in_a_thread", &stack_overflow_in_a_thread,
      "Run ended abnormally: stack overflow (SIGSEGV)\n"
      "Error summary: 1 processor fault, exit status 240\n"},
-    {"integer_division_by_zero", &integer_division_by_zero,
+    {"arithmetic_exception", &arithmetic_exception,
      "Run ended abnormally: arithmetic exception (SIGFPE)\n"
      "In the model routine, the magnitude term\nCalled from the driver, evaluating the model\n"
      "Error summary: 1 processor fault, exit status 240\n"},
