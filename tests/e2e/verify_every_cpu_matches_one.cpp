@@ -416,6 +416,22 @@ TEST(EveryCpu, ReportFifoWhoseReaderGoesMatchesOneCpu) {
     EXPECT_NE(one.output.err.find("broken pipe (write, errno 32), unit= 9"), std::string::npos) << one.output.err;
 }
 
+// The report named /dev/stdout, the console a pipe to a reader that stops
+// after 200 bytes: the next write fails, status 12, on every CPU as on one.
+TEST(EveryCpu, ReportOnStandardOutputWhoseReaderGoesMatchesOneCpu) {
+    Steered s;
+    s.files = {{"in.txt", file_with(0, {"first", {"a first line"}})}};
+    s.shell = "{ \"$0\"; echo \"status $?\" >&2; } | head -c 200 > /dev/null";
+    s.input = "in.txt\n/dev/stdout\nq\n";
+    s.time_limit = 20;
+    const auto all = run_steered(s, false);
+    const auto one = run_steered(s, true);
+    expect_same(all, one);
+    EXPECT_EQ(one.output.exit_status, 0);  // head's
+    EXPECT_NE(one.output.err.find("broken pipe (write, errno 32), unit= 9"), std::string::npos) << one.output.err;
+    EXPECT_NE(one.output.err.find("status 12\n"), std::string::npos) << one.output.err;
+}
+
 // A stop while the report waits on a reader that reads no more: the run
 // ends by the signal within a second.
 TEST(EveryCpu, StopDuringAWriteThatWaitsEndsTheRunAtOnce) {
