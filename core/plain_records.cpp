@@ -62,7 +62,7 @@ void handle_plain_records(RecordChunk& chunk) {
         const std::string_view line(at, static_cast<std::size_t>((cr != nullptr ? cr : line_end) - at));
         const LineReadResult read = read_free_values(line, 2, targets);
         if (read.read.status != ReadResult::Status::done || read.assigned != all_fields) break;
-        const ScenarioOutcome outcome = evaluate_scenario(record);
+        const ScenarioOutcome outcome = evaluate_scenario(record, NanInputs::as_numbers);
         if (outcome.status != ScenarioStatus::ok) break;
         record.Z1 = outcome.Z1;  // the store keeps the default
         write_result_line(out, record, outcome.results, driver_place::result_line);
