@@ -28,10 +28,10 @@ def gather_columns(scenarios: Any, given: dict[str, Any], period: Any,
     spelling of ``PERIOD``. A TypeError names what is missing or misspelt."""
     values: dict[str, Any] = {}
     if scenarios is not None:
-        if not isinstance(scenarios, (Mapping, pd.DataFrame)):
+        if not isinstance(scenarios, (Mapping, pd.DataFrame, pd.Series)):
             raise TypeError(
                 f"{function}() takes its values by keyword ({', '.join(RECORD_COLUMNS)}) "
-                f"or one mapping or DataFrame of them, not {type(scenarios).__name__}")
+                f"or one mapping, DataFrame or Series of them, not {type(scenarios).__name__}")
         keys = list(scenarios.keys())
         for key in keys:
             if isinstance(key, str) and key in RECORD_COLUMNS:
