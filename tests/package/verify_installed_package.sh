@@ -25,7 +25,7 @@ cmake --build "$build" -j "$jobs" >/dev/null
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/orvika bin/orvika-report lib/liborvika_core.a; do
+for file in bin/orvika bin/orvika-report bin/orvika-sites lib/liborvika_core.a; do
     [[ -e "$prefix/$file" ]] || fail "$file was not installed"
 done
 public=(file_pair.hpp line_port.hpp memory_port.hpp model.hpp motion_map.hpp motion_stats.hpp place.hpp record.hpp
