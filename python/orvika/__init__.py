@@ -47,3 +47,6 @@ __all__ = [
     "write_report",
     "run",
 ]
+
+from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
+__all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]

@@ -10,6 +10,7 @@ namespace orvika::python {
 
 void bind_report_files(pybind11::module_& m);  // write_report, read_report
 void bind_scenario_files(pybind11::module_& m);  // read_scenarios, run_file_pair
+void bind_rupture_maps(pybind11::module_& m);  // rupture distances and maps
 
 // An OSError for errno `error`, raised as Python raises its own.
 [[noreturn]] void raise_os_error(int error);

@@ -177,4 +177,5 @@ PYBIND11_MODULE(_orvika, m) {
     m.def("scenario_message", &message_for);
     bind_report_files(m);
     bind_scenario_files(m);
+    bind_rupture_maps(m);
 }
