@@ -1,10 +1,12 @@
 // Rupture distances per site, one core: a 201 x 201 grid around a dipping,
-// buried rupture, in local km and through the geographic projection.
+// buried rupture, in local km and through the geographic projection; and the
+// whole map of that grid at one period, on one thread and on every CPU.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <vector>
 
+#include <orvika/motion_map.hpp>
 #include <orvika/rupture.hpp>
 
 namespace {
@@ -49,5 +51,24 @@ void BM_local_east_north(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_local_east_north);
+
+// Argument: threads (0 every usable CPU).
+void BM_ground_motion_grid(benchmark::State& state) {
+    std::vector<double> axis;
+    for (int i = 0; i < 201; ++i) axis.push_back(-100.0 + i);
+    const std::size_t n = axis.size() * axis.size();
+    std::vector<float> R_Rup(n), R_JB(n), R_x(n);
+    std::vector<orvika::ScenarioOutcome> outcomes(n);
+    const float V_S30 = 500.0f;
+    const orvika::MapScenario scenario{0.2f, 7.0f, 1, 0, 0, -999};
+    for (auto _ : state) {
+        orvika::ground_motion_grid(rupture, scenario, axis, axis, {&V_S30, 1}, {R_Rup, R_JB, R_x, outcomes},
+                                   static_cast<unsigned>(state.range(0)));
+        benchmark::DoNotOptimize(outcomes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_ground_motion_grid)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
