@@ -62,3 +62,6 @@ __all__ = [
     "run",
     "__version__",
 ]
+
+from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
+__all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]

@@ -179,4 +179,5 @@ PYBIND11_MODULE(_orvika, m) {
     bind_report_files(m);
     bind_scenario_files(m);
     bind_motion_spread(m);
+    bind_rupture_maps(m);
 }
