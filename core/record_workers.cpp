@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <system_error>
 
+#include "core/thread_signal_stack.hpp"
+
 namespace orvika {
 
 namespace {
@@ -88,6 +90,7 @@ void RecordWorkers::give_back(RecordChunk* chunk) {
 void RecordWorkers::work() {
     // The results are the program's bits only under round-to-nearest.
     std::fesetround(FE_TONEAREST);
+    const ThreadSignalStack fault_stack;
     std::unique_lock lock(mutex_);
     for (;;) {
         work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
