@@ -91,6 +91,7 @@ struct LaneBlock {
     alignas(64) float Sigma_N0[lane_capacity];
     alignas(64) float Total_Sigma[lane_capacity];
     alignas(64) float Z1_used[lane_capacity];
+    alignas(64) float ln_psa_ref[lane_capacity];  // step 11's rounding, for the tests
     alignas(64) std::uint8_t to_scalar[lane_capacity];  // 1: take the scalar path
 };
 

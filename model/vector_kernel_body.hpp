@@ -178,6 +178,7 @@ ORVIKA_VECTOR_TARGET inline void model_vector(const ModelConstants& k, const Mod
         v.scalar |= on_hanging_wall & ~wide_mask(narrow(sum - spread) == narrow(sum + spread));
     }
     const F ln_psa_ref = narrow(sum);
+    store(b.ln_psa_ref + i, ln_psa_ref);
 
     // 12. Linear site term: the logarithm only where the ratio is at most 1.
     const D vs30_ratio = V_S30 * one_over_1130;
