@@ -83,9 +83,4 @@ ScenarioOutcome evaluate_scenario(const ScenarioRecord& record, NanInputs nan) n
     return o;
 }
 
-void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out) noexcept {
-    const std::size_t n = in.size() < out.size() ? in.size() : out.size();
-    for (std::size_t i = 0; i < n; ++i) evaluate_into(in[i], out[i], NanInputs::missing);
-}
-
 }  // namespace orvika
