@@ -115,6 +115,8 @@ async function dropFile(page, name, bytes) {
   await page.waitForFunction((n) => document.getElementById("file-status").textContent.startsWith(n), name);
 }
 
+const isStale = (page) => page.$eval("#chart", (c) => c.classList.contains("stale"));
+
 async function downloadBytes(page, selector) {
   const [download] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
   return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
@@ -141,8 +143,8 @@ describe("one scenario at every period", () => {
     assert.deepEqual(codes.map((r) => r.PERIOD), [-1, -2]);
     assert.equal(periods.length, 22);
     assert.ok(periods.every((r) => r.PERIOD > 0));
-    // Two curves of 22 points each: PSA and PSA_Ref.
-    const points = await page.$$eval("#plot polyline", (ls) => ls.map((l) => l.getAttribute("points").split(" ").length));
+    // Two curves of 22 points each: PSA_Ref and PSA.
+    const points = await page.$$eval("#chart path.line", (ls) => ls.map((l) => l.getAttribute("d").split("L").length));
     assert.deepEqual(points, [22, 22]);
     await page.close();
   });
@@ -151,30 +153,32 @@ describe("one scenario at every period", () => {
     ["R_JB above R_Rup", { R_JB: "25" }, "R_JB can not be greater than R_Rup"],
     ["R_Rup below Z_TOR", { Z_TOR: "21" }, "R_Rup can not be less than Z_TOR"],
   ]) {
-    test(`a scenario the checks reject (${what}) shows the program's message instead of a plot`, async () => {
+    test(`a scenario the checks reject (${what}) shows the program's message over the last plot, dimmed`, async () => {
       const page = await openPage();
       const scenario = { ...worked, ...change };
       await setScenario(page, scenario);
       const native = nativeSpectrum(scenario);
       assert.ok(native.every((r) => r.message === message));
       assert.equal(await page.textContent("#message"), message);
-      assert.equal(await page.isVisible("#plot"), false);
-      assert.equal(await page.isVisible("#values"), false);
-      // Put right, the plot comes back.
+      assert.equal(await isStale(page), true);
+      assert.equal(await page.isVisible("#chart svg"), true);
+      // Put right, the plot is the scenario's again.
       await setScenario(page, worked);
       assert.equal(await page.isVisible("#message"), false);
-      assert.equal(await page.isVisible("#plot"), true);
+      assert.equal(await isStale(page), false);
       await page.close();
     });
   }
 
-  test("a value the program's reader refuses is named instead of a plot", async () => {
+  test("a value the program's reader refuses is named beside its field", async () => {
     const page = await openPage();
     await page.fill("#M", "1e50");
-    assert.equal(await page.textContent("#message"), "M: value (1e50) out of range");
-    assert.equal(await page.isVisible("#plot"), false);
+    assert.equal(await page.textContent("#M-message"), "value (1e50) out of range");
+    assert.equal(await page.getAttribute("#M", "aria-invalid"), "true");
+    assert.equal(await isStale(page), true);
     await page.fill("#M", "6.5");
-    assert.equal(await page.isVisible("#plot"), true);
+    assert.equal(await page.textContent("#M-message"), "");
+    assert.equal(await isStale(page), false);
     await page.close();
   });
 
@@ -185,9 +189,16 @@ describe("one scenario at every period", () => {
     const native = nativeSpectrum(scenario);
     const failed = native.filter((r) => r.status !== 0);
     assert.ok(failed.length > 0 && failed.length < 24);
-    const shown = await page.textContent("#message");
-    for (const r of failed) assert.ok(shown.includes(r.message), r.message);
-    assert.equal(await page.isVisible("#plot"), true);
+    // Each period's own report in its row of the table; above the plot the
+    // periods once, in the words of the report's first line.
+    const rows = await page.$$eval("#values tbody tr, #codes tbody tr", (trs) => trs.map((tr) => ({
+      PERIOD: Number(tr.querySelector("th").dataset.value), text: tr.querySelector("td.rejected")?.textContent })));
+    for (const r of failed) assert.equal(rows.find((row) => sameFloat(row.PERIOD, r.PERIOD)).text, r.message);
+    const summary = await page.textContent("#message");
+    assert.equal(summary.split("\n").length, 1, summary);
+    assert.ok(summary.startsWith("current: at "), summary);
+    assert.ok(summary.includes(failed[0].message.split(":")[0]) && !summary.includes("orvika_wex"), summary);
+    assert.equal(await isStale(page), false);
     await page.close();
   });
 
@@ -197,7 +208,7 @@ describe("one scenario at every period", () => {
     await page.click("#pin");
     const next = { ...worked, M: "7.5" };
     await setScenario(page, next);
-    assert.equal(await page.locator("#plot polyline").count(), 4);
+    assert.equal(await page.locator("#chart path.line").count(), 4);
     const pinnedCells = await page.$$eval("#values tbody tr", (rows) => rows.map((tr) => Number(tr.lastElementChild.dataset.value)));
     const nativePinned = nativeSpectrum(worked).filter((r) => r.PERIOD > 0);
     nativePinned.forEach((r, i) => assert.ok(sameFloat(pinnedCells[i], r.values[1])));
@@ -207,7 +218,7 @@ describe("one scenario at every period", () => {
     assert.equal(lines[0], "scenario,PERIOD,M,R_Rup,R_JB,R_x,V_S30,F_VS,Z1,F_RV,F_NM,Z_TOR,DIP,PSA_Ref,PSA,NL0,Tau,Sigma_N0,Total_Sigma,PSA_low,PSA_high");
     assert.equal(lines.length, 1 + 24 + 24);
     const nativeNext = nativeSpectrum(next);
-    for (const [name, rows, offset] of [["current", nativeNext, 1], ["pinned", nativeSpectrum(worked), 25]]) {
+    for (const [name, rows, offset] of [["current", nativeNext, 1], ["pin 1", nativeSpectrum(worked), 25]]) {
       rows.forEach((r, i) => {
         const cells = lines[offset + i].split(",");
         assert.equal(cells[0], name);
@@ -256,10 +267,10 @@ describe("one scenario at every period", () => {
     // Pin with Enter, clear with Space.
     await page.focus("#pin");
     await page.keyboard.press("Enter");
-    assert.equal(await page.locator("#plot polyline").count(), 4);
+    assert.equal(await page.locator("#chart path.line").count(), 4);
     await page.focus("#unpin");
     await page.keyboard.press("Space");
-    assert.equal(await page.locator("#plot polyline").count(), 2);
+    assert.equal(await page.locator("#chart path.line").count(), 2);
     await page.close();
   });
 
