@@ -10,51 +10,59 @@
 // download and works from disk, where a worker cannot be loaded by URL.
 function fileWorker() {
   const ready = createOrvika();
-  const send = (message, transfer = []) => postMessage(message, transfer);
+  const asBytes = (s) => {
+    const out = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; ++i) out[i] = s.charCodeAt(i);
+    return out;
+  };
   self.onmessage = async (e) => {
     const orvika = await ready;
     const { task, bytes, title, sigma } = e.data;
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    const asBytes = (s) => {
-      const out = new Uint8Array(s.length);
-      for (let i = 0; i < s.length; ++i) out[i] = s.charCodeAt(i);
-      return out;
-    };
     if (task === "svg") {
-      const views = orvika.reportViews(text, title, sigma, true);
-      const svg = views.svg === undefined ? new Uint8Array(0) : asBytes(views.svg);
-      send({ type: "svg", svg, notes: views.notes || [], error: views.error }, [svg.buffer]);
-      return;
+      const made = orvika.reportSvg(text, title, sigma);
+      const svg = asBytes(made.svg || "");
+      postMessage({ type: "done", svg, notes: made.notes || [], error: made.error }, [svg.buffer]);
+    } else if (task === "csv") {
+      const made = orvika.reportCsv(text);
+      const csv = asBytes(made.csv || "");
+      postMessage({ type: "done", csv, error: made.error }, [csv.buffer]);
+    } else {
+      const job = orvika.reportForScenarioFile(text, (done, total) => postMessage({ type: "progress", done, total }));
+      text = "";
+      postMessage({ type: "progress", done: bytes.length, total: bytes.length, phase: "plot" });
+      const report = asBytes(job.report);
+      const groups = orvika.reportGroups(job.report, fileColours.length);
+      const transfer = [report.buffer, ...(groups.error ? [] : [groups.values.buffer, groups.offsets.buffer])];
+      postMessage({
+        type: "done", report, groups,
+        job: { status: job.status, message: job.message, exit_status: job.exit_status, result_lines: job.result_lines },
+      }, transfer);
     }
-    const job = orvika.reportForScenarioFile(text, (done, total) => send({ type: "progress", done, total }));
-    send({ type: "progress", done: bytes.length, total: bytes.length, phase: "plot" });
-    const report = asBytes(job.report);
-    const views = orvika.reportViews(job.report, "", false, false);
-    const csv = views.csv === undefined ? new Uint8Array(0) : asBytes(views.csv);
-    // The groups packed in one array: per group its offset into values.
-    const groups = views.groups || [];
-    const offsets = new Uint32Array(groups.length + 1);
-    groups.forEach((g, i) => { offsets[i + 1] = offsets[i] + g.values.length; });
-    const values = new Float64Array(offsets[groups.length]);
-    groups.forEach((g, i) => values.set(g.values, offsets[i]));
-    const labels = groups.slice(0, 12).map((g) => g.label);
-    send({
-      type: "done", report, csv, offsets, values, labels, error: views.error,
-      job: { status: job.status, message: job.message, exit_status: job.exit_status, result_lines: job.result_lines },
-    }, [report.buffer, csv.buffer, offsets.buffer, values.buffer]);
   };
 }
 
+// A worker started ahead, so that a file does not wait for the module to
+// start; each task takes it and the next one is started after.
 let workerSource = "";
+let spareWorker = null;
 function startWorker() {
   if (!workerSource) {
     // The factory's closure names the script's folder; a blob has none.
     workerSource = URL.createObjectURL(new Blob([
-      `"use strict";var _scriptDir=undefined;var createOrvika=${createOrvika.toString()};(${fileWorker.toString()})();`,
+      `"use strict";var _scriptDir=undefined;var createOrvika=${createOrvika.toString()};` +
+      `const fileColours=${JSON.stringify(fileColours)};(${fileWorker.toString()})();`,
     ], { type: "text/javascript" }));
   }
-  return new Worker(workerSource);
+  const worker = spareWorker || new Worker(workerSource);
+  spareWorker = null;
+  setTimeout(warmWorker, 500);
+  return worker;
+}
+
+function warmWorker() {
+  if (!spareWorker && workerSource) spareWorker = new Worker(workerSource);
 }
 
 // One task in a worker of its own, ended when it answers or is cancelled.
@@ -86,26 +94,20 @@ function runInWorker(message, onProgress) {
 
 const fileColours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22"];
 
-// The report's spectra on the canvas: the axes as orvika-report settles
-// them, one path per group for PSA, one for PSA_Ref, and the band.
-function drawFileCanvas(orvika, canvas, data, sigma) {
-  const { offsets, values } = data;
-  const groups = offsets.length - 1;
-  const range = (k) => {
-    let lo = Infinity;
-    let hi = -Infinity;
-    for (let i = k; i < values.length; i += 4) {
-      const v = values[i];
-      if (v > 0 && v < lo) lo = v;
-      if (v > hi) hi = v;
-    }
-    return [lo, hi];
-  };
-  const [p0, p1] = range(0);
-  let [y0, y1] = range(1);
-  const [r0, r1] = range(2);
-  y0 = Math.min(y0, r0);
-  y1 = Math.max(y1, r1);
+// The smallest and largest positive value of column k (of 4) in values.
+function columnRange(values, k, low = Infinity, high = -Infinity) {
+  for (let i = k; i < values.length; i += 4) {
+    const v = values[i];
+    if (v > 0 && v < low) low = v;
+    if (v > 0 && v > high) high = v;
+  }
+  return [low, high];
+}
+
+// The file plot's axes, as orvika-report settles them for these values.
+function fileAxes(orvika, values, sigma) {
+  const [p0, p1] = columnRange(values, 0);
+  let [y0, y1] = columnRange(values, 2, ...columnRange(values, 1));
   if (sigma) {
     for (let i = 0; i < values.length; i += 4) {
       const s = Math.exp(values[i + 3]);
@@ -115,14 +117,29 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
       }
     }
   }
-  const x = Number.isFinite(p0) ? logAxis(orvika, p0, p1) : logAxis(orvika, 0.01, 10);
-  const y = Number.isFinite(y0) ? logAxis(orvika, y0, y1) : logAxis(orvika, 0.001, 1);
-  const f = chartFrame(x, y, { x: "Period (s)", y: "Spectral acceleration (g)" });
-  const scale = window.devicePixelRatio || 1;
-  canvas.width = chartBox.width * scale;
-  canvas.height = chartBox.height * scale;
+  const strip = (a) => ({ scale: a.scale, ticks: a.ticks, minor: [] });
+  return {
+    x: strip(Number.isFinite(p0) ? logAxis(orvika, p0, p1) : logAxis(orvika, 0.01, 10)),
+    y: strip(Number.isFinite(y0) ? logAxis(orvika, y0, y1) : logAxis(orvika, 0.001, 1)),
+  };
+}
+
+// Draws the report's spectra into an OffscreenCanvas, in a worker: one path
+// per colour for each layer, so that a file of many groups costs a few
+// strokes; the picture comes back as a bitmap and the page only shows it.
+function drawFileImage({ axes, offsets, values, sigma, scale }) {
+  const onAxis = (a) => {
+    const lo = Math.log10(a.ticks[0].v);
+    const hi = Math.log10(a.ticks[a.ticks.length - 1].v);
+    return { ...a, at: (v) => (Math.log10(v) - lo) / (hi - lo) };
+  };
+  const x = onAxis(axes.x);
+  const y = onAxis(axes.y);
+  const f = chartFrame(x, y, {});
+  const groups = offsets.length - 1;
+  const canvas = new OffscreenCanvas(chartBox.width * scale, chartBox.height * scale);
   const g = canvas.getContext("2d");
-  g.setTransform(scale, 0, 0, scale, 0, 0);
+  g.scale(scale, scale);
   g.fillStyle = "#fff";
   g.fillRect(0, 0, chartBox.width, chartBox.height);
   g.font = "13px system-ui, sans-serif";
@@ -142,32 +159,36 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
   g.strokeStyle = "#777";
   g.strokeRect(f.left, f.top, f.w, f.h);
   g.textAlign = "center";
+  g.font = "14px system-ui, sans-serif";
   g.fillText("Period (s)", f.left + f.w / 2, chartBox.height - 10);
   g.save();
   g.translate(16, f.top + f.h / 2);
   g.rotate(-Math.PI / 2);
   g.fillText("Spectral acceleration (g)", 0, 0);
   g.restore();
-  g.save();
   g.beginPath();
   g.rect(f.left, f.top, f.w, f.h);
   g.clip();
   g.lineWidth = 1.5;
-  for (let k = 0; k < groups; ++k) {
-    const colour = fileColours[k % fileColours.length];
-    const from = offsets[k];
-    const to = offsets[k + 1];
+  const colours = Math.min(groups, fileColours.length);
+  for (let c = 0; c < colours; ++c) {
+    const colour = fileColours[c];
     if (sigma) {
       g.globalAlpha = 0.12;
       g.fillStyle = colour;
       g.beginPath();
-      const up = [];
-      for (let i = from; i < to; i += 4) {
-        const s = Math.exp(values[i + 3]);
-        if (values[i] > 0 && values[i + 1] > 0 && Number.isFinite(s)) up.push([f.px(values[i]), f.py(values[i + 1] * s), f.py(values[i + 1] / s)]);
+      for (let k = c; k < groups; k += fileColours.length) {
+        const up = [];
+        for (let i = offsets[k]; i < offsets[k + 1]; i += 4) {
+          const s = Math.exp(values[i + 3]);
+          if (values[i] > 0 && values[i + 1] > 0 && Number.isFinite(s)) up.push(f.px(values[i]), f.py(values[i + 1] * s), f.py(values[i + 1] / s));
+        }
+        if (up.length < 6) continue;
+        g.moveTo(up[0], up[1]);
+        for (let j = 3; j < up.length; j += 3) g.lineTo(up[j], up[j + 1]);
+        for (let j = up.length - 3; j >= 0; j -= 3) g.lineTo(up[j], up[j + 2]);
+        g.closePath();
       }
-      up.forEach(([px, py], j) => (j ? g.lineTo(px, py) : g.moveTo(px, py)));
-      for (let j = up.length - 1; j >= 0; --j) g.lineTo(up[j][0], up[j][2]);
       g.fill();
       g.globalAlpha = 1;
     }
@@ -175,36 +196,71 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
     for (const [column, dash] of [[1, []], [2, [7, 4]]]) {
       g.setLineDash(dash);
       g.beginPath();
-      let open = false;
-      for (let i = from; i < to; i += 4) {
-        const px = values[i];
-        const v = values[i + column];
-        if (px > 0 && v > 0) {
-          if (open) g.lineTo(f.px(px), f.py(v)); else g.moveTo(f.px(px), f.py(v));
-          open = true;
-        } else {
-          open = false;
+      for (let k = c; k < groups; k += fileColours.length) {
+        let open = false;
+        for (let i = offsets[k]; i < offsets[k + 1]; i += 4) {
+          const period = values[i];
+          const v = values[i + column];
+          if (period > 0 && v > 0) {
+            if (open) g.lineTo(f.px(period), f.py(v)); else g.moveTo(f.px(period), f.py(v));
+            open = true;
+          } else {
+            open = false;
+          }
         }
       }
       g.stroke();
     }
   }
-  g.restore();
-  g.setLineDash([]);
+  return canvas.transferToImageBitmap();
+}
+
+let drawSource = "";
+// The file plot drawn off the page's thread; resolves when it is shown.
+function drawFileCanvas(orvika, canvas, data, sigma) {
+  if (!drawSource) {
+    drawSource = URL.createObjectURL(new Blob([
+      `"use strict";const chartBox=${JSON.stringify(chartBox)};const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
+      `const fileColours=${JSON.stringify(fileColours)};${chartFrame};${drawFileImage};` +
+      "self.onmessage=(e)=>{const b=drawFileImage(e.data);postMessage(b,[b]);};",
+    ], { type: "text/javascript" }));
+  }
+  const scale = window.devicePixelRatio || 1;
+  const worker = new Worker(drawSource);
+  return new Promise((resolve, reject) => {
+    worker.onmessage = (e) => {
+      worker.terminate();
+      canvas.width = chartBox.width * scale;
+      canvas.height = chartBox.height * scale;
+      canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data);
+      resolve();
+    };
+    worker.onerror = (e) => {
+      worker.terminate();
+      reject(new Error(e.message));
+    };
+    worker.postMessage({ axes: fileAxes(orvika, data.values, sigma), offsets: data.offsets, values: data.values, sigma, scale });
+  });
 }
 
 function fileReports(orvika) {
+  startWorker().terminate();  // makes the source and, soon after, a spare
   let running = null;
   let result = null;  // {name, stem, report, csv, data, svgs: {true, false}}
 
   const setProgress = (p) => {
     $("file-progress").value = p.total ? p.done / p.total : 0;
-    $("file-status").textContent = p.phase === "plot" ? `${result ? "" : ""}Making the CSV and the plot…` : `Reading… ${Math.floor((p.total ? p.done / p.total : 0) * 100)} %`;
+    $("file-status").textContent = p.phase === "plot" ? "Drawing the plot…" : `Reading… ${Math.floor((p.total ? p.done / p.total : 0) * 100)} %`;
   };
 
   function redrawCanvas() {
-    if (!result || !result.data) return;
-    drawFileCanvas(orvika, $("file-canvas"), result.data, $("file-sigma").checked);
+    if (!result || !result.data) return Promise.resolve();
+    return drawFileCanvas(orvika, $("file-canvas"), result.data, $("file-sigma").checked);
+  }
+
+  function csvFor() {
+    if (!result.csv) result.csv = runInWorker({ task: "csv", bytes: result.report.slice() }).done;
+    return result.csv;
   }
 
   // The report tool's SVG with or without the band: made in a worker when
@@ -250,15 +306,14 @@ function fileReports(orvika) {
     }
     $("file-progress-row").hidden = true;
     const job = answer.job;
-    result = { name: file.name, stem, report: answer.report, csv: answer.csv, svgs: {}, data: answer.error ? null : answer,
-      seconds: (performance.now() - started) / 1000 };
+    const groups = answer.groups;
+    result = { name: file.name, stem, report: answer.report, svgs: {}, csv: null, data: groups.error ? null : groups, job };
     const lines = job.result_lines === 1 ? "1 result line" : `${job.result_lines} result lines`;
-    $("file-status").textContent = {
+    const status = {
       finished: `${file.name}: ${lines}.`,
       rejected: `${file.name}: the program stops at a rejected scenario (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
       run_time_error: `${file.name}: the program stops with a run-time error (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
     }[job.status];
-    document.body.dataset.fileSeconds = String(result.seconds);
     $("file-message").textContent = job.message;
     $("file-message").hidden = job.message === "";
     // The first lines of the report on the page; all of them in the download.
@@ -266,17 +321,20 @@ function fileReports(orvika) {
     $("file-report").textContent = new TextDecoder("latin1").decode(preview) + (preview.length < answer.report.length ? "…\n(the rest is in the download)" : "");
     $("file-report-details").hidden = false;
     $("file-downloads").hidden = false;
-    if (answer.error) {
-      $("file-notes").innerHTML = `<li>${escapeHtml(answer.error)}</li>`;
-      return;
+    if (groups.error) {
+      $("file-notes").innerHTML = `<li>${escapeHtml(groups.error)}</li>`;
+    } else {
+      const count = groups.offsets.length - 1;
+      $("file-figure").hidden = false;
+      $("file-canvas").setAttribute("aria-label", `The report's spectra, ${count} scenario group${count === 1 ? "" : "s"}, as orvika-report plot draws them`);
+      $("file-legend").innerHTML = count > fileColours.length
+        ? `<li>${count} scenario groups, coloured in turn by ${fileColours.length} colours; the SVG's legend names each</li>`
+        : groups.labels.map((l, i) => `<li><span class="swatch" style="background:${fileColours[i]}"></span>${escapeHtml(l)}</li>`).join("");
+      await redrawCanvas();
+      if (job.result_lines <= 20000) showNotes();
     }
-    const groups = answer.offsets.length - 1;
-    $("file-figure").hidden = false;
-    $("file-canvas").setAttribute("aria-label", `The report's spectra, ${groups} scenario group${groups === 1 ? "" : "s"}, as orvika-report plot draws them`);
-    $("file-legend").innerHTML = answer.labels.map((l, i) => `<li><span class="swatch" style="background:${fileColours[i % fileColours.length]}"></span>${escapeHtml(l)}</li>`).join("") +
-      (groups > answer.labels.length ? `<li>and ${groups - answer.labels.length} more groups</li>` : "");
-    redrawCanvas();
-    if (job.result_lines <= 20000) showNotes();
+    document.body.dataset.fileSeconds = String((performance.now() - started) / 1000);
+    $("file-status").textContent = status;
   }
 
   const offer = (id, make, name, type) => $(id).addEventListener("click", async () => {
@@ -285,11 +343,11 @@ function fileReports(orvika) {
     download(new Blob([content], { type }), name());
   });
   offer("download-report", () => result.report, () => `${result.stem}-report.txt`, "text/plain");
-  offer("download-csv", () => result.csv, () => `${result.stem}-report.csv`, "text/csv");
+  offer("download-csv", async () => (await csvFor()).csv, () => `${result.stem}-report.csv`, "text/csv");
   offer("download-svg", async () => (await svgFor($("file-sigma").checked)).svg, () => `${result.stem}-report.svg`, "image/svg+xml");
   $("file-sigma").addEventListener("change", () => {
     redrawCanvas();
-    if (result && result.data && Number(result.data.job.result_lines) <= 20000) showNotes();
+    if (result && result.data && result.job.result_lines <= 20000) showNotes();
   });
   $("file-cancel").addEventListener("click", () => running && running.cancel());
 

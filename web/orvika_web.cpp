@@ -195,27 +195,54 @@ double plotted(const report::Field& field) {
                                                                        : std::nan("");
 }
 
-// orvika-report plot and csv on a report's text: {svg, notes, csv, groups},
-// or {error} naming the line the report tool would refuse. `svg` only when
-// asked for. groups: the plot's scenario groups as {label, values}, values a
-// Float64Array of PERIOD, PSA, PSA_Ref, Total_Sigma per line (NaN where the
-// value cannot stand on the plot).
-val report_views(const std::string& report_text, const std::string& title, bool sigma, bool with_svg) {
-    val out = val::object();
+// The report tool's reading of a report's text, or {error} naming the line
+// it would refuse.
+template <typename Make>
+val with_report(const std::string& report_text, Make make) {
     try {
-        const report::Report parsed = report::read_report(report_text);
-        if (with_svg) {
-            report::PlotText plot = report::render_plot(parsed, report::PlotOptions{title, sigma});
-            val notes = val::array();
-            for (const std::string& note : plot.notes) notes.call<void>("push", note);
-            out.set("svg", plot.svg);
-            out.set("notes", notes);
-        }
+        return make(report::read_report(report_text));
+    } catch (const report::ReportError& e) {
+        val out = val::object();
+        out.set("error", std::string(e.what()));
+        return out;
+    }
+}
+
+// orvika-report plot on a report's text: {svg, notes}.
+val report_svg(const std::string& report_text, const std::string& title, bool sigma) {
+    return with_report(report_text, [&](const report::Report& parsed) {
+        const report::PlotText plot = report::render_plot(parsed, report::PlotOptions{title, sigma});
+        val notes = val::array();
+        for (const std::string& note : plot.notes) notes.call<void>("push", note);
+        val out = val::object();
+        out.set("svg", plot.svg);
+        out.set("notes", notes);
+        return out;
+    });
+}
+
+// orvika-report csv on a report's text: {csv}.
+val report_csv(const std::string& report_text) {
+    return with_report(report_text, [&](const report::Report& parsed) {
+        val out = val::object();
         out.set("csv", report::write_csv(parsed).text);
-        val groups = val::array();
+        return out;
+    });
+}
+
+// The plot's scenario groups, for the page to draw: {values, offsets,
+// labels, groups}. values: a Float64Array of PERIOD, PSA, PSA_Ref and
+// Total_Sigma per drawn line (NaN where the value cannot stand on the plot);
+// group g's lines are values[offsets[g] .. offsets[g + 1]); labels: the
+// legend's names of the first `label_count` groups.
+val report_groups(const std::string& report_text, int label_count) {
+    return with_report(report_text, [&](const report::Report& parsed) {
         std::vector<double> values;
+        values.reserve(parsed.lines.size() * 4);
+        std::vector<double> offsets{0.0};
+        val labels = val::array();
         for (const report::ScenarioGroup& group : report::group_scenarios(parsed)) {
-            values.clear();
+            const std::size_t before = values.size();
             for (const report::ResultLine* line : group.lines) {
                 const report::Field& period = line->fields[report::col_period];
                 if (period.kind == report::FieldKind::number &&
@@ -228,17 +255,18 @@ val report_views(const std::string& report_text, const std::string& title, bool 
                 const report::Field& s = line->fields[report::col_total_sigma];
                 values.push_back(s.kind == report::FieldKind::number ? s.value : std::nan(""));
             }
-            if (values.empty()) continue;
-            val g = val::object();
-            g.set("label", report::group_label(group));
-            g.set("values", val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice"));
-            groups.call<void>("push", g);
+            if (values.size() == before) continue;
+            if (static_cast<int>(offsets.size()) <= label_count) {
+                labels.call<void>("push", report::group_label(group));
+            }
+            offsets.push_back(static_cast<double>(values.size()));
         }
-        out.set("groups", groups);
-    } catch (const report::ReportError& e) {
-        out.set("error", std::string(e.what()));
-    }
-    return out;
+        val out = val::object();
+        out.set("values", val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice"));
+        out.set("offsets", val(emscripten::typed_memory_view(offsets.size(), offsets.data())).call<val>("slice"));
+        out.set("labels", labels);
+        return out;
+    });
 }
 
 }  // namespace
@@ -255,7 +283,9 @@ EMSCRIPTEN_BINDINGS(orvika) {
     emscripten::function("motionEpsilon", &motion_epsilon);
     emscripten::function("exceedanceProbability", &exceedance_probability);
     emscripten::function("reportForScenarioFile", &report_for_scenario_file);
-    emscripten::function("reportViews", &report_views);
+    emscripten::function("reportSvg", &report_svg);
+    emscripten::function("reportCsv", &report_csv);
+    emscripten::function("reportGroups", &report_groups);
 }
 
 }  // namespace orvika::web
