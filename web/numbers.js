@@ -21,6 +21,7 @@ function shown(v) {
 function exactFloat(v) {
   if (Number.isNaN(v)) return "nan";
   if (!Number.isFinite(v)) return v > 0 ? "inf" : "-inf";
+  if (Object.is(v, -0)) return "-0";
   for (let p = 1; p < 9; ++p) {
     const text = v.toPrecision(p);
     if (Math.fround(Number(text)) === v) return String(Number(text));

@@ -139,6 +139,10 @@ val decade_range_of(double min, double max) {
     return out;
 }
 
+std::string axis_decade_label_of(int k, int low, int high) {
+    return report::axis_decade_label(k, report::DecadeRange{low, high});
+}
+
 // Reports the scenario file's bytes read so far to a callback, every
 // `step` bytes, while the job runs (a worker posts it on at once).
 struct ProgressPort : MemoryPort {
@@ -277,7 +281,7 @@ EMSCRIPTEN_BINDINGS(orvika) {
     emscripten::function("message", &message);
     emscripten::function("tablePeriods", &table_periods);
     emscripten::function("decadeRange", &decade_range_of);
-    emscripten::function("decadeLabel", &report::decade_label);
+    emscripten::function("axisDecadeLabel", &axis_decade_label_of);
     emscripten::function("powerOfTen", &report::power_of_ten);
     emscripten::function("motionQuantile", &motion_quantile);
     emscripten::function("motionEpsilon", &motion_epsilon);

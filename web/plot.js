@@ -1,5 +1,5 @@
 // One chart as an SVG text: axes (log axes settled by the report tool's own
-// decade code in the module, linear ones at steps of 1, 2 or 5), a minor
+// decade code in the module, each axis's labels in one form, linear ones at steps of 1, 2 or 5), a minor
 // grid, and for each drawn set its band, lines and point markers. The text
 // drawn on the page is the text exported, so what is saved is what is seen.
 "use strict";
@@ -26,7 +26,7 @@ function logAxis(orvika, min, max) {
   const minor = [];
   for (let k = low; k <= high; ++k) {
     const v = orvika.powerOfTen(k);
-    ticks.push({ v, label: (k - low) % every === 0 ? orvika.decadeLabel(k) : "" });
+    ticks.push({ v, label: (k - low) % every === 0 ? orvika.axisDecadeLabel(k, low, high) : "" });
     if (k < high && high - low <= 12) for (let m = 2; m <= 9; ++m) minor.push(m * v);
   }
   const a = Math.log10(ticks[0].v);
