@@ -18,15 +18,21 @@ inline constexpr int fault_exit_status = 240;
 volatile bool fuzzing_keeps_its_handlers = true;
 #endif
 
-volatile std::sig_atomic_t update_depth = 0;
-volatile std::sig_atomic_t deferred_stop = 0;  // a stop signal met inside an update
+// What the writing thread notes on every line it writes, on a cache line of
+// its own: whatever else shared the line (the worker threads read constants
+// on every record) would move between the cores on every line.
+struct alignas(64) LineNotes {
+    volatile std::sig_atomic_t update_depth = 0;
+    volatile std::sig_atomic_t deferred_stop = 0;  // a stop signal met inside an update
 
-// The latest service call's place, kept as plain pointers so a handler can
-// read it without touching anything that might be half changed.
-const char* volatile place_statement = nullptr;
-volatile std::size_t place_statement_size = 0;
-const char* volatile place_call = nullptr;
-volatile std::size_t place_call_size = 0;
+    // The latest service call's place, kept as plain pointers so a handler can
+    // read it without touching anything that might be half changed.
+    const char* volatile place_statement = nullptr;
+    volatile std::size_t place_statement_size = 0;
+    const char* volatile place_call = nullptr;
+    volatile std::size_t place_call_size = 0;
+};
+LineNotes notes;
 
 // Where the main stack may lie, to tell a stack overflow from another
 // access violation.
@@ -40,11 +46,11 @@ void say(const char* text) noexcept {
 }
 
 void say_place() noexcept {
-    if (place_statement == nullptr) return;
-    (void)write_all(STDERR_FILENO, place_statement, place_statement_size);
+    if (notes.place_statement == nullptr) return;
+    (void)write_all(STDERR_FILENO, notes.place_statement, notes.place_statement_size);
     say("\n");
-    if (place_call_size > 0) {
-        (void)write_all(STDERR_FILENO, place_call, place_call_size);
+    if (notes.place_call_size > 0) {
+        (void)write_all(STDERR_FILENO, notes.place_call, notes.place_call_size);
         say("\n");
     }
 }
@@ -87,8 +93,8 @@ void on_fault(int signal_number, siginfo_t* info, void*) {
 
 void on_stop(int signal_number) {
     int saved_errno = errno;
-    if (update_depth > 0) {
-        deferred_stop = signal_number;
+    if (notes.update_depth > 0) {
+        notes.deferred_stop = signal_number;
         errno = saved_errno;
         return;
     }
@@ -110,21 +116,21 @@ void note_stack() {
 }  // namespace
 
 TableUpdate::TableUpdate() noexcept {
-    update_depth = update_depth + 1;
+    notes.update_depth = notes.update_depth + 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 TableUpdate::~TableUpdate() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    update_depth = update_depth - 1;
-    if (update_depth == 0 && deferred_stop != 0) stop_now(deferred_stop);
+    notes.update_depth = notes.update_depth - 1;
+    if (notes.update_depth == 0 && notes.deferred_stop != 0) stop_now(notes.deferred_stop);
 }
 
 void note_service_place(const Place& place) noexcept {
-    place_statement = place.statement.data();
-    place_statement_size = place.statement.size();
-    place_call = place.call.data();
-    place_call_size = place.call.size();
+    notes.place_statement = place.statement.data();
+    notes.place_statement_size = place.statement.size();
+    notes.place_call = place.call.data();
+    notes.place_call_size = place.call.size();
 }
 
 void install_run_handlers() {
