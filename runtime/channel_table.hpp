@@ -93,6 +93,8 @@ bool read_from(Channel& channel, int fd, std::string_view& line, std::size_t lim
 char* reserve_line(LinePort& port, std::size_t n, const Place& place);
 void commit_line(LinePort& port, std::size_t n, const Place& place);
 void write_file_line(Channel& channel, std::string_view line, const Place& place);
+// Lines each ended with CR LF, as that many write_line calls would write them.
+void write_lines(LinePort& port, std::string_view bytes, const Place& place);
 
 // console_channel.cpp: one line on the console, and its end at the run's end.
 void write_console(std::string_view line, const Place& place);
