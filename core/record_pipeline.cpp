@@ -53,10 +53,53 @@ bool take_lines(LinePort& scenarios, std::uint64_t from, RecordChunk& chunk) noe
     }
 }
 
+// The chunk's result lines into the report, the store and the read position
+// as its plain records leave them.
+void take_results(LinePort& scenarios, LinePort& report, ScenarioRecord& store, const RecordChunk& chunk,
+                  FilePairEnd& end) {
+    if (report.write_lines != nullptr) {
+        if (chunk.plain_records != 0) report.write_lines(report, chunk.result_bytes(), driver_place::result_line);
+    } else {
+        for (std::size_t i = 0; i < chunk.plain_records; ++i)
+            write_built_line(report, chunk.result_line(i), driver_place::result_line);
+    }
+    end.result_lines += chunk.plain_records;
+    if (chunk.plain_records != 0) store = chunk.last;
+    scenarios.move_to(scenarios, chunk.start + chunk.plain_bytes);
+}
+
+// One record by the one-by-one loop at least, then on until the position has
+// passed a chunk's length after `refused_at`, where no lines were taken
+// ahead; false when the records end.
+bool records_past(std::uint64_t refused_at, LinePort& scenarios, LinePort& report, ScenarioRecord& store,
+                  FilePairEnd& end) {
+    do {
+        if (!next_record(scenarios, report, store, end)) return false;
+    } while (scenarios.position(scenarios) < refused_at + record_chunk_bytes);
+    return true;
+}
+
+// One thread: chunk after chunk at the read position, handled here, each up
+// to its first line that is not a plain record, and that line's record by
+// the one-by-one loop.
+void run_records_in_batches(LinePort& scenarios, LinePort& report, ScenarioRecord& store, RecordChunk& chunk,
+                            FilePairEnd& end) {
+    for (;;) {
+        const std::uint64_t from = scenarios.position(scenarios);
+        if (!take_lines(scenarios, from, chunk)) {
+            if (!records_past(from, scenarios, report, store, end)) return;
+            continue;
+        }
+        handle_plain_records(chunk);
+        take_results(scenarios, report, store, chunk, end);
+        if (!chunk.all_plain() && !next_record(scenarios, report, store, end)) return;
+    }
+}
+
 // Chunks of the lines after the read position are handed out in file order,
 // and each chunk's result lines go to the report through the report's port,
-// line by line as the one-by-one loop writes them, with the read position
-// moved over their lines. At a chunk's first line that is not a plain
+// as the one-by-one loop would write them, with the read position moved over
+// their lines. At a chunk's first line that is not a plain
 // record, the store is set as those records leave it and the one-by-one loop
 // takes over, record by record, until a record ends where a chunk handed out
 // begins (its work holds) or where none does (new chunks start there).
@@ -86,23 +129,14 @@ void run_records_in_chunks(LinePort& scenarios, LinePort& report, ScenarioRecord
             ahead.push_back(chunk);
         }
         if (ahead.empty()) {
-            do {
-                if (!next_record(scenarios, report, store, end)) return;
-            } while (scenarios.position(scenarios) < refused_at + record_chunk_bytes);
+            if (!records_past(refused_at, scenarios, report, store, end)) return;
             taking = true;
             continue;
         }
         RecordChunk* chunk = ahead.front();
         ahead.pop_front();
         workers.wait_for(chunk);
-        for (std::size_t i = 0; i < chunk->plain_records; ++i) {
-            write_built_line(report,
-                             std::string_view(chunk->results).substr(i * result_line_width, result_line_width),
-                             driver_place::result_line);
-        }
-        end.result_lines += chunk->plain_records;
-        if (chunk->plain_records != 0) store = chunk->last;
-        scenarios.move_to(scenarios, chunk->start + chunk->plain_bytes);
+        take_results(scenarios, report, store, *chunk, end);
         const bool all_plain = chunk->all_plain();
         workers.give_back(chunk);
         if (all_plain) continue;
@@ -125,7 +159,11 @@ void run_records_in_chunks(LinePort& scenarios, LinePort& report, ScenarioRecord
 
 void run_records(LinePort& scenarios, LinePort& report, ScenarioRecord& store, RecordWorkers* workers,
                  FilePairEnd& end) {
-    if (workers != nullptr && workers->threads() != 0 && takes_lines_ahead(scenarios)) {
+    if (!takes_lines_ahead(scenarios)) {
+        run_records_one_by_one(scenarios, report, store, end);
+        return;
+    }
+    if (workers != nullptr && workers->threads() != 0) {
         std::optional<ChunksAhead> ahead;
         try {
             ahead.emplace(workers->chunks());
@@ -136,7 +174,14 @@ void run_records(LinePort& scenarios, LinePort& report, ScenarioRecord& store, R
             return;
         }
     }
-    run_records_one_by_one(scenarios, report, store, end);
+    RecordChunk chunk;
+    try {
+        reserve_chunk(chunk);
+    } catch (const std::bad_alloc&) {
+        run_records_one_by_one(scenarios, report, store, end);
+        return;
+    }
+    run_records_in_batches(scenarios, report, store, chunk, end);
 }
 
 }  // namespace orvika

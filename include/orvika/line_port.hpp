@@ -62,6 +62,13 @@ struct LinePort {
     std::uint64_t (*position)(LinePort& port) = nullptr;
     bool (*take_ahead)(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out) = nullptr;
     void (*move_to)(LinePort& port, std::uint64_t to) = nullptr;
+
+    // Optional, for a writer that has many lines ready at once (the record
+    // pipeline): `bytes` are whole lines, each followed by "\r\n" as a file
+    // ends its lines, and the port does with them what a write_line of each
+    // line would do, in order, in fewer steps. A port without it leaves it
+    // null; a writer then calls write_line for each line.
+    void (*write_lines)(LinePort& port, std::string_view bytes, const Place& place) = nullptr;
 };
 
 }  // namespace orvika

@@ -21,7 +21,8 @@ namespace orvika {
 struct MemoryPort : LinePort {
     // 2 is the scenario file's channel, the number the error texts name.
     explicit MemoryPort(std::string text, std::int32_t number = 2)
-        : LinePort{number, &read, &write, nullptr, nullptr, &position_of, &take_ahead_of, &move_position},
+        : LinePort{number, &read, &write, nullptr, nullptr, &position_of, &take_ahead_of, &move_position,
+                   &write_ended_lines},
           input(std::move(text)) {}
 
     std::string input;
@@ -42,6 +43,10 @@ struct MemoryPort : LinePort {
         auto& self = static_cast<MemoryPort&>(port);
         self.output.append(line);
         self.output.append("\r\n");
+    }
+
+    static void write_ended_lines(LinePort& port, std::string_view bytes, const Place&) {
+        static_cast<MemoryPort&>(port).output.append(bytes);
     }
 
     static std::uint64_t position_of(LinePort& port) { return static_cast<MemoryPort&>(port).next; }
