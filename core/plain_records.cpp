@@ -77,10 +77,11 @@ void handle_plain_records(RecordChunk& chunk) noexcept {
         const std::size_t n = read_records(chunk);
         evaluate_scenarios(std::span<const ScenarioRecord>(chunk.records.get(), n),
                            std::span<ScenarioOutcome>(chunk.outcomes.get(), n));
-        // The batch takes a NaN for a missing value; the program computes with
-        // a NaN it reads.
+        // The batch takes a NaN for a missing value (a missing Z1 for the
+        // default); the program computes with a NaN it reads.
         for (std::size_t i = 0; i < n; ++i) {
-            if (chunk.outcomes[i].status == ScenarioStatus::missing_input) [[unlikely]] {
+            const bool nan_Z1 = chunk.records[i].Z1 != chunk.records[i].Z1;
+            if (chunk.outcomes[i].status == ScenarioStatus::missing_input || nan_Z1) [[unlikely]] {
                 chunk.outcomes[i] = evaluate_scenario(chunk.records[i], NanInputs::as_numbers);
             }
         }
