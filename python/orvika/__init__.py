@@ -26,6 +26,7 @@ codes -1 and -2), NL0 none, the deviations in natural-log units. Each
 function's docstring tells the rules it follows.
 """
 
+from orvika._errors import ScenarioError, ScenarioFileError
 from orvika._evaluate import (
     PERIOD_DECIMALS,
     PERIODS,
@@ -49,6 +50,8 @@ __all__ = [
     "REPORT_COLUMNS",
     "RESULT_COLUMNS",
     "Evaluation",
+    "ScenarioError",
+    "ScenarioFileError",
     "Status",
     "StatusArray",
     "coefficients",

@@ -11,6 +11,7 @@ import numpy.typing as npt
 import pandas as pd
 
 from orvika import _orvika
+from orvika._errors import ScenarioError
 from orvika._inputs import RECORD_COLUMNS, as_float32, common_index, gather_columns
 from orvika._status import STATUS_NAMES, Status, StatusArray, status_array
 
@@ -40,7 +41,7 @@ def period_decimals(PERIOD: np.ndarray) -> np.ndarray:
     """float64 periods: the table's decimal where the float32 is one of
     :data:`PERIODS`, else the float32's own value (which casts back to it)."""
     p = np.asarray(PERIOD, dtype=np.float32)
-    out = p.astype(np.float64)
+    out: np.ndarray = p.astype(np.float64)
     at = np.searchsorted(PERIODS[_SORTED], p).clip(max=len(PERIODS) - 1)
     hit = PERIODS[_SORTED][at] == p
     out[hit] = PERIOD_DECIMALS[_SORTED][at[hit]]
@@ -92,7 +93,7 @@ def compute(columns: list[np.ndarray], n: int, threads: int,
             period_decimal: bool = False) -> dict[str, np.ndarray]:
     """The outcomes of n scenarios from 12 flat float32 columns (n values or
     one): one contiguous array per field; ``PERIOD_decimal`` too if asked."""
-    out = {name: np.empty(n, dtype=np.float32) for name in _RESULT_FIELDS}
+    out: dict[str, np.ndarray] = {name: np.empty(n, dtype=np.float32) for name in _RESULT_FIELDS}
     out["status"] = np.empty(n, dtype=np.uint8)
     # Zeroed pages cost nothing until written, and only a cosh status writes.
     out["cosh_step"] = np.zeros(n, dtype=np.int32)
@@ -116,7 +117,7 @@ def flat_column(a: np.ndarray, shape: tuple[int, ...]) -> np.ndarray:
 
 
 def first_failure(status: np.ndarray, shape: tuple[int, ...],
-                  message: Any) -> Optional[ValueError]:
+                  message: Any) -> Optional[ScenarioError]:
     """The ValueError for the first scenario (C order) whose status is not
     ok, or None: it names the index and the words, and has the attributes
     ``index`` and ``status``."""
@@ -128,10 +129,8 @@ def first_failure(status: np.ndarray, shape: tuple[int, ...],
         return None
     index = tuple(int(i) for i in np.unravel_index(first, shape)) if shape else ()
     where = "" if not index else f" {index[0] if len(index) == 1 else index}"
-    error = ValueError(f"scenario{where}: {message(first)}")
-    error.index = index  # type: ignore[attr-defined]
-    error.status = Status.from_code(int(flat[first]))  # type: ignore[attr-defined]
-    return error
+    return ScenarioError(f"scenario{where}: {message(first)}", index,
+                         Status.from_code(int(flat[first])))
 
 
 class Evaluation:
@@ -448,10 +447,10 @@ def evaluate(
         the status ``missing_input``. Where Series with one index come in,
         that index is the evaluation's (and its frame's).
     errors
-        ``"raise"`` (default): a ``ValueError`` for the first scenario (in C
-        order) whose status is not ok, naming its index and the words of
-        :meth:`Evaluation.message`; it has attributes ``index`` and
-        ``status``. ``"mask"``: no exception; the six results are NaN where
+        ``"raise"`` (default): a :class:`ScenarioError` (a ``ValueError``)
+        for the first scenario (in C order) whose status is not ok, naming
+        its index and the words of :meth:`Evaluation.message`; it has
+        attributes ``index`` and ``status``. ``"mask"``: no exception; the six results are NaN where
         the status is not ok and the status says why.
     threads
         How many threads compute (the GIL is released): ``None`` chooses one

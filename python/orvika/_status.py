@@ -97,13 +97,13 @@ class StatusArray(np.ndarray):
 
     __module__ = "orvika"
 
-    def __eq__(self, other: Any) -> Any:  # type: ignore[override]
+    def __eq__(self, other: Any) -> Any:
         return np.equal(self.view(np.ndarray), _code_of(other))
 
-    def __ne__(self, other: Any) -> Any:  # type: ignore[override]
+    def __ne__(self, other: Any) -> Any:
         return np.not_equal(self.view(np.ndarray), _code_of(other))
 
-    __hash__ = None  # type: ignore[assignment]
+    __hash__ = None
 
     def names(self) -> np.ndarray:
         """The statuses' names, an object array of the same shape."""

@@ -1,5 +1,7 @@
 """evaluate follows numpy's broadcasting and dtype habits."""
 
+from typing import Any
+
 import numpy as np
 import pytest
 
@@ -7,7 +9,7 @@ import orvika
 from conftest import bits
 
 # One valid scenario by keyword; each case below replaces some values.
-BASE = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+BASE: dict[str, Any] = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             R_Rup=20.0, R_JB=18.5, R_x=18.5, Z1=-999.0)
 
 
