@@ -173,13 +173,22 @@ class Evaluation:
 
     __module__ = "orvika"
 
-    def __init__(self, results: dict[str, np.ndarray], inputs: dict[str, np.ndarray],
+    def __init__(self, results: dict[str, np.ndarray],
+                 inputs: Union[dict[str, np.ndarray], np.ndarray],
                  shape: tuple[int, ...], index: Optional[pd.Index] = None) -> None:
         self._results = results
-        # The 12 float32 record values as given (Z1 too), each broadcastable to shape.
-        self._inputs = inputs
+        # The 12 float32 record values as given (Z1 too), each broadcastable
+        # to shape; or, for one scenario, its record of 12 floats.
+        self._given = inputs
         self.shape: tuple[int, ...] = shape
         self.index: Optional[pd.Index] = index if len(shape) == 1 else None
+
+    @property
+    def _inputs(self) -> dict[str, np.ndarray]:
+        if isinstance(self._given, np.ndarray):
+            self._given = {name: self._given[k:k + 1].reshape(())
+                           for k, name in enumerate(RECORD_COLUMNS)}
+        return self._given
 
     # The results ---------------------------------------------------------------
 
@@ -361,6 +370,35 @@ class Evaluation:
                       state["index"])
 
 
+_SCALAR_TYPES = (float, np.float64, np.float32)
+_FIELDS = RESULT_COLUMNS + ("Z1", "status", "cosh_step", "cosh_argument")
+
+
+def _one_scenario(*values: Any) -> Optional[np.ndarray]:
+    """The 12 values as a float32 record when each is a plain number that
+    becomes float32 by one rounding (a float, or an int that float32 holds
+    exactly); None otherwise, for the general path."""
+    for v in values:
+        t = type(v)
+        if t is int:
+            if not -16777216 <= v <= 16777216:
+                return None
+        elif t not in _SCALAR_TYPES:
+            return None
+    return np.array(values, dtype=np.float32)
+
+
+def _evaluate_one(record: np.ndarray, errors: str) -> Evaluation:
+    """evaluate for one scenario of plain numbers: the same outcome, without
+    the arrays' machinery."""
+    result = Evaluation(dict(zip(_FIELDS, _orvika.evaluate_one(record))), record, ())
+    if errors == "raise" and result._results["status"] != 0:
+        error = first_failure(result._results["status"], (), result.message)
+        assert error is not None
+        raise error
+    return result
+
+
 def status_categorical(codes: np.ndarray) -> pd.Categorical:
     """uint8 status codes as a categorical of the names, the codes not copied."""
     return pd.Categorical.from_codes(codes.view(np.int8), categories=list(STATUS_NAMES))
@@ -465,6 +503,12 @@ def evaluate(
     Evaluation
         The results, the ``Z1`` used and the status, of the broadcast shape.
     """
+    if scenarios is None and period is None:
+        one = _one_scenario(PERIOD, M, F_RV, F_NM, Z_TOR, DIP, V_S30, F_VS,
+                            -999.0 if Z1 is None else Z1, R_Rup, R_JB, R_x)
+        if one is not None and (threads is None or type(threads) is int and threads in (1, -1)) \
+                and errors in ("raise", "mask"):
+            return _evaluate_one(one, errors)
     _checked_errors(errors)
     given = {"PERIOD": PERIOD, "M": M, "F_RV": F_RV, "F_NM": F_NM, "Z_TOR": Z_TOR, "DIP": DIP,
              "V_S30": V_S30, "F_VS": F_VS, "Z1": Z1, "R_Rup": R_Rup, "R_JB": R_JB, "R_x": R_x}

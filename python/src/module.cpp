@@ -140,6 +140,28 @@ void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<d
     if (poll.raised()) throw py::error_already_set();
 }
 
+// One scenario from its 12 float32 values in file order: the six results,
+// Z1, status, cosh_step and cosh_argument, each a 0-d array of its own (what
+// an Evaluation of one scenario holds), at the cost of a few allocations.
+py::tuple evaluate_one(const py::array_t<float, py::array::c_style>& record) {
+    if (record.size() != record_field_count) throw py::value_error("a record has 12 values");
+    ScenarioRecord r;
+    for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = record.data()[k];
+    const ScenarioOutcome o = evaluate_scenario(r);
+    const auto scalar = [](auto value) {
+        py::array_t<decltype(value)> a(std::vector<py::ssize_t>{});
+        *a.mutable_data() = value;
+        return a;
+    };
+    const WexResults& w = o.results;
+    return py::make_tuple(scalar(w.PSA_Ref), scalar(w.PSA), scalar(w.NL0), scalar(w.Tau),
+                          scalar(w.Sigma_N0), scalar(w.Total_Sigma), scalar(o.Z1),
+                          scalar(static_cast<std::uint8_t>(o.status)),
+                          scalar(o.status == ScenarioStatus::cosh_out_of_range
+                                     ? static_cast<std::int32_t>(o.cosh_step) : std::int32_t{0}),
+                          scalar(o.status == ScenarioStatus::cosh_out_of_range ? o.cosh_argument : 0.0f));
+}
+
 py::str message_for(FloatArray record, int status, int cosh_step, float cosh_argument) {
     if (record.size() != record_field_count) throw py::value_error("a record has 12 values");
     ScenarioRecord r;
@@ -176,6 +198,7 @@ PYBIND11_MODULE(_orvika, m) {
     });
     m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("decimals"), py::arg("threads"));
     m.def("scenario_message", &message_for);
+    m.def("evaluate_one", &evaluate_one);
     bind_report_files(m);
     bind_scenario_files(m);
     bind_motion_spread(m);
