@@ -89,10 +89,11 @@ def thread_count(threads: Optional[int], n: int) -> int:
 _RESULT_FIELDS = RESULT_COLUMNS + ("Z1",)
 
 
-def compute(columns: list[np.ndarray], n: int, threads: int,
-            period_decimal: bool = False) -> dict[str, np.ndarray]:
+def compute(columns: list[np.ndarray], n: int, threads: int, period_decimal: bool = False,
+            copies: Optional[list[Optional[np.ndarray]]] = None) -> dict[str, np.ndarray]:
     """The outcomes of n scenarios from 12 flat float32 columns (n values or
-    one): one contiguous array per field; ``PERIOD_decimal`` too if asked."""
+    one): one contiguous array per field; ``PERIOD_decimal`` too if asked;
+    each column into its array of ``copies`` where one is given."""
     out: dict[str, np.ndarray] = {name: np.empty(n, dtype=np.float32) for name in _RESULT_FIELDS}
     out["status"] = np.empty(n, dtype=np.uint8)
     # Zeroed pages cost nothing until written, and only a cosh status writes.
@@ -100,7 +101,8 @@ def compute(columns: list[np.ndarray], n: int, threads: int,
     out["cosh_argument"] = np.zeros(n, dtype=np.float32)
     decimal = np.empty(n, dtype=np.float64) if period_decimal else None
     _orvika.evaluate(columns, (*(out[k] for k in _RESULT_FIELDS), out["status"], out["cosh_step"],
-                               out["cosh_argument"], decimal), PERIOD_DECIMALS, threads)
+                               out["cosh_argument"], decimal), PERIOD_DECIMALS,
+                    copies if copies is not None else [None] * 12, threads)
     if decimal is not None:
         out["PERIOD_decimal"] = decimal
     return out
@@ -519,11 +521,17 @@ def evaluate(
     n = math.prod(shape)
     # A view wherever numpy can give one; the C++ gathers from the strides,
     # and takes a single value for every scenario.
-    results = compute([flat_column(a, shape) for a, _ in converted], n, thread_count(threads, n))
+    # The caller's own arrays may change later: the evaluation keeps copies,
+    # the whole ones made by the threads as they read them.
+    copies: list[Optional[np.ndarray]] = [
+        np.empty(n, dtype=np.float32) if not fresh and a.shape == shape and n > 1 else None
+        for a, fresh in converted]
+    results = compute([flat_column(a, shape) for a, _ in converted], n, thread_count(threads, n),
+                      copies=copies)
     for name in results:
         results[name] = results[name].reshape(shape)
-    # The caller's own arrays may change later: the evaluation keeps copies.
-    inputs = {name: a if fresh else a.copy() for name, (a, fresh) in zip(RECORD_COLUMNS, converted)}
+    inputs = {name: copy.reshape(shape) if copy is not None else a if fresh else a.copy()
+              for name, (a, fresh), copy in zip(RECORD_COLUMNS, converted, copies)}
     if index is not None and (len(shape) != 1 or len(index) != shape[0]):
         index = None
     result = Evaluation(results, inputs, shape, index)

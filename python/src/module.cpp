@@ -99,9 +99,10 @@ T* column_of(const py::handle& h, std::size_t n, const char* name) {
 // 0 for a broadcast scalar) or of one value for all, in file order. out: the
 // six results, Z1 (float32), status (uint8), cosh_step (int32),
 // cosh_argument (float32), each contiguous of n values, then PERIOD's decimal
-// (float64) or None; decimals: the table's periods as decimals (24 float64).
+// (float64) or None; decimals: the table's periods as decimals (24 float64);
+// copies: for each column None or an array of n float32 to copy it into.
 void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<double>& decimals,
-              unsigned threads) {
+              const py::list& copies, unsigned threads) {
     if (columns.size() != 12) throw py::value_error("evaluate needs 12 columns");
     if (out.size() != 11) throw py::value_error("evaluate needs 11 outputs");
     const auto n = static_cast<std::size_t>(py::reinterpret_borrow<py::array>(out[7]).size());
@@ -116,6 +117,10 @@ void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<d
         o.PERIOD_decimal = column_of<double>(out[10], n, "PERIOD_decimal");
         if (decimals.ndim() != 1 || decimals.shape(0) != coef_rows) throw py::value_error("24 decimals");
         o.table_decimals = decimals.data();
+    }
+    if (copies.size() != 12) throw py::value_error("evaluate needs 12 copies or None");
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (!copies[k].is_none()) o.record_copies[k] = column_of<float>(copies[k], n, "a copy");
     }
     RecordColumns record_columns;
     std::vector<py::array> held;  // alive until the work is done
@@ -196,7 +201,8 @@ PYBIND11_MODULE(_orvika, m) {
     m.def("model_step_statement", [](int step) {
         return std::string(model_step_statement(static_cast<ModelStep>(step)));
     });
-    m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("decimals"), py::arg("threads"));
+    m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("decimals"), py::arg("copies"),
+          py::arg("threads"));
     m.def("scenario_message", &message_for);
     m.def("evaluate_one", &evaluate_one);
     bind_report_files(m);
