@@ -276,7 +276,7 @@ class Evaluation:
         inputs = {name: np.broadcast_to(a, self.shape)[key] for name, a in self._inputs.items()}
         index = None
         if self.index is not None and len(shape) == 1:
-            index = self.index[key]
+            index = self.index[key[0] if isinstance(key, tuple) and len(key) == 1 else key]
         return Evaluation(results, inputs, shape, index)
 
     def __iter__(self) -> Iterator[Evaluation]:

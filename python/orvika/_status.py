@@ -83,9 +83,12 @@ STATUS_NAMES: tuple[str, ...] = tuple(s.value for s in _BY_CODE)
 
 
 def _code_of(other: Any) -> Any:
-    """A status or its name as its code; anything else as it is."""
+    """A status or its name as its code, a list or tuple of them as their
+    codes; anything else as it is."""
     if isinstance(other, str):
         return Status(other).code
+    if isinstance(other, (list, tuple)) and any(isinstance(x, str) for x in other):
+        return [_code_of(x) for x in other]
     return other
 
 
