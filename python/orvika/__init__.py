@@ -65,3 +65,9 @@ __all__ = [
     "run",
     "__version__",
 ]
+
+# Shown, and pickled, under the name users call them by.
+for _function in (coefficients, evaluate, evaluate_frame, evaluate_grid, spectrum, read_scenarios,
+                  read_report, write_report, run):
+    _function.__module__ = __name__
+del _function

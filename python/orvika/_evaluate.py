@@ -447,6 +447,17 @@ def evaluate(
     ``R_Rup`` below ``Z_TOR``), the default ``Z1`` where it is -999 or less,
     then the model. The bits are the program's.
 
+    Each value is a scalar, list, numpy array (masked too), pandas Series
+    (nullable dtypes too) or anything numpy turns into real numbers; all
+    broadcast together (numpy's rules) and become float32 by one
+    round-to-nearest cast, as ``np.float32(x)`` does. The program reads
+    decimal text with its own conversion, which agrees with this for every
+    ordinary number but can differ in the last bit for rare decimals that lie
+    almost exactly between two floats; :func:`orvika.read_scenarios` gives the
+    program's own floats. A missing value (NaN, masked, ``pd.NA``) in any
+    input but ``Z1`` gives the status ``missing_input``. Where Series with one
+    index come in, that index is the evaluation's (and its frame's).
+
     Parameters
     ----------
     PERIOD : s
@@ -474,18 +485,6 @@ def evaluate(
         Closest horizontal distance to the rupture's surface projection.
     R_x : km
         Site coordinate across the strike, negative on the footwall.
-
-        Each value is a scalar, list, numpy array (masked too), pandas
-        Series (nullable dtypes too) or anything numpy turns into real
-        numbers; all broadcast together (numpy's rules) and become float32 by
-        one round-to-nearest cast, as ``np.float32(x)`` does. The program
-        reads decimal text with its own conversion, which agrees with this
-        for every ordinary number but can differ in the last bit for rare
-        decimals that lie almost exactly between two floats;
-        :func:`orvika.read_scenarios` gives the program's own floats. A
-        missing value (NaN, masked, ``pd.NA``) in any input but ``Z1`` gives
-        the status ``missing_input``. Where Series with one index come in,
-        that index is the evaluation's (and its frame's).
     errors
         ``"raise"`` (default): a :class:`ScenarioError` (a ``ValueError``)
         for the first scenario (in C order) whose status is not ok, naming
