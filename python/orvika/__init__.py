@@ -26,6 +26,7 @@ codes -1 and -2), NL0 none, the deviations in natural-log units. Each
 function's docstring tells the rules it follows.
 """
 
+from orvika._errors import ScenarioError, ScenarioFileError
 from orvika._evaluate import (
     PERIOD_DECIMALS,
     PERIODS,
@@ -49,6 +50,8 @@ __all__ = [
     "REPORT_COLUMNS",
     "RESULT_COLUMNS",
     "Evaluation",
+    "ScenarioError",
+    "ScenarioFileError",
     "Status",
     "StatusArray",
     "coefficients",
@@ -62,6 +65,12 @@ __all__ = [
     "run",
     "__version__",
 ]
+
+# Shown, and pickled, under the name users call them by.
+for _function in (coefficients, evaluate, evaluate_frame, evaluate_grid, spectrum, read_scenarios,
+                  read_report, write_report, run):
+    _function.__module__ = __name__
+del _function
 
 from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
 __all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]

@@ -11,6 +11,7 @@ import numpy.typing as npt
 import pandas as pd
 
 from orvika import _orvika
+from orvika._errors import ScenarioError
 from orvika._inputs import RECORD_COLUMNS, as_float32, common_index, gather_columns
 from orvika._status import STATUS_NAMES, Status, StatusArray, status_array
 
@@ -40,7 +41,7 @@ def period_decimals(PERIOD: np.ndarray) -> np.ndarray:
     """float64 periods: the table's decimal where the float32 is one of
     :data:`PERIODS`, else the float32's own value (which casts back to it)."""
     p = np.asarray(PERIOD, dtype=np.float32)
-    out = p.astype(np.float64)
+    out: np.ndarray = p.astype(np.float64)
     at = np.searchsorted(PERIODS[_SORTED], p).clip(max=len(PERIODS) - 1)
     hit = PERIODS[_SORTED][at] == p
     out[hit] = PERIOD_DECIMALS[_SORTED][at[hit]]
@@ -88,18 +89,20 @@ def thread_count(threads: Optional[int], n: int) -> int:
 _RESULT_FIELDS = RESULT_COLUMNS + ("Z1",)
 
 
-def compute(columns: list[np.ndarray], n: int, threads: int,
-            period_decimal: bool = False) -> dict[str, np.ndarray]:
+def compute(columns: list[np.ndarray], n: int, threads: int, period_decimal: bool = False,
+            copies: Optional[list[Optional[np.ndarray]]] = None) -> dict[str, np.ndarray]:
     """The outcomes of n scenarios from 12 flat float32 columns (n values or
-    one): one contiguous array per field; ``PERIOD_decimal`` too if asked."""
-    out = {name: np.empty(n, dtype=np.float32) for name in _RESULT_FIELDS}
+    one): one contiguous array per field; ``PERIOD_decimal`` too if asked;
+    each column into its array of ``copies`` where one is given."""
+    out: dict[str, np.ndarray] = {name: np.empty(n, dtype=np.float32) for name in _RESULT_FIELDS}
     out["status"] = np.empty(n, dtype=np.uint8)
     # Zeroed pages cost nothing until written, and only a cosh status writes.
     out["cosh_step"] = np.zeros(n, dtype=np.int32)
     out["cosh_argument"] = np.zeros(n, dtype=np.float32)
     decimal = np.empty(n, dtype=np.float64) if period_decimal else None
     _orvika.evaluate(columns, (*(out[k] for k in _RESULT_FIELDS), out["status"], out["cosh_step"],
-                               out["cosh_argument"], decimal), PERIOD_DECIMALS, threads)
+                               out["cosh_argument"], decimal), PERIOD_DECIMALS,
+                    copies if copies is not None else [None] * 12, threads)
     if decimal is not None:
         out["PERIOD_decimal"] = decimal
     return out
@@ -116,7 +119,7 @@ def flat_column(a: np.ndarray, shape: tuple[int, ...]) -> np.ndarray:
 
 
 def first_failure(status: np.ndarray, shape: tuple[int, ...],
-                  message: Any) -> Optional[ValueError]:
+                  message: Any) -> Optional[ScenarioError]:
     """The ValueError for the first scenario (C order) whose status is not
     ok, or None: it names the index and the words, and has the attributes
     ``index`` and ``status``."""
@@ -128,10 +131,8 @@ def first_failure(status: np.ndarray, shape: tuple[int, ...],
         return None
     index = tuple(int(i) for i in np.unravel_index(first, shape)) if shape else ()
     where = "" if not index else f" {index[0] if len(index) == 1 else index}"
-    error = ValueError(f"scenario{where}: {message(first)}")
-    error.index = index  # type: ignore[attr-defined]
-    error.status = Status.from_code(int(flat[first]))  # type: ignore[attr-defined]
-    return error
+    return ScenarioError(f"scenario{where}: {message(first)}", index,
+                         Status.from_code(int(flat[first])))
 
 
 class Evaluation:
@@ -174,13 +175,22 @@ class Evaluation:
 
     __module__ = "orvika"
 
-    def __init__(self, results: dict[str, np.ndarray], inputs: dict[str, np.ndarray],
+    def __init__(self, results: dict[str, np.ndarray],
+                 inputs: Union[dict[str, np.ndarray], np.ndarray],
                  shape: tuple[int, ...], index: Optional[pd.Index] = None) -> None:
         self._results = results
-        # The 12 float32 record values as given (Z1 too), each broadcastable to shape.
-        self._inputs = inputs
+        # The 12 float32 record values as given (Z1 too), each broadcastable
+        # to shape; or, for one scenario, its record of 12 floats.
+        self._given = inputs
         self.shape: tuple[int, ...] = shape
         self.index: Optional[pd.Index] = index if len(shape) == 1 else None
+
+    @property
+    def _inputs(self) -> dict[str, np.ndarray]:
+        if isinstance(self._given, np.ndarray):
+            self._given = {name: self._given[k:k + 1].reshape(())
+                           for k, name in enumerate(RECORD_COLUMNS)}
+        return self._given
 
     # The results ---------------------------------------------------------------
 
@@ -266,7 +276,7 @@ class Evaluation:
         inputs = {name: np.broadcast_to(a, self.shape)[key] for name, a in self._inputs.items()}
         index = None
         if self.index is not None and len(shape) == 1:
-            index = self.index[key]
+            index = self.index[key[0] if isinstance(key, tuple) and len(key) == 1 else key]
         return Evaluation(results, inputs, shape, index)
 
     def __iter__(self) -> Iterator[Evaluation]:
@@ -362,6 +372,35 @@ class Evaluation:
                       state["index"])
 
 
+_SCALAR_TYPES = (float, np.float64, np.float32)
+_FIELDS = RESULT_COLUMNS + ("Z1", "status", "cosh_step", "cosh_argument")
+
+
+def _one_scenario(*values: Any) -> Optional[np.ndarray]:
+    """The 12 values as a float32 record when each is a plain number that
+    becomes float32 by one rounding (a float, or an int that float32 holds
+    exactly); None otherwise, for the general path."""
+    for v in values:
+        t = type(v)
+        if t is int:
+            if not -16777216 <= v <= 16777216:
+                return None
+        elif t not in _SCALAR_TYPES:
+            return None
+    return np.array(values, dtype=np.float32)
+
+
+def _evaluate_one(record: np.ndarray, errors: str) -> Evaluation:
+    """evaluate for one scenario of plain numbers: the same outcome, without
+    the arrays' machinery."""
+    result = Evaluation(dict(zip(_FIELDS, _orvika.evaluate_one(record))), record, ())
+    if errors == "raise" and result._results["status"] != 0:
+        error = first_failure(result._results["status"], (), result.message)
+        assert error is not None
+        raise error
+    return result
+
+
 def status_categorical(codes: np.ndarray) -> pd.Categorical:
     """uint8 status codes as a categorical of the names, the codes not copied."""
     return pd.Categorical.from_codes(codes.view(np.int8), categories=list(STATUS_NAMES))
@@ -408,6 +447,17 @@ def evaluate(
     ``R_Rup`` below ``Z_TOR``), the default ``Z1`` where it is -999 or less,
     then the model. The bits are the program's.
 
+    Each value is a scalar, list, numpy array (masked too), pandas Series
+    (nullable dtypes too) or anything numpy turns into real numbers; all
+    broadcast together (numpy's rules) and become float32 by one
+    round-to-nearest cast, as ``np.float32(x)`` does. The program reads
+    decimal text with its own conversion, which agrees with this for every
+    ordinary number but can differ in the last bit for rare decimals that lie
+    almost exactly between two floats; :func:`orvika.read_scenarios` gives the
+    program's own floats. A missing value (NaN, masked, ``pd.NA``) in any
+    input but ``Z1`` gives the status ``missing_input``. Where Series with one
+    index come in, that index is the evaluation's (and its frame's).
+
     Parameters
     ----------
     PERIOD : s
@@ -435,23 +485,11 @@ def evaluate(
         Closest horizontal distance to the rupture's surface projection.
     R_x : km
         Site coordinate across the strike, negative on the footwall.
-
-        Each value is a scalar, list, numpy array (masked too), pandas
-        Series (nullable dtypes too) or anything numpy turns into real
-        numbers; all broadcast together (numpy's rules) and become float32 by
-        one round-to-nearest cast, as ``np.float32(x)`` does. The program
-        reads decimal text with its own conversion, which agrees with this
-        for every ordinary number but can differ in the last bit for rare
-        decimals that lie almost exactly between two floats;
-        :func:`orvika.read_scenarios` gives the program's own floats. A
-        missing value (NaN, masked, ``pd.NA``) in any input but ``Z1`` gives
-        the status ``missing_input``. Where Series with one index come in,
-        that index is the evaluation's (and its frame's).
     errors
-        ``"raise"`` (default): a ``ValueError`` for the first scenario (in C
-        order) whose status is not ok, naming its index and the words of
-        :meth:`Evaluation.message`; it has attributes ``index`` and
-        ``status``. ``"mask"``: no exception; the six results are NaN where
+        ``"raise"`` (default): a :class:`ScenarioError` (a ``ValueError``)
+        for the first scenario (in C order) whose status is not ok, naming
+        its index and the words of :meth:`Evaluation.message`; it has
+        attributes ``index`` and ``status``. ``"mask"``: no exception; the six results are NaN where
         the status is not ok and the status says why.
     threads
         How many threads compute (the GIL is released): ``None`` chooses one
@@ -466,6 +504,12 @@ def evaluate(
     Evaluation
         The results, the ``Z1`` used and the status, of the broadcast shape.
     """
+    if scenarios is None and period is None:
+        one = _one_scenario(PERIOD, M, F_RV, F_NM, Z_TOR, DIP, V_S30, F_VS,
+                            -999.0 if Z1 is None else Z1, R_Rup, R_JB, R_x)
+        if one is not None and (threads is None or type(threads) is int and threads in (1, -1)) \
+                and errors in ("raise", "mask"):
+            return _evaluate_one(one, errors)
     _checked_errors(errors)
     given = {"PERIOD": PERIOD, "M": M, "F_RV": F_RV, "F_NM": F_NM, "Z_TOR": Z_TOR, "DIP": DIP,
              "V_S30": V_S30, "F_VS": F_VS, "Z1": Z1, "R_Rup": R_Rup, "R_JB": R_JB, "R_x": R_x}
@@ -476,11 +520,17 @@ def evaluate(
     n = math.prod(shape)
     # A view wherever numpy can give one; the C++ gathers from the strides,
     # and takes a single value for every scenario.
-    results = compute([flat_column(a, shape) for a, _ in converted], n, thread_count(threads, n))
+    # The caller's own arrays may change later: the evaluation keeps copies,
+    # the whole ones made by the threads as they read them.
+    copies: list[Optional[np.ndarray]] = [
+        np.empty(n, dtype=np.float32) if not fresh and a.shape == shape and n > 1 else None
+        for a, fresh in converted]
+    results = compute([flat_column(a, shape) for a, _ in converted], n, thread_count(threads, n),
+                      copies=copies)
     for name in results:
         results[name] = results[name].reshape(shape)
-    # The caller's own arrays may change later: the evaluation keeps copies.
-    inputs = {name: a if fresh else a.copy() for name, (a, fresh) in zip(RECORD_COLUMNS, converted)}
+    inputs = {name: copy.reshape(shape) if copy is not None else a if fresh else a.copy()
+              for name, (a, fresh), copy in zip(RECORD_COLUMNS, converted, copies)}
     if index is not None and (len(shape) != 1 or len(index) != shape[0]):
         index = None
     result = Evaluation(results, inputs, shape, index)

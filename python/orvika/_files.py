@@ -11,6 +11,7 @@ import numpy as np
 import pandas as pd
 
 from orvika import _orvika
+from orvika._errors import ScenarioFileError
 from orvika._evaluate import REPORT_COLUMNS, Evaluation, period_decimals
 from orvika._inputs import RECORD_COLUMNS
 from orvika._status import Status
@@ -43,7 +44,7 @@ def read_scenarios(path: PathLike) -> pd.DataFrame:
     Text is single bytes, as in the program: a byte above 127 is one
     character (Latin-1) in a message. Ctrl-C stops a long read.
 
-    Raises ``ValueError`` for a malformed record, with the program's message,
+    Raises :class:`orvika.ScenarioFileError` (a ``ValueError``) for a malformed record, with the program's message,
     the record and the position in it, the statement, and the line number in
     the file (also as the attribute ``lineno``); and for a file with no line
     at all (the program's end-of-file error).
@@ -52,9 +53,8 @@ def read_scenarios(path: PathLike) -> pd.DataFrame:
         records, error = _orvika.read_scenarios(f.fileno())
     if error is not None:
         message, line = error
-        exc = ValueError(f"{os.fspath(path)}, line {line}:\n{message}")
-        exc.lineno = line  # type: ignore[attr-defined]
-        raise exc
+        raise ScenarioFileError(f"{os.fspath(path)}, line {line}:\n{message}", line, None)
+    assert records is not None
     columns = {name: records[:, k] for k, name in enumerate(RECORD_COLUMNS)}
     columns["PERIOD"] = period_decimals(columns["PERIOD"])
     return pd.DataFrame(columns)
@@ -132,7 +132,7 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
 
     Returns the number of result lines written.
 
-    Raises ``ValueError`` where the program ends its run, after writing every
+    Raises :class:`orvika.ScenarioFileError` (a ``ValueError``) where the program ends its run, after writing every
     line before that point: for a rejected scenario (a period not in the table
     or a failed check) with the program's console message; for a malformed
     record, a scenario file with no line, or the cosh range, with the
@@ -162,9 +162,6 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
     if status == "finished":
         return int(lines)
     if status == "rejected":
-        exc = ValueError(message)
-    else:
-        exc = ValueError(f"{os.fspath(scenario_path)}, line {line}:\n{message}")
-        exc.lineno = line  # type: ignore[attr-defined]
-    exc.exit_status = exit_status  # type: ignore[attr-defined]
-    raise exc
+        raise ScenarioFileError(message, None, exit_status)
+    raise ScenarioFileError(f"{os.fspath(scenario_path)}, line {line}:\n{message}", line,
+                            exit_status)

@@ -88,7 +88,7 @@ def evaluate_grid(
                "flag_meanings": " ".join(STATUS_NAMES)})
     coords = {name: c for name, c in template.coords.items()}
     ds = xr.Dataset(data, coords=coords)
-    for name in ds.coords:
-        if name in _UNITS:
-            ds[name].attrs["units"] = _UNITS[str(name)]
+    for key in list(ds.coords):
+        if str(key) in _UNITS:
+            ds[key].attrs["units"] = _UNITS[str(key)]
     return ds

@@ -83,9 +83,12 @@ STATUS_NAMES: tuple[str, ...] = tuple(s.value for s in _BY_CODE)
 
 
 def _code_of(other: Any) -> Any:
-    """A status or its name as its code; anything else as it is."""
+    """A status or its name as its code, a list or tuple of them as their
+    codes; anything else as it is."""
     if isinstance(other, str):
         return Status(other).code
+    if isinstance(other, (list, tuple)) and any(isinstance(x, str) for x in other):
+        return [_code_of(x) for x in other]
     return other
 
 
@@ -97,13 +100,13 @@ class StatusArray(np.ndarray):
 
     __module__ = "orvika"
 
-    def __eq__(self, other: Any) -> Any:  # type: ignore[override]
+    def __eq__(self, other: Any) -> Any:
         return np.equal(self.view(np.ndarray), _code_of(other))
 
-    def __ne__(self, other: Any) -> Any:  # type: ignore[override]
+    def __ne__(self, other: Any) -> Any:
         return np.not_equal(self.view(np.ndarray), _code_of(other))
 
-    __hash__ = None  # type: ignore[assignment]
+    __hash__ = None
 
     def names(self) -> np.ndarray:
         """The statuses' names, an object array of the same shape."""

@@ -40,6 +40,11 @@ void scatter(const ScenarioRecord* records, const ScenarioOutcome* outcomes, std
             out.cosh_argument[at] = o.cosh_argument;
         }
     }
+    for (std::size_t k = 0; k < record_field_count; ++k) {
+        float* copy = out.record_copies[k];
+        if (copy == nullptr) continue;
+        for (std::size_t i = 0; i < count; ++i) copy[first + i] = records[i].*record_fields[k].member;
+    }
     if (out.PERIOD_decimal != nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
             const float p = records[i].PERIOD;

@@ -38,6 +38,9 @@ struct OutcomeColumns {
     float* cosh_argument = nullptr;
     double* PERIOD_decimal = nullptr;
     const double* table_decimals = nullptr;
+    // Where not null, a copy of that record column (n values): the inputs an
+    // Evaluation keeps, written while they are in the cache anyway.
+    std::array<float*, record_field_count> record_copies{};
 };
 
 // Scenarios [0, n) on up to `threads` threads (at least 1), the caller's among

@@ -99,9 +99,10 @@ T* column_of(const py::handle& h, std::size_t n, const char* name) {
 // 0 for a broadcast scalar) or of one value for all, in file order. out: the
 // six results, Z1 (float32), status (uint8), cosh_step (int32),
 // cosh_argument (float32), each contiguous of n values, then PERIOD's decimal
-// (float64) or None; decimals: the table's periods as decimals (24 float64).
+// (float64) or None; decimals: the table's periods as decimals (24 float64);
+// copies: for each column None or an array of n float32 to copy it into.
 void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<double>& decimals,
-              unsigned threads) {
+              const py::list& copies, unsigned threads) {
     if (columns.size() != 12) throw py::value_error("evaluate needs 12 columns");
     if (out.size() != 11) throw py::value_error("evaluate needs 11 outputs");
     const auto n = static_cast<std::size_t>(py::reinterpret_borrow<py::array>(out[7]).size());
@@ -116,6 +117,10 @@ void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<d
         o.PERIOD_decimal = column_of<double>(out[10], n, "PERIOD_decimal");
         if (decimals.ndim() != 1 || decimals.shape(0) != coef_rows) throw py::value_error("24 decimals");
         o.table_decimals = decimals.data();
+    }
+    if (copies.size() != 12) throw py::value_error("evaluate needs 12 copies or None");
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (!copies[k].is_none()) o.record_copies[k] = column_of<float>(copies[k], n, "a copy");
     }
     RecordColumns record_columns;
     std::vector<py::array> held;  // alive until the work is done
@@ -138,6 +143,28 @@ void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<d
         evaluate_columns(record_columns, n, o, threads, std::ref(poll));
     }
     if (poll.raised()) throw py::error_already_set();
+}
+
+// One scenario from its 12 float32 values in file order: the six results,
+// Z1, status, cosh_step and cosh_argument, each a 0-d array of its own (what
+// an Evaluation of one scenario holds), at the cost of a few allocations.
+py::tuple evaluate_one(const py::array_t<float, py::array::c_style>& record) {
+    if (record.size() != record_field_count) throw py::value_error("a record has 12 values");
+    ScenarioRecord r;
+    for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = record.data()[k];
+    const ScenarioOutcome o = evaluate_scenario(r);
+    const auto scalar = [](auto value) {
+        py::array_t<decltype(value)> a(std::vector<py::ssize_t>{});
+        *a.mutable_data() = value;
+        return a;
+    };
+    const WexResults& w = o.results;
+    return py::make_tuple(scalar(w.PSA_Ref), scalar(w.PSA), scalar(w.NL0), scalar(w.Tau),
+                          scalar(w.Sigma_N0), scalar(w.Total_Sigma), scalar(o.Z1),
+                          scalar(static_cast<std::uint8_t>(o.status)),
+                          scalar(o.status == ScenarioStatus::cosh_out_of_range
+                                     ? static_cast<std::int32_t>(o.cosh_step) : std::int32_t{0}),
+                          scalar(o.status == ScenarioStatus::cosh_out_of_range ? o.cosh_argument : 0.0f));
 }
 
 py::str message_for(FloatArray record, int status, int cosh_step, float cosh_argument) {
@@ -174,8 +201,10 @@ PYBIND11_MODULE(_orvika, m) {
     m.def("model_step_statement", [](int step) {
         return std::string(model_step_statement(static_cast<ModelStep>(step)));
     });
-    m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("decimals"), py::arg("threads"));
+    m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("decimals"), py::arg("copies"),
+          py::arg("threads"));
     m.def("scenario_message", &message_for);
+    m.def("evaluate_one", &evaluate_one);
     bind_report_files(m);
     bind_scenario_files(m);
     bind_motion_spread(m);

@@ -3,6 +3,8 @@ frame's status and PERIOD select and merge as pandas users expect."""
 
 from __future__ import annotations
 
+from typing import Any
+
 import pickle
 
 import numpy as np
@@ -13,7 +15,7 @@ import orvika
 from conftest import bits
 from orvika import Status
 
-BASE = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+BASE: dict[str, Any] = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             Z1=-999.0, R_Rup=20.0, R_JB=18.0, R_x=18.0)
 
 FIELDS = orvika.RESULT_COLUMNS + ("Z1", "status", "cosh_step", "cosh_argument")

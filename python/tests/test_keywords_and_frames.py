@@ -3,6 +3,8 @@ frame; nothing positional can put a value in the wrong place."""
 
 from __future__ import annotations
 
+from typing import Any
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -11,9 +13,9 @@ import orvika
 from conftest import bits
 
 # The scenario of the report that found the fault: its PSA is 0.899.
-ROW = dict(PERIOD=0.2, M=7.5, F_RV=1, F_NM=0, Z_TOR=2, DIP=30, V_S30=760, F_VS=0, Z1=300,
+ROW: dict[str, Any] = dict(PERIOD=0.2, M=7.5, F_RV=1, F_NM=0, Z_TOR=2, DIP=30, V_S30=760, F_VS=0, Z1=300,
            R_Rup=15.4, R_JB=10, R_x=12)
-PSA = np.float32(0.89919144)
+PSA = np.array(0.89919144, dtype=np.float32)
 
 CALLS = {
     "keywords": lambda: orvika.evaluate(**ROW),
@@ -37,7 +39,7 @@ def test_every_way_of_naming_the_values_gives_the_scenarios_psa(how):
 def test_values_in_record_order_are_no_call():
     # The record's order is not a call's: refused, not evaluated in the wrong slots.
     with pytest.raises(TypeError):
-        orvika.evaluate(*[ROW[c] for c in orvika.RECORD_COLUMNS])  # type: ignore[misc]
+        orvika.evaluate(*[ROW[c] for c in orvika.RECORD_COLUMNS])
 
 
 def test_period_is_a_deprecated_spelling_of_PERIOD():
@@ -90,7 +92,7 @@ def test_evaluate_of_a_frame_keeps_its_index():
 
 def test_evaluate_frame_raises_for_the_first_failing_row_when_asked():
     frame = pd.DataFrame([ROW, {**ROW, "R_JB": 20.0}, {**ROW, "M": np.nan}])
-    with pytest.raises(ValueError, match="^scenario 1: R_JB can not be greater than R_Rup$") as e:
+    with pytest.raises(orvika.ScenarioError, match="^scenario 1: R_JB can not be greater than R_Rup$") as e:
         orvika.evaluate_frame(frame, errors="raise")
     assert e.value.status == orvika.Status.r_jb_above_r_rup
     assert orvika.evaluate_frame(frame)["status"].tolist() == ["ok", "r_jb_above_r_rup",

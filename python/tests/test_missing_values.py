@@ -4,6 +4,8 @@ pandas users mean them."""
 
 from __future__ import annotations
 
+from typing import Any
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -12,7 +14,7 @@ import orvika
 from conftest import bits
 from orvika import Status
 
-BASE = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+BASE: dict[str, Any] = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             Z1=-999.0, R_Rup=20.0, R_JB=18.0, R_x=18.0)
 
 # Three scenarios, the second missing in the column under test, in every form.
@@ -58,7 +60,7 @@ def test_pandas_na_and_the_masked_constant_as_scalars():
 
 
 def test_raise_names_the_missing_value():
-    with pytest.raises(ValueError, match=r"^scenario 1: missing value \(NaN\) in R_JB$") as e:
+    with pytest.raises(orvika.ScenarioError, match=r"^scenario 1: missing value \(NaN\) in R_JB$") as e:
         orvika.evaluate(**{**BASE, "R_JB": [18.0, np.nan]})
     assert e.value.status == Status.missing_input
 

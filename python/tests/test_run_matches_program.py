@@ -6,6 +6,7 @@ from __future__ import annotations
 import os
 import subprocess
 from pathlib import Path
+from typing import Optional
 
 import pytest
 
@@ -23,10 +24,10 @@ def run_both(tmp_path: Path, scenarios: bytes):
     (tmp_path / "program").mkdir()
     program = run_program(tmp_path / "program", scenarios)
     (tmp_path / "in.txt").write_bytes(scenarios)
-    error = None
+    error: Optional[orvika.ScenarioFileError] = None
     try:
         orvika.run(tmp_path / "in.txt", tmp_path / "out.txt")
-    except ValueError as e:
+    except orvika.ScenarioFileError as e:
         error = e
     return program, (tmp_path / "out.txt").read_bytes(), error
 
@@ -162,7 +163,7 @@ def test_bytes_above_127_are_single_characters_in_the_programs_message(tmp_path,
     text = program.stderr.decode("latin-1").rstrip("\n")
     assert str(error).split(":\n", 1)[1] == text
     assert error.exit_status == 4 and error.lineno == line
-    with pytest.raises(ValueError) as caught:
+    with pytest.raises(orvika.ScenarioFileError) as caught:
         orvika.read_scenarios(tmp_path / "in.txt")
     assert str(caught.value).split(":\n", 1)[1] == text
     assert caught.value.lineno == error.lineno

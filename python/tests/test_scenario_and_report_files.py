@@ -66,7 +66,7 @@ def test_read_scenarios_reads_every_spelling_and_keeps_nulls(tmp_path, lines, wa
 def test_read_scenarios_raises_the_programs_read_errors(tmp_path, name):
     scenarios, line = RUN_TIME_ERRORS[name]
     program = run_program(tmp_path, scenarios)
-    with pytest.raises(ValueError) as caught:
+    with pytest.raises(orvika.ScenarioFileError) as caught:
         orvika.read_scenarios(tmp_path / "in.txt")
     assert str(caught.value) == f"{tmp_path / 'in.txt'}, line {line}:\n" + program.stderr.decode().rstrip("\n")
     assert caught.value.lineno == line
@@ -113,4 +113,4 @@ def test_read_report_names_the_malformed_line(tmp_path):
     (tmp_path / "bad.txt").write_bytes(b"\r\n".join(report))
     with pytest.raises(ValueError, match="^line 6: ") as caught:
         orvika.read_report(tmp_path / "bad.txt")
-    assert caught.value.lineno == 6
+    assert getattr(caught.value, "lineno") == 6

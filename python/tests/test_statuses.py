@@ -3,6 +3,8 @@ the interpreter."""
 
 from __future__ import annotations
 
+from typing import Any
+
 import subprocess
 import sys
 
@@ -12,7 +14,7 @@ import pytest
 import orvika
 from orvika import Status
 
-BASE = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+BASE: dict[str, Any] = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             R_Rup=20.0, R_JB=18.5, R_x=18.5, Z1=-999.0)
 
 STATUS_CASES = [
@@ -67,7 +69,7 @@ def test_raise_names_the_first_failing_scenario_and_the_programs_message(changes
             for k, v in BASE.items()}
     for k, v in changes.items():
         grid[k][1, 2] = v
-    with pytest.raises(ValueError) as caught:
+    with pytest.raises(orvika.ScenarioError) as caught:
         orvika.evaluate(**grid)
     assert str(caught.value) == f"scenario (1, 2): {message}"
     assert caught.value.index == (1, 2) and caught.value.status == status
@@ -91,7 +93,7 @@ def test_raise_names_the_first_failing_scenario_not_the_highest_status(scenarios
                                                                        message):
     columns = {k: [{**BASE, **changes}[k] for changes in scenarios] for k in BASE}
     assert orvika.evaluate(**columns, errors="mask").status.max() > status.code
-    with pytest.raises(ValueError) as caught:
+    with pytest.raises(orvika.ScenarioError) as caught:
         orvika.evaluate(**columns)
     assert str(caught.value) == f"scenario {first}: {message}"
     assert caught.value.index == (first,) and caught.value.status == status
