@@ -14,7 +14,7 @@ import numpy as np
 import numpy.typing as npt
 
 from orvika import _orvika
-from orvika._evaluate import _OUTCOME, RESULT_COLUMNS, Status, _as_float32, _cpu_count
+from orvika._evaluate import _OUTCOME, RESULT_COLUMNS, Status, _as_float32, _thread_count
 
 #: The radius of the sphere that geographic input is projected from (km).
 EARTH_RADIUS_KM: float = float(_orvika.earth_radius_km)
@@ -159,22 +159,6 @@ def rupture_distances(rupture: Rupture, east: Optional[npt.ArrayLike] = None,
     _orvika.rupture_distances(rupture._local(), np.ascontiguousarray(e).reshape(-1),
                               np.ascontiguousarray(n).reshape(-1), *out)
     return Distances(*(a.reshape(shape) for a in out))
-
-
-# Below this many sites per thread, starting a thread costs more than it saves.
-_SITES_PER_THREAD = 2048
-
-
-def _map_threads(threads: Optional[int], n: int) -> int:
-    if threads is None:
-        return max(1, min(_cpu_count(), n // _SITES_PER_THREAD))
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
-        raise TypeError(f"threads must be an int or None, not {type(threads).__name__}")
-    if threads == -1:
-        return _cpu_count()
-    if threads < 1:
-        raise ValueError(f"threads must be at least 1, or -1 for every CPU; got {threads}")
-    return int(threads)
 
 
 def _scalar(name: str, value: npt.ArrayLike) -> np.float32:
@@ -338,10 +322,10 @@ def _map_values(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenar
         e, nn = np.empty(n), np.empty(n)
         _orvika.local_east_north(rupture.lon, rupture.lat, lon.reshape(-1), lat.reshape(-1), e, nn)
         _orvika.motion_map(rupture._local(), scenario, e, nn, False, V_S30, *distances, outcomes,
-                           _map_threads(threads, n))
+                           _thread_count(threads, n))
     else:
         _orvika.motion_map(rupture._local(), scenario, x_axis, y_axis, True, V_S30, *distances, outcomes,
-                           _map_threads(threads, n))
+                           _thread_count(threads, n))
     values = {name: a.reshape(shape) for name, a in zip(("R_Rup", "R_JB", "R_x"), distances)}
     for name in RESULT_COLUMNS + ("Z1", "status"):
         values[name] = np.ascontiguousarray(outcomes[name]).reshape(shape)
