@@ -51,7 +51,9 @@ std::string rupture_problem_of(const val& r) {
 // {PERIOD, M, F_RV, F_NM, F_VS, Z1, V_S30} as floats; grid {eastFrom,
 // eastTo, eastCount, northFrom, northTo, northCount}. Gives the axes, the
 // distances, PSA, PSA_Ref, Total_Sigma and the status of every site, and the
-// site's message where its status is not ok (the first such one).
+// site's message where its status is not ok (the first such one); with
+// scenario.quantile (a probability) the motion exceeded with probability
+// 1 - quantile, with scenario.level (g) the probability of exceeding it.
 val ground_motion_map(const val& rupture, const val& scenario, const val& grid) {
     const Rupture r = rupture_of(rupture);
     const MapScenario s{scenario["PERIOD"].as<float>(), scenario["M"].as<float>(), scenario["F_RV"].as<float>(),
@@ -89,6 +91,16 @@ val ground_motion_map(const val& rupture, const val& scenario, const val& grid) 
     out.set("Total_Sigma", typed_copy("Float32Array", Total_Sigma));
     out.set("status", typed_copy("Uint8Array", status));
     out.set("message", message);
+    if (scenario.hasOwnProperty("quantile")) {
+        std::vector<float> q(n);
+        quantile_map(outcomes, scenario["quantile"].as<double>(), q);
+        out.set("quantile", typed_copy("Float32Array", q));
+    }
+    if (scenario.hasOwnProperty("level")) {
+        std::vector<float> e(n);
+        exceedance_map(outcomes, scenario["level"].as<float>(), e);
+        out.set("exceedance", typed_copy("Float32Array", e));
+    }
     return out;
 }
 
