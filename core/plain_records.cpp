@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include <orvika/report_format.hpp>
@@ -36,13 +37,35 @@ struct ResultsPort : LinePort {
 
 constexpr std::uint64_t all_fields = (std::uint64_t{1} << record_field_count) - 1;
 
+// Every result line has the same width, and a plain record takes 24 bytes of
+// its line at the least.
+constexpr std::size_t most_results_bytes(std::size_t line_bytes) {
+    return (line_bytes / 24 + 1) * result_line_width;
+}
+
+bool room_for_results(RecordChunk& chunk) noexcept {
+    try {
+        chunk.results.reserve(most_results_bytes(chunk.lines.size()));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 }  // namespace
 
-void handle_plain_records(RecordChunk& chunk) {
+void reserve_chunk(RecordChunk& chunk) {
+    chunk.lines.reserve(record_chunk_bytes);
+    chunk.results.reserve(most_results_bytes(record_chunk_bytes));
+}
+
+void handle_plain_records(RecordChunk& chunk) noexcept {
     chunk.results.clear();
-    // Every result line has the same width, and a plain record takes 24 bytes
-    // of its line at the least, so this is room enough.
-    chunk.results.reserve((chunk.lines.size() / 24 + 1) * result_line_width);
+    if (!room_for_results(chunk)) {
+        chunk.plain_records = 0;  // the one-by-one loop takes the lines
+        chunk.plain_bytes = 0;
+        return;
+    }
     ResultsPort out(chunk.results);
 
     ScenarioRecord record;
@@ -62,7 +85,7 @@ void handle_plain_records(RecordChunk& chunk) {
         const std::string_view line(at, static_cast<std::size_t>((cr != nullptr ? cr : line_end) - at));
         const LineReadResult read = read_free_values(line, 2, targets);
         if (read.read.status != ReadResult::Status::done || read.assigned != all_fields) break;
-        const ScenarioOutcome outcome = evaluate_scenario(record);
+        const ScenarioOutcome outcome = evaluate_scenario(record, NanInputs::as_numbers);
         if (outcome.status != ScenarioStatus::ok) break;
         record.Z1 = outcome.Z1;  // the store keeps the default
         write_result_line(out, record, outcome.results, driver_place::result_line);

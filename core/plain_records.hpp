@@ -21,8 +21,8 @@
 
 namespace orvika {
 
-// About this much of the scenario file goes in a chunk: its whole lines that
-// end within this many bytes, or its first line when that is longer. Some
+// At most this much of the scenario file goes in a chunk: its whole lines
+// that end within this many bytes (a longer line is read on its own). Some
 // hundreds of records: handing a chunk out costs little beside its work.
 inline constexpr std::size_t record_chunk_bytes = 32 * 1024;
 
@@ -38,8 +38,15 @@ struct RecordChunk {
     bool all_plain() const { return plain_bytes == lines.size(); }
 };
 
+// Room in the chunk for the lines of a take_ahead of record_chunk_bytes and
+// for their result lines, so that nothing is allocated when it is filled and
+// handled. Throws std::bad_alloc.
+void reserve_chunk(RecordChunk& chunk);
+
 // Handles the chunk's lines in order up to the first that is not a plain
 // record (or the end): fills results, plain_records, plain_bytes and last.
-void handle_plain_records(RecordChunk& chunk);
+// Where the result lines cannot have the memory they need, none of the lines
+// is taken as plain.
+void handle_plain_records(RecordChunk& chunk) noexcept;
 
 }  // namespace orvika

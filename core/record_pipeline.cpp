@@ -1,7 +1,9 @@
 #include "core/record_pipeline.hpp"
 
-#include <deque>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <orvika/report_format.hpp>
 
@@ -18,6 +20,39 @@ bool takes_lines_ahead(const LinePort& port) {
     return port.position != nullptr && port.take_ahead != nullptr && port.move_to != nullptr;
 }
 
+// The chunks handed out, in file order, the first at the read position: a
+// ring over as many places as there are chunks, so that it never allocates.
+class ChunksAhead {
+public:
+    explicit ChunksAhead(std::size_t places) : ring_(places) {}
+    bool empty() const { return count_ == 0; }
+    RecordChunk* front() const { return ring_[first_]; }
+    RecordChunk* back() const { return ring_[(first_ + count_ - 1) % ring_.size()]; }
+    void push_back(RecordChunk* chunk) { ring_[(first_ + count_++) % ring_.size()] = chunk; }
+    void pop_front() {
+        first_ = (first_ + 1) % ring_.size();
+        --count_;
+    }
+
+private:
+    std::vector<RecordChunk*> ring_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+// Lines ahead from `from` into the chunk; false, with none taken, where the
+// port has none to give or not the memory to give them.
+bool take_lines(LinePort& scenarios, std::uint64_t from, RecordChunk& chunk) noexcept {
+    chunk.start = from;
+    chunk.lines.clear();
+    try {
+        return scenarios.take_ahead(scenarios, from, record_chunk_bytes, chunk.lines);
+    } catch (const std::bad_alloc&) {
+        chunk.lines.clear();
+        return false;
+    }
+}
+
 // Chunks of the lines after the read position are handed out in file order,
 // and each chunk's result lines go to the report through the report's port,
 // line by line as the one-by-one loop writes them, with the read position
@@ -25,33 +60,37 @@ bool takes_lines_ahead(const LinePort& port) {
 // record, the store is set as those records leave it and the one-by-one loop
 // takes over, record by record, until a record ends where a chunk handed out
 // begins (its work holds) or where none does (new chunks start there).
+// Where the port gives no lines ahead (a line longer than a chunk, the end of
+// the input, a failed read, a port that cannot now), the one-by-one loop
+// reads on until it has passed a chunk's length beyond that place, and lines
+// are taken ahead again from there.
 void run_records_in_chunks(LinePort& scenarios, LinePort& report, ScenarioRecord& store,
-                           RecordWorkers& workers, FilePairEnd& end) {
-    std::deque<RecordChunk*> ahead;  // handed out, in file order, the first at the read position
-    bool lines_left = true;
+                           RecordWorkers& workers, ChunksAhead& ahead, FilePairEnd& end) {
+    bool taking = true;
+    std::uint64_t refused_at = 0;
     const auto give_back_all = [&] {
-        for (RecordChunk* chunk : ahead) workers.give_back(chunk);
-        ahead.clear();
+        for (; !ahead.empty(); ahead.pop_front()) workers.give_back(ahead.front());
     };
     for (;;) {
-        while (lines_left) {
+        while (taking) {
             RecordChunk* chunk = workers.take_free();
             if (chunk == nullptr) break;
-            chunk->start = ahead.empty() ? scenarios.position(scenarios) : ahead.back()->end();
-            chunk->lines.clear();
-            if (!scenarios.take_ahead(scenarios, chunk->start, record_chunk_bytes, chunk->lines)) {
+            const std::uint64_t from = ahead.empty() ? scenarios.position(scenarios) : ahead.back()->end();
+            if (!take_lines(scenarios, from, *chunk)) {
                 workers.give_back(chunk);
-                lines_left = false;
+                taking = false;
+                refused_at = from;
                 break;
             }
             workers.hand_out(chunk);
             ahead.push_back(chunk);
         }
         if (ahead.empty()) {
-            // Nothing more to take ahead: the end of the file, or a read that
-            // failed, lies at the read position.
-            run_records_one_by_one(scenarios, report, store, end);
-            return;
+            do {
+                if (!next_record(scenarios, report, store, end)) return;
+            } while (scenarios.position(scenarios) < refused_at + record_chunk_bytes);
+            taking = true;
+            continue;
         }
         RecordChunk* chunk = ahead.front();
         ahead.pop_front();
@@ -86,11 +125,18 @@ void run_records_in_chunks(LinePort& scenarios, LinePort& report, ScenarioRecord
 
 void run_records(LinePort& scenarios, LinePort& report, ScenarioRecord& store, RecordWorkers* workers,
                  FilePairEnd& end) {
-    if (workers == nullptr || workers->threads() == 0 || !takes_lines_ahead(scenarios)) {
-        run_records_one_by_one(scenarios, report, store, end);
-        return;
+    if (workers != nullptr && workers->threads() != 0 && takes_lines_ahead(scenarios)) {
+        std::optional<ChunksAhead> ahead;
+        try {
+            ahead.emplace(workers->chunks());
+        } catch (const std::bad_alloc&) {
+        }
+        if (ahead) {
+            run_records_in_chunks(scenarios, report, store, *workers, *ahead, end);
+            return;
+        }
     }
-    run_records_in_chunks(scenarios, report, store, *workers, end);
+    run_records_one_by_one(scenarios, report, store, end);
 }
 
 }  // namespace orvika

@@ -52,7 +52,7 @@ def plot_attenuation(path: Path) -> None:
     for period, style in [(0.2, "-"), (1.0, "--")]:
         for V_S30, colour in [(760.0, "tab:brown"), (270.0, "tab:olive")]:
             # One call for the whole curve: broadcasting over distance.
-            res = orvika.evaluate(period, M=7.0, F_RV=0.0, F_NM=0.0, Z_TOR=0.0, DIP=90.0,
+            res = orvika.evaluate(PERIOD=period, M=7.0, F_RV=0.0, F_NM=0.0, Z_TOR=0.0, DIP=90.0,
                                   V_S30=V_S30, F_VS=0.0, R_Rup=distance, R_JB=distance,
                                   R_x=distance)
             ax.plot(distance, res.PSA, style, color=colour,

@@ -9,11 +9,18 @@
 #include "core/write_all.hpp"
 
 namespace orvika::detail {
+
+bool write_out_piece(const Channel& channel, int fd, std::size_t count) {
+    if (channel.regular) return write_all(fd, channel.buffer, count);
+    WaitOnOthers wait(fd);
+    return write_all(fd, channel.buffer, count);
+}
+
 namespace {
 
 void write_out(Channel& channel, const Place& place) {
     if (channel.buffered == 0) return;
-    if (!write_all(channel.fd, channel.buffer, channel.buffered)) {
+    if (!write_out_piece(channel, channel.fd, channel.buffered)) {
         // The piece cannot be written: drop it, so the close that ends the run
         // does not meet the same failure and report it a second time.
         const int error = errno;

@@ -49,9 +49,10 @@ struct LinePort {
     // Optional, for a reader that works on lines ahead of the read position
     // (the record workers): `position` is where the next line starts;
     // `take_ahead` appends the whole lines from `from` (the position or the
-    // end of lines taken before) on, about `max_bytes` of them but at least
-    // one, each with its line end, and false with nothing appended when it
-    // has none to give there (the input ends, a read fails, or the port
+    // end of lines taken before) on that end within `max_bytes` of it, each
+    // with its line end (the input's last line needs none), and false with
+    // nothing appended when it has none to give there (the input ends, a
+    // read fails, the line there is longer than `max_bytes`, or the port
     // cannot take lines ahead safely right now); `move_to` moves the position
     // forward over lines taken, to the start of one of them or the end of the
     // last. Taking lines ahead moves nothing: the next read_line still

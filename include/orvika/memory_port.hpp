@@ -50,15 +50,14 @@ struct MemoryPort : LinePort {
         const std::string_view in = static_cast<MemoryPort&>(port).input;
         if (from >= in.size()) return false;
         const std::string_view rest = in.substr(static_cast<std::size_t>(from));
-        // The whole lines that end within max_bytes, or the first line when it is longer.
-        std::size_t end = rest.size() <= max_bytes ? rest.size() : rest.rfind('\n', max_bytes - 1);
-        if (end == std::string_view::npos) {
-            end = rest.find('\n');
-            end = end == std::string_view::npos ? rest.size() : end + 1;
-        } else if (end != rest.size()) {
-            ++end;
+        // The whole lines that end within max_bytes (the last line needs no end).
+        if (rest.size() <= max_bytes) {
+            out.append(rest);
+            return true;
         }
-        out.append(rest.substr(0, end));
+        const std::size_t lf = max_bytes == 0 ? std::string_view::npos : rest.rfind('\n', max_bytes - 1);
+        if (lf == std::string_view::npos) return false;
+        out.append(rest.substr(0, lf + 1));
         return true;
     }
 

@@ -7,7 +7,7 @@ import orvika
 from conftest import bits
 
 # One valid scenario by keyword; each case below replaces some values.
-BASE = dict(period=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+BASE = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             R_Rup=20.0, R_JB=18.5, R_x=18.5, Z1=-999.0)
 
 
@@ -21,7 +21,7 @@ SHAPE_CASES = [
     ({}, ()),
     ({"M": [5.0, 6.0, 7.0]}, (3,)),
     ({"M": np.array([5.0, 6.0, 7.0]), "R_Rup": np.array([[20.0], [40.0]])}, (2, 3)),
-    ({"period": orvika.PERIODS, "V_S30": np.array([[270.0], [760.0]])}, (2, 24)),
+    ({"PERIOD": orvika.PERIODS, "V_S30": np.array([[270.0], [760.0]])}, (2, 24)),
     ({"M": np.full((2, 1, 4), 6.0), "R_x": np.array([-5.0, 5.0, 9.0, 12.0])}, (2, 1, 4)),
     ({"M": [6.0], "R_x": [-5.0, 5.0, 9.0]}, (3,)),
     ({"M": np.array([[[7.0]]]), "R_Rup": [[20.0], [40.0]], "R_x": [1.0, 2.0, 3.0]}, (1, 2, 3)),
@@ -103,13 +103,16 @@ def test_bad_options_are_refused(options, error):
         orvika.evaluate(**BASE, **options)
 
 
-def test_inputs_are_not_changed_and_results_are_read_only():
+def test_inputs_are_not_changed_and_results_are_ordinary_writable_arrays():
     m = np.array([5.0, 6.0])
     before = m.copy()
     res = orvika.evaluate(**{**BASE, "M": m})
     np.testing.assert_array_equal(m, before)
-    with pytest.raises(ValueError):
-        res.PSA[0] = 1.0
+    for name in orvika.RESULT_COLUMNS + ("Z1",):
+        a = getattr(res, name)
+        assert type(a) is np.ndarray and a.flags.writeable and a.flags.c_contiguous, name
+    res.PSA[0] = 1.0
+    assert res.PSA[0] == 1.0 and res.to_frame()["PSA"][0] == 1.0
 
 
 def test_default_z1_is_the_programs_and_is_what_the_results_show():
