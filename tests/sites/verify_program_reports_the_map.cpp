@@ -150,7 +150,7 @@ TEST(SitesTool, verify_each_refusal_leaves_no_file) {
         {with({"--rupture", "0,0,0,45,2,10,10", "--M", "7", "--F_RV", "1", "--F_NM", "0", "--V_S30", "760",
                "--F_VS", "0", "--periods", "0.2,0.015"},
               false),
-         "the program would not take the record for site 1, PERIOD 0.015: *  0.015-sec period is not in ORVIKA model."},
+         "the program would not take the record for site 1, PERIOD 0.015: * 0.015-sec period is not in ORVIKA model."},
         {with({"--rupture", "0,0,0,45,2,10,10", "--M", "7", "--F_RV", "1", "--F_NM", "1", "--V_S30", "760",
                "--F_VS", "0", "--periods", "0.2"},
               false),
