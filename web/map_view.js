@@ -41,8 +41,8 @@ const mapFields = [
 const mapQuantities = [
   ["PSA", "median PSA at the site", "g", "log"],
   ["PSA_Ref", "median PSA on reference rock", "g", "log"],
-  ["quantile", "PSA at the chosen percentile", "g", "log"],
-  ["exceedance", "probability of exceeding the level", "", "linear"],
+  ["quantile", "PSA at the percentile p (the p field)", "g", "log"],
+  ["exceedance", "P(PSA > level) (the level field)", "", "linear"],
   ["Total_Sigma", "total standard deviation of ln PSA", "", "linear"],
   ["R_Rup", "R_Rup, distance to the rupture", "km", "linear"],
   ["R_JB", "R_JB, distance to its surface projection", "km", "linear"],
@@ -73,14 +73,17 @@ registerView({
       `<input id="${f.id}" type="text" inputmode="decimal" spellcheck="false" autocomplete="off" value="${f.value}" aria-describedby="${f.id}-message">` +
       `<input id="${f.id}-slider" class="slider" type="range" min="${f.slider[0]}" max="${f.slider[1]}" step="${f.slider[2]}" tabindex="-1" aria-label="${f.name} (${f.unit}) slider">` +
       `<span id="${f.id}-message" class="field-message"></span></div>`;
+    const figure = document.createElement("div");
+    figure.id = "map-figure";
+    $("plot").append(figure);
     panel.innerHTML = `<fieldset class="map-fields"><legend>Rupture and map</legend>${mapFields.map(field).join("")}` +
       '<div class="field"><label for="map-sites">sites on each side</label><select id="map-sites">' +
       ["51", "101", "201", "301"].map((n) => `<option value="${n}"${n === "201" ? " selected" : ""}>${n}</option>`).join("") + "</select></div>" +
       '<div class="field"><label for="map-quantity">colour by</label><select id="map-quantity">' +
-      mapQuantities.map(([v, t]) => `<option value="${v}">${t}</option>`).join("") + "</select></div></fieldset>" +
-      '<div class="map-area"><canvas id="map-canvas" tabindex="0" role="img" aria-label="the map"></canvas>' +
+      mapQuantities.map(([v, t]) => `<option value="${v}">${t}</option>`).join("") + "</select></div></fieldset>";
+    figure.innerHTML = '<div class="map-area"><canvas id="map-canvas" tabindex="0" role="img" aria-label="the map"></canvas>' +
       '<svg id="map-bar" role="img" aria-label="the colour bar"></svg></div>' +
-      '<p id="map-legend" class="map-legend"></p><div id="map-readout" class="readout" role="status" hidden></div>' +
+      '<p id="map-legend" class="map-legend"></p><div id="map-readout" class="readout map-readout" role="status"></div>' +
       '<p id="map-status" class="map-status" role="status"></p>';
     this.ctx = ctx;
     this.worker = null;
@@ -102,7 +105,8 @@ registerView({
     for (const id of ["map-sites", "map-quantity"]) $(id).addEventListener("change", () => ctx.changed());
     const canvas = $("map-canvas");
     canvas.addEventListener("pointermove", (e) => this.hover(e));
-    canvas.addEventListener("pointerleave", () => { $("map-readout").hidden = true; });
+    canvas.addEventListener("pointerleave", () => this.hover(null));
+    this.hover(null);
     canvas.addEventListener("click", (e) => this.open(e));
   },
   state() {
@@ -124,6 +128,21 @@ registerView({
   },
   readout: () => [],
   xText: () => "",
+
+  // Every site of the map drawn: its place, distances, results, the value
+  // coloured and its status, each float as the shortest decimal of it.
+  exportCsv() {
+    const m = this.map;
+    if (!m) return;
+    const values = this.values();
+    const nx = m.east.length;
+    const lines = [`east,north,R_Rup,R_JB,R_x,PSA_Ref,PSA,Total_Sigma,${m.quantity},status`];
+    for (let k = 0; k < values.length; ++k) {
+      const floats = [m.R_Rup[k], m.R_JB[k], m.R_x[k], m.PSA_Ref[k], m.PSA[k], m.Total_Sigma[k], values[k]].map(exactFloat);
+      lines.push([String(m.east[k % nx]), String(m.north[Math.floor(k / nx)]), ...floats, String(m.status[k])].join(","));
+    }
+    download(lines.join("\n") + "\n", "orvika-map.csv", "text/csv");
+  },
 
   // The fields as read, or the first one that does not read.
   fields() {
@@ -151,13 +170,19 @@ registerView({
     const count = Number($("map-sites").value);
     const grid = { eastFrom: -v.reach, eastTo: v.reach, eastCount: count, northFrom: -v.reach, northTo: v.reach, northCount: count };
     const quantity = $("map-quantity").value;
-    const p = ctx.options.percentiles === "chosen" && ctx.options.p > 0 && ctx.options.p < 100 ? ctx.options.p : 84;
+    const p = ctx.options.p > 0 && ctx.options.p < 100 ? ctx.options.p : 84;
     const level = ctx.options.level > 0 ? ctx.options.level : Math.fround(0.2);
     const asked = { PERIOD: ctx.options.period, M: scenario.M, F_RV: scenario.F_RV, F_NM: scenario.F_NM, F_VS: scenario.F_VS, Z1: scenario.Z1, V_S30: scenario.V_S30 };
     if (quantity === "quantile") asked.quantile = p / 100;
     if (quantity === "exceedance") asked.level = level;
     const key = JSON.stringify([rupture, asked, grid, quantity]);
-    if (this.map && this.map.key === key) return;
+    if (this.map && this.map.key === key) {
+      // The map drawn is the one asked for (a field put back as it was).
+      this.pending = null;
+      $("map-status").textContent = this.map.statusText;
+      document.body.dataset.map = "drawn";
+      return;
+    }
     if (!this.worker) {
       const source = URL.createObjectURL(new Blob([
         `"use strict";var _scriptDir=undefined;var createOrvika=${createOrvika.toString()};(${mapWorker.toString()})();`,
@@ -184,8 +209,9 @@ registerView({
     this.map = { ...asked, ...answer.map, milliseconds: answer.milliseconds };
     this.draw();
     const sites = this.map.east.length * this.map.north.length;
-    $("map-status").textContent = `${sites.toLocaleString("en")} sites in ${answer.milliseconds.toFixed(1)} ms (Web Worker)` +
+    this.map.statusText = `${sites.toLocaleString("en")} sites in ${answer.milliseconds.toFixed(1)} ms (Web Worker)` +
       (answer.map.message ? `; where the program would not take a site: ${answer.map.message}` : "");
+    $("map-status").textContent = this.map.statusText;
     $("map-status").dataset.milliseconds = String(answer.milliseconds);
     document.body.dataset.map = "drawn";
   },
@@ -351,8 +377,11 @@ registerView({
   },
 
   hover(e) {
-    const k = this.siteAt(e);
-    if (k < 0) { $("map-readout").hidden = true; return; }
+    const k = e ? this.siteAt(e) : -1;
+    if (k < 0) {
+      $("map-readout").textContent = "Point at a site to read it; click it to open its spectrum.";
+      return;
+    }
     const m = this.map, nx = m.east.length;
     const v = this.values()[k];
     const [, text, unit] = mapQuantities.find(([q]) => q === m.quantity);
@@ -363,7 +392,6 @@ registerView({
       `${text}: ${shown(v)}${unit ? " " + unit : ""}`,
       "click: this site's spectrum",
     ].map((l) => `<div>${escapeHtml(l)}</div>`).join("");
-    $("map-readout").hidden = false;
   },
 
   open(e) {
