@@ -104,10 +104,30 @@ registerView({
     }
     for (const id of ["map-sites", "map-quantity"]) $(id).addEventListener("change", () => ctx.changed());
     const canvas = $("map-canvas");
-    canvas.addEventListener("pointermove", (e) => this.hover(e));
-    canvas.addEventListener("pointerleave", () => this.hover(null));
-    this.hover(null);
-    canvas.addEventListener("click", (e) => this.open(e));
+    canvas.addEventListener("pointermove", (e) => this.showSite(this.siteAt(e)));
+    canvas.addEventListener("pointerleave", () => this.showSite(this.cursor));
+    this.showSite(-1);
+    canvas.addEventListener("click", (e) => this.open(this.siteAt(e)));
+    // From the keyboard: the arrows walk a cursor over the sites (a tenth of
+    // the map with Shift), Enter opens the site's spectrum, Escape leaves.
+    canvas.addEventListener("keydown", (e) => {
+      if (!this.map) return;
+      const nx = this.map.east.length, ny = this.map.north.length;
+      const step = e.shiftKey ? Math.max(1, Math.round(nx / 10)) : 1;
+      const moves = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, step], ArrowDown: [0, -step] };
+      if (e.key === "Enter" && this.cursor >= 0) return this.open(this.cursor);
+      if (e.key === "Escape") { this.cursor = -1; this.draw(); return this.showSite(-1); }
+      if (!(e.key in moves)) return;
+      e.preventDefault();
+      const at = this.cursor >= 0 ? this.cursor : Math.floor(ny / 2) * nx + Math.floor(nx / 2);
+      const i = Math.min(nx - 1, Math.max(0, (at % nx) + moves[e.key][0]));
+      const j = Math.min(ny - 1, Math.max(0, Math.floor(at / nx) + moves[e.key][1]));
+      this.cursor = j * nx + i;
+      this.draw();
+      this.showSite(this.cursor);
+    });
+    canvas.addEventListener("blur", () => { if (this.cursor >= 0) { this.cursor = -1; this.draw(); } });
+    this.cursor = -1;
   },
   state() {
     return mapFields.map((f) => [f.key, $(f.id).value]).concat([["mq", $("map-quantity").value], ["mc", $("map-sites").value]]);
@@ -207,7 +227,9 @@ registerView({
       return;
     }
     this.map = { ...asked, ...answer.map, milliseconds: answer.milliseconds };
+    if (this.cursor >= this.map.R_Rup.length) this.cursor = -1;
     this.draw();
+    if (this.cursor >= 0) this.showSite(this.cursor);
     const sites = this.map.east.length * this.map.north.length;
     this.map.statusText = `${sites.toLocaleString("en")} sites in ${answer.milliseconds.toFixed(1)} ms (Web Worker)` +
       (answer.map.message ? `; where the program would not take a site: ${answer.map.message}` : "");
@@ -274,6 +296,14 @@ registerView({
     g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
     this.drawRupture(g, frame);
     this.drawAxes(g, frame);
+    if (this.cursor >= 0 && this.cursor < nx * ny) {
+      const x = frame.px(m.east[this.cursor % nx]), y = frame.py(m.north[Math.floor(this.cursor / nx)]);
+      g.strokeStyle = "#000";
+      g.lineWidth = 2;
+      g.beginPath();
+      g.arc(x, y, 6, 0, 2 * Math.PI);
+      g.stroke();
+    }
     this.drawBar(text, unit);
     const style = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" }[`${this.ctx.scenario.F_RV} ${this.ctx.scenario.F_NM}`] || "";
     const what = m.quantity === "quantile" ? `the ${shown(m.p)}th percentile of PSA` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : m.quantity;
@@ -376,10 +406,9 @@ registerView({
     return i >= 0 && i < nx && j >= 0 && j < ny ? j * nx + i : -1;
   },
 
-  hover(e) {
-    const k = e ? this.siteAt(e) : -1;
-    if (k < 0) {
-      $("map-readout").textContent = "Point at a site to read it; click it to open its spectrum.";
+  showSite(k) {
+    if (k < 0 || !this.map || k >= this.map.R_Rup.length) {
+      $("map-readout").textContent = "Point at a site, or use the arrow keys on the map, to read it; click it or press Enter to open its spectrum.";
       return;
     }
     const m = this.map, nx = m.east.length;
@@ -394,8 +423,7 @@ registerView({
     ].map((l) => `<div>${escapeHtml(l)}</div>`).join("");
   },
 
-  open(e) {
-    const k = this.siteAt(e);
+  open(k) {
     if (k < 0) return;
     const m = this.map;
     for (const [id, a] of [["R_Rup", m.R_Rup], ["R_JB", m.R_JB], ["R_x", m.R_x]]) {

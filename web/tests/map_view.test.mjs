@@ -134,6 +134,22 @@ describe("the map view", () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test("verify the keyboard walks the sites from the centre and Enter opens one's spectrum", async () => {
+    const page = await openMap();
+    await page.focus("#map-canvas");
+    for (let k = 0; k < 3; ++k) await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Shift+ArrowUp");
+    // 201 sites from -100 to 100 km: the centre, 3 steps east, 20 north.
+    assert.match(await page.locator("#map-readout").textContent(), /^east 3 km, north 20 km/);
+    await page.keyboard.press("Escape");
+    assert.match(await page.locator("#map-readout").textContent(), /^Point at a site/);
+    await page.keyboard.press("ArrowLeft");
+    assert.match(await page.locator("#map-readout").textContent(), /^east -1 km, north 0 km/);
+    await page.keyboard.press("Enter");
+    assert.equal(await page.locator("#view-spectrum").getAttribute("aria-pressed"), "true");
+    assert.deepEqual(page.errors, []);
+  });
+
   test("verify the map's rupture and choices are in the link, and come back from it", async () => {
     const page = await openMap();
     await redrawn(page, () => page.fill("#map-strike", "50"));
