@@ -1,5 +1,5 @@
-// Maps: each slice of sites in blocks small enough to stay in the first-level
-// cache, distances then records then the batch API on them.
+// Maps: the sites in blocks small enough to stay in the first-level cache,
+// distances then records then the batch API on them.
 
 #include <orvika/motion_map.hpp>
 
@@ -8,7 +8,7 @@
 #include <orvika/motion_stats.hpp>
 #include <orvika/scenario.hpp>
 
-#include "core/slices.hpp"
+#include "core/map_sites.hpp"
 
 namespace orvika {
 namespace {
@@ -17,47 +17,49 @@ constexpr std::size_t block = 256;
 
 std::size_t smallest(std::size_t a, std::size_t b) noexcept { return a < b ? a : b; }
 
-std::size_t sites_in(const MapColumns& out, std::size_t n) noexcept {
+}  // namespace
+
+std::size_t MapSites::count() const noexcept {
+    if (!grid) return smallest(east.size(), north.size());
+    return east.size() * north.size();
+}
+
+std::size_t map_site_count(const MapSites& sites, std::span<const float> V_S30, const MapColumns& out) noexcept {
+    if (V_S30.empty()) return 0;
+    std::size_t n = sites.count();
+    if (V_S30.size() != 1) n = smallest(n, V_S30.size());
     n = smallest(n, out.R_Rup.size());
     n = smallest(n, out.R_JB.size());
     n = smallest(n, out.R_x.size());
     return smallest(n, out.outcomes.size());
 }
 
-// site(i) gives site i's east and north.
-template <class Site>
-void map_sites(const Rupture& rupture, const MapScenario& scenario, std::size_t n, Site site,
-               std::span<const float> V_S30, const MapColumns& out, unsigned threads) {
-    if (V_S30.empty()) return;
+void map_site_range(const Rupture& rupture, const MapScenario& scenario, const MapSites& sites,
+                    std::span<const float> V_S30, const MapColumns& out, std::size_t begin,
+                    std::size_t end) noexcept {
     const bool one_velocity = V_S30.size() == 1;
-    if (!one_velocity) n = smallest(n, V_S30.size());
-    n = sites_in(out, n);
-    for_each_slice(n, threads != 0 ? threads : usable_cpus(), [&](std::size_t begin, std::size_t end) {
-        std::array<double, block> east, north;
-        std::array<ScenarioRecord, block> records;
-        for (std::size_t first = begin; first < end; first += block) {
-            const std::size_t count = smallest(block, end - first);
-            for (std::size_t k = 0; k < count; ++k) {
-                const EastNorth p = site(first + k);
-                east[k] = p.east;
-                north[k] = p.north;
-            }
-            const auto R_Rup = out.R_Rup.subspan(first, count);
-            const auto R_JB = out.R_JB.subspan(first, count);
-            const auto R_x = out.R_x.subspan(first, count);
-            rupture_distances(rupture, std::span(east.data(), count), std::span(north.data(), count),
-                              R_Rup, R_JB, R_x);
-            for (std::size_t k = 0; k < count; ++k) {
-                records[k] = map_record(scenario, rupture, one_velocity ? V_S30[0] : V_S30[first + k],
-                                        SiteDistances{R_Rup[k], R_JB[k], R_x[k]});
-            }
-            evaluate_scenarios(std::span<const ScenarioRecord>(records.data(), count),
-                               out.outcomes.subspan(first, count));
+    std::array<double, block> east, north;
+    std::array<ScenarioRecord, block> records;
+    for (std::size_t first = begin; first < end; first += block) {
+        const std::size_t count = smallest(block, end - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            const EastNorth p = sites.at(first + k);
+            east[k] = p.east;
+            north[k] = p.north;
         }
-    });
+        const auto R_Rup = out.R_Rup.subspan(first, count);
+        const auto R_JB = out.R_JB.subspan(first, count);
+        const auto R_x = out.R_x.subspan(first, count);
+        rupture_distances(rupture, std::span(east.data(), count), std::span(north.data(), count), R_Rup, R_JB,
+                          R_x);
+        for (std::size_t k = 0; k < count; ++k) {
+            records[k] = map_record(scenario, rupture, one_velocity ? V_S30[0] : V_S30[first + k],
+                                    SiteDistances{R_Rup[k], R_JB[k], R_x[k]});
+        }
+        evaluate_scenarios(std::span<const ScenarioRecord>(records.data(), count),
+                           out.outcomes.subspan(first, count));
+    }
 }
-
-}  // namespace
 
 ScenarioRecord map_record(const MapScenario& s, const Rupture& rupture, float V_S30,
                           const SiteDistances& d) noexcept {
@@ -77,21 +79,18 @@ ScenarioRecord map_record(const MapScenario& s, const Rupture& rupture, float V_
     return r;
 }
 
-void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario,
-                         std::span<const double> east, std::span<const double> north,
-                         std::span<const float> V_S30, const MapColumns& out, unsigned threads) {
-    map_sites(rupture, scenario, smallest(east.size(), north.size()),
-              [east, north](std::size_t i) { return EastNorth{east[i], north[i]}; }, V_S30, out, threads);
+void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario, std::span<const double> east,
+                         std::span<const double> north, std::span<const float> V_S30,
+                         const MapColumns& out) noexcept {
+    const MapSites sites{east, north, false};
+    map_site_range(rupture, scenario, sites, V_S30, out, 0, map_site_count(sites, V_S30, out));
 }
 
-void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
-                        std::span<const double> east, std::span<const double> north,
-                        std::span<const float> V_S30, const MapColumns& out, unsigned threads) {
-    const std::size_t columns = east.size();
-    if (columns == 0) return;
-    map_sites(rupture, scenario, columns * north.size(),
-              [east, north, columns](std::size_t i) { return EastNorth{east[i % columns], north[i / columns]}; },
-              V_S30, out, threads);
+void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario, std::span<const double> east,
+                        std::span<const double> north, std::span<const float> V_S30,
+                        const MapColumns& out) noexcept {
+    const MapSites sites{east, north, true};
+    map_site_range(rupture, scenario, sites, V_S30, out, 0, map_site_count(sites, V_S30, out));
 }
 
 void quantile_map(std::span<const ScenarioOutcome> outcomes, double p, std::span<float> out) noexcept {
@@ -102,8 +101,7 @@ void quantile_map(std::span<const ScenarioOutcome> outcomes, double p, std::span
     }
 }
 
-void exceedance_map(std::span<const ScenarioOutcome> outcomes, float level,
-                    std::span<float> out) noexcept {
+void exceedance_map(std::span<const ScenarioOutcome> outcomes, float level, std::span<float> out) noexcept {
     const std::size_t n = smallest(outcomes.size(), out.size());
     for (std::size_t i = 0; i < n; ++i) {
         const ScenarioOutcome& o = outcomes[i];

@@ -181,7 +181,10 @@ bool parse_command_line(const std::vector<std::string_view>& arguments, Request&
     else if (!request.grid && request.sites_path.empty()) error = "no sites: give --east and --north, or --sites";
     else if (!have_periods) error = "no --periods given";
     for (const Value& v : values) {
-        if (error.empty() && !v.given && v.option != "--Z1") error = "no " + std::string(v.option) + " given";
+        if (v.option == "--V_S30") request.V_S30_given = v.given;
+        // A sites file may hold each site's V_S30; that is settled when it is read.
+        const bool optional = v.option == "--Z1" || (v.option == "--V_S30" && !request.grid);
+        if (error.empty() && !v.given && !optional) error = "no " + std::string(v.option) + " given";
     }
     return error.empty();
 }

@@ -33,7 +33,8 @@ inline constexpr std::string_view usage_text =
     "  --east, --north  a grid: COUNT values from FROM to TO, both included,\n"
     "                rows along north, each row along east\n"
     "  --sites FILE  one site per line: east and north (or longitude and latitude),\n"
-    "                blank- or comma-separated; # starts a comment\n"
+    "                and the site's V_S30 in place of --V_S30 if a third number\n"
+    "                follows; blank- or comma-separated; # starts a comment\n"
     "  --periods     comma-separated periods of the model (s; -1 and -2 the code\n"
     "                rows), or 'all' for its 22 spectral periods\n"
     "  --Z1          depth to 1.0 km/s (m); default -999, the model's default\n"
@@ -54,6 +55,7 @@ struct Request {
     std::vector<float> periods;
     MapScenario scenario;  // PERIOD set per period
     float V_S30 = 0.0f;
+    bool V_S30_given = false;  // a sites file may give each site's instead
     std::string output_path;  // empty: standard output
 };
 

@@ -23,11 +23,14 @@ bool load_sites(const Request& request, SiteRecords& sites, std::string& error) 
     if (!request.grid) {
         std::string text;
         if (!report::read_file_whole(request.sites_path, text, error)) return false;
-        if (!parse_site_list(text, sites.x, sites.y, error)) {
+        if (!parse_site_list(text, sites.x, sites.y, sites.V_S30, error)) {
             error = request.sites_path + ": " + error;
             return false;
         }
-        return true;
+        if (sites.V_S30.empty() == request.V_S30_given) return true;
+        error = request.V_S30_given ? "V_S30 given twice: by --V_S30 and in " + request.sites_path
+                                    : "no --V_S30 given, and " + request.sites_path + " holds no V_S30 column";
+        return false;
     }
     const std::vector<double> east = axis_values(request.east), north = axis_values(request.north);
     for (double y : north) {
@@ -51,14 +54,17 @@ bool make_records(const Request& request, SiteRecords& sites, std::string& error
     const std::size_t n = east.size();
     std::vector<float> R_Rup(n), R_JB(n), R_x(n);
     std::vector<ScenarioOutcome> outcomes(n);
+    const std::span<const float> V_S30 =
+        sites.V_S30.empty() ? std::span<const float>(&request.V_S30, 1) : std::span<const float>(sites.V_S30);
     sites.periods = request.periods.size();
     sites.records.resize(n * sites.periods);
     for (std::size_t p = 0; p < sites.periods; ++p) {
         MapScenario scenario = request.scenario;
         scenario.PERIOD = request.periods[p];
-        ground_motion_sites(rupture, scenario, east, north, {&request.V_S30, 1}, {R_Rup, R_JB, R_x, outcomes}, 0);
+        ground_motion_sites(rupture, scenario, east, north, V_S30, {R_Rup, R_JB, R_x, outcomes}, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            const ScenarioRecord record = map_record(scenario, rupture, request.V_S30, {R_Rup[i], R_JB[i], R_x[i]});
+            const ScenarioRecord record =
+                map_record(scenario, rupture, V_S30.size() == 1 ? V_S30[0] : V_S30[i], {R_Rup[i], R_JB[i], R_x[i]});
             if (outcomes[i].status != ScenarioStatus::ok) {
                 error = "the program would not take the record for site " + std::to_string(i + 1) + ", PERIOD " +
                         round_trip_decimal(request.periods[p]) + ": " + scenario_message(record, outcomes[i]);

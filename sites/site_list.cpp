@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "textio/number_conversion.hpp"
+
 namespace orvika::sites {
 namespace {
 
@@ -19,10 +21,24 @@ bool next_number(std::string_view line, std::size_t& at, double& value) {
     return at == line.size() || separator(line[at]);
 }
 
+// A V_S30 from `at`, past separators, as the program reads a value.
+bool next_velocity(std::string_view line, std::size_t& at, float& value) {
+    while (at < line.size() && separator(line[at])) ++at;
+    std::size_t end = at;
+    while (end < line.size() && !separator(line[end])) ++end;
+    if (end == at || convert_number(line.substr(at, end - at), value).status != NumberResult::Status::ok ||
+        !std::isfinite(value)) {
+        return false;
+    }
+    at = end;
+    return true;
+}
+
 }  // namespace
 
 bool parse_site_list(std::string_view text, std::vector<double>& x, std::vector<double>& y,
-                     std::string& error) {
+                     std::vector<float>& V_S30, std::string& error) {
+    int columns = 0;  // 2 or 3, from the first site
     std::size_t number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -34,14 +50,22 @@ bool parse_site_list(std::string_view text, std::vector<double>& x, std::vector<
         while (at < line.size() && separator(line[at])) ++at;
         if (at == line.size()) continue;
         double a = 0.0, b = 0.0;
-        const bool two = next_number(line, at, a) && next_number(line, at, b);
-        while (two && at < line.size() && separator(line[at])) ++at;
-        if (!two || at != line.size()) {
-            error = "line " + std::to_string(number) + ": not two finite numbers: '" + std::string(line) + "'";
+        float v = 0.0f;
+        bool ok = next_number(line, at, a) && next_number(line, at, b);
+        std::size_t rest = at;
+        while (rest < line.size() && separator(line[rest])) ++rest;
+        const int here = rest == line.size() ? 2 : 3;
+        if (ok && here == 3) ok = next_velocity(line, at, v);
+        while (ok && at < line.size() && separator(line[at])) ++at;
+        if (columns == 0) columns = here;
+        if (!ok || at != line.size() || here != columns) {
+            error = "line " + std::to_string(number) + ": not " + (columns == 3 ? "three" : "two") +
+                    " finite numbers" + (columns == 3 ? " (east, north, V_S30)" : "") + ": '" + std::string(line) + "'";
             return false;
         }
         x.push_back(a);
         y.push_back(b);
+        if (columns == 3) V_S30.push_back(v);
     }
     if (x.empty()) error = "no sites in the file";
     return !x.empty();

@@ -152,6 +152,7 @@ function explorer(orvika) {
     $("ratio-option").hidden = Boolean(v.noRatio) || pins.length === 0;
     $("tables").hidden = !v.table;
     $("band").disabled = Boolean(v.noRatio);
+    $("view").classList.toggle("own-drawing", Boolean(v.ownDrawing));
   }
 
   function syncRatioChoices() {
@@ -266,7 +267,9 @@ function explorer(orvika) {
     $("message").hidden = messages.length === 0;
     $("chart").classList.toggle("stale", stale);
     $("tables").classList.toggle("stale", stale);
-    for (const id of ["export", "export-svg", "export-png"]) $(id).disabled = !drawn || stale;
+    // A view that draws its own figure exports its own CSV, and no chart.
+    const own = view().ownDrawing;
+    for (const id of ["export", "export-svg", "export-png"]) $(id).disabled = !drawn || stale || Boolean(own && !(id === "export" && view().exportCsv));
     announce(problem || rejected || (messages.length ? messages.join(" ") : "The plot shows the scenario."));
     saveState();
   }
@@ -402,7 +405,7 @@ function explorer(orvika) {
     image.src = url;
   }
 
-  $("export").addEventListener("click", () => drawn && exportCsv());
+  $("export").addEventListener("click", () => (view().exportCsv ? view().exportCsv() : drawn && exportCsv()));
   $("export-svg").addEventListener("click", () => drawn && download(drawn.svg, `${stem()}.svg`, "image/svg+xml"));
   $("export-png").addEventListener("click", () => drawn && exportPng());
 

@@ -39,18 +39,27 @@ struct MapColumns {
     std::span<ScenarioOutcome> outcomes;
 };
 
-// The sites (east[i], north[i]), i < min(east.size(), north.size()).
+// The sites (east[i], north[i]), i < min(east.size(), north.size()), on the
+// caller's thread.
 void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario,
                          std::span<const double> east, std::span<const double> north,
-                         std::span<const float> V_S30, const MapColumns& out, unsigned threads);
+                         std::span<const float> V_S30, const MapColumns& out) noexcept;
 
 // The grid of east x north, east.size() x north.size() sites.
 void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
                         std::span<const double> east, std::span<const double> north,
-                        std::span<const float> V_S30, const MapColumns& out, unsigned threads);
+                        std::span<const float> V_S30, const MapColumns& out) noexcept;
 
-// threads as for evaluate_scenarios: 0 is one for each usable CPU. Both throw
-// std::system_error when a thread cannot be started.
+// The same spread over `threads` threads (the caller's among them) in
+// contiguous slices, as evaluate_scenarios spreads records: 0 is one for each
+// usable CPU, the bits those of one thread. Throws std::system_error when a
+// thread cannot be started.
+void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario,
+                         std::span<const double> east, std::span<const double> north,
+                         std::span<const float> V_S30, const MapColumns& out, unsigned threads);
+void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
+                        std::span<const double> east, std::span<const double> north,
+                        std::span<const float> V_S30, const MapColumns& out, unsigned threads);
 
 // The motion exceeded with probability 1 - p at each site, and the
 // probability of exceeding `level` (g), for the first min(size) sites.

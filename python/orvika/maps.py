@@ -7,14 +7,16 @@ site's scenario, bit for bit.
 
 from __future__ import annotations
 
-import math
-from typing import Literal, NamedTuple, Optional, Sequence
+from typing import Any, Literal, NamedTuple, Optional, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
 
 from orvika import _orvika
-from orvika._evaluate import _OUTCOME, RESULT_COLUMNS, Status, _as_float32, _cpu_count
+from orvika._evaluate import RESULT_COLUMNS, evaluate
+from orvika._grid import _UNITS as _GRID_UNITS
+from orvika._inputs import as_float32
+from orvika._status import STATUS_NAMES
 
 #: The radius of the sphere that geographic input is projected from (km).
 EARTH_RADIUS_KM: float = float(_orvika.earth_radius_km)
@@ -161,24 +163,8 @@ def rupture_distances(rupture: Rupture, east: Optional[npt.ArrayLike] = None,
     return Distances(*(a.reshape(shape) for a in out))
 
 
-# Below this many sites per thread, starting a thread costs more than it saves.
-_SITES_PER_THREAD = 2048
-
-
-def _map_threads(threads: Optional[int], n: int) -> int:
-    if threads is None:
-        return max(1, min(_cpu_count(), n // _SITES_PER_THREAD))
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
-        raise TypeError(f"threads must be an int or None, not {type(threads).__name__}")
-    if threads == -1:
-        return _cpu_count()
-    if threads < 1:
-        raise ValueError(f"threads must be at least 1, or -1 for every CPU; got {threads}")
-    return int(threads)
-
-
 def _scalar(name: str, value: npt.ArrayLike) -> np.float32:
-    a = _as_float32(name, value)
+    a, _ = as_float32(name, value)
     if a.ndim != 0:
         raise ValueError(f"{name} is one value for the whole map, not an array of shape {a.shape}")
     return a[()]
@@ -191,17 +177,8 @@ def _axis(name: str, value: npt.ArrayLike) -> np.ndarray:
     return np.ascontiguousarray(a)
 
 
-_UNITS = {"R_Rup": "km", "R_JB": "km", "R_x": "km", "PSA_Ref": "g", "PSA": "g", "NL0": "1",
-          "Tau": "1", "Sigma_N0": "1", "Total_Sigma": "1", "Z1": "m"}
-_LONG_NAMES = {
-    "R_Rup": "distance to the rupture", "R_JB": "distance to the rupture's surface projection",
-    "R_x": "distance across the strike, + on the hanging wall",
-    "PSA_Ref": "median pseudo-spectral acceleration on reference rock",
-    "PSA": "median pseudo-spectral acceleration at the site",
-    "NL0": "slope of the nonlinear site response", "Tau": "between-event standard deviation of ln PSA",
-    "Sigma_N0": "within-event standard deviation of ln PSA",
-    "Total_Sigma": "total standard deviation of ln PSA", "Z1": "depth to 1.0 km/s used",
-}
+_UNITS = {**_GRID_UNITS, "quantile": "1", "exceedance_probability": "1"}
+_DISTANCES = ("R_Rup", "R_JB", "R_x")
 
 
 def ground_motion_map(
@@ -213,64 +190,63 @@ def ground_motion_map(
     lat: Optional[npt.ArrayLike] = None,
     PERIOD: float,
     M: float,
-    F_RV: float,
-    F_NM: float,
+    F_RV: float = 0.0,
+    F_NM: float = 0.0,
     V_S30: npt.ArrayLike,
-    F_VS: float,
+    F_VS: float = 0.0,
     Z1: float = -999.0,
     quantiles: Sequence[float] = (),
     exceedance: Sequence[float] = (),
-    errors: Literal["raise", "mask"] = "raise",
+    errors: Literal["raise", "mask"] = "mask",
     threads: Optional[int] = None,
-    chunks: Optional[int | tuple[int, int]] = None,
-):
+    chunks: Optional[Union[int, tuple[int, int]]] = None,
+) -> Any:
     """The model at one period over the grid of ``north`` x ``east`` around a rupture.
 
     Each site's scenario is the map's ``PERIOD``, ``M``, ``F_RV``, ``F_NM``,
-    ``F_VS`` and ``Z1``, the rupture's ``Z_TOR`` and ``DIP``, its ``V_S30``
-    and its distances (:func:`rupture_distances`); its values are the record
-    step's on that scenario, the bits :func:`orvika.evaluate` gives.
+    ``F_VS`` and ``Z1``, the rupture's ``Z_TOR`` and ``DIP``, the site's
+    ``V_S30`` and its distances (:func:`rupture_distances`); its values are
+    :func:`orvika.evaluate`'s on that scenario, the record step's bits.
 
     Parameters
     ----------
     rupture
         An :class:`orvika.Rupture`.
-    east, north
-        One-dimensional axes (km). For a geographic rupture ``lon=`` and
-        ``lat=`` (degrees) instead, and the map's dimensions are ``lat`` and
-        ``lon``.
+    east, north : km
+        One-dimensional axes. For a geographic rupture ``lon=`` and ``lat=``
+        (degrees) instead, and the map's dimensions are ``lat`` and ``lon``.
     PERIOD, M, F_RV, F_NM, F_VS, Z1
-        One value each for the whole map (float32 as the program holds them).
-    V_S30
-        m/s: one value, or an array of shape (north, east).
+        One value each for the whole map, named and defaulted as in
+        :func:`orvika.evaluate_grid`.
+    V_S30 : m/s
+        One value, or an array that broadcasts to (north, east).
     quantiles
-        Probabilities p in (0, 1): the variable ``PSA_quantile`` (dims
-        quantile, north, east) holds the motion exceeded with probability
-        1 - p, ``PSA x exp(z_p x Total_Sigma)``.
-    exceedance
-        Levels (g): ``exceedance_probability`` (dims level, north, east) holds
-        P(PSA > level) under the log-normal spread.
+        Probabilities p in (0, 1): ``PSA_quantile`` (dims ``quantile``,
+        north, east) holds the motion not exceeded with probability p,
+        as :meth:`orvika.Evaluation.quantile` gives it.
+    exceedance : g
+        Levels: ``exceedance_probability`` (dims ``level``, north, east) holds
+        P(PSA > level), as :meth:`orvika.Evaluation.exceedance` gives it.
     errors
-        ``"raise"`` (default): a ValueError for the first site (in C order)
-        whose status is not ok, with the program's message. ``"mask"``: NaN
-        there, and ``status`` says why.
+        As for :func:`orvika.evaluate_grid`: ``"mask"`` (default) gives NaN
+        and the status where a site's scenario is not taken; ``"raise"`` a
+        ValueError naming the first such site and the program's words.
     threads
-        Threads for the work (the GIL is released); ``None`` chooses by the
-        map's size, ``-1`` every CPU. The bits do not depend on it.
+        As for :func:`orvika.evaluate`. The bits do not depend on it.
     chunks
         Tiles of (north, east) sites, or one number for both: the variables
-        are then dask arrays, one task per tile, each tile's values the very
-        bits of the whole map's.
+        are then dask arrays, one task per tile (``.compute()`` on a cluster),
+        each tile's values the very bits of the whole map's; ``errors`` is
+        then ``"mask"``.
 
     Returns
     -------
     xarray.Dataset
         Coordinates ``north`` and ``east`` (or ``lat`` and ``lon``); float32
-        variables ``R_Rup``, ``R_JB``, ``R_x`` (km), the six results
-        ``PSA_Ref`` ... ``Total_Sigma``, ``Z1`` (m, as used), ``status``
-        (uint8, :class:`orvika.Status`), and those asked for above. Each
-        variable has ``units``; the map's scenario and rupture are in the
-        Dataset's ``attrs``.
+        ``R_Rup``, ``R_JB``, ``R_x``, the six results, ``Z1`` as used and
+        ``status`` (uint8 codes of :class:`orvika.Status`, named in its
+        ``flag_meanings``), and those asked for above, each with its
+        ``units``; the map's scenario and rupture in ``attrs``.
     """
     import xarray as xr
 
@@ -281,145 +257,108 @@ def ground_motion_map(
     if rupture.geographic:
         if east is not None or north is not None or lon is None or lat is None:
             raise TypeError("a geographic rupture's map takes lon= and lat= axes (degrees)")
-        names, x_axis, y_axis = ("lat", "lon"), _axis("lon", lon), _axis("lat", lat)
+        dims, x_axis, y_axis = ("lat", "lon"), _axis("lon", lon), _axis("lat", lat)
     else:
         if lon is not None or lat is not None or east is None or north is None:
             raise TypeError("a rupture given by east and north maps over east and north axes (km)")
-        names, x_axis, y_axis = ("north", "east"), _axis("east", east), _axis("north", north)
-    scenario = tuple(_scalar(name, value) for name, value in
-                     (("PERIOD", PERIOD), ("M", M), ("F_RV", F_RV), ("F_NM", F_NM), ("F_VS", F_VS), ("Z1", Z1)))
+        dims, x_axis, y_axis = ("north", "east"), _axis("east", east), _axis("north", north)
+    scenario = {name: _scalar(name, value) for name, value in
+                (("PERIOD", PERIOD), ("M", M), ("F_RV", F_RV), ("F_NM", F_NM), ("F_VS", F_VS), ("Z1", Z1))}
     shape = (y_axis.size, x_axis.size)
-    velocity = _as_float32("V_S30", V_S30)
-    if velocity.ndim != 0:
-        velocity = np.broadcast_to(velocity, shape)
-    probabilities = [float(p) for p in quantiles]
-    levels = [np.float32(level) for level in exceedance]
+    velocity, _ = as_float32("V_S30", V_S30)
+    velocity = velocity if velocity.ndim == 0 else np.broadcast_to(velocity, shape)
+    probabilities = np.array([float(p) for p in quantiles], dtype=np.float64)
+    levels = np.array([float(level) for level in exceedance], dtype=np.float32)
 
     if chunks is None:
-        values = _map_values(rupture, x_axis, y_axis, scenario, velocity, probabilities, levels, threads)
+        values = _map_values(rupture, x_axis, y_axis, scenario, velocity, probabilities, levels, errors,
+                             threads, dims)
     else:
         values = _tiled_values(rupture, x_axis, y_axis, scenario, velocity, probabilities, levels, chunks)
 
-    if errors == "raise" and chunks is None:
-        _raise_first(values, rupture, x_axis, y_axis, scenario, velocity, names)
-    coords = {names[0]: (names[0], y_axis, {"units": "degrees" if rupture.geographic else "km"}),
-              names[1]: (names[1], x_axis, {"units": "degrees" if rupture.geographic else "km"})}
-    data = {}
-    for name in ("R_Rup", "R_JB", "R_x") + RESULT_COLUMNS + ("Z1", "status"):
-        attrs = {"units": _UNITS[name], "long_name": _LONG_NAMES[name]} if name in _UNITS else {
-            "long_name": "status of the scenario", "flag_meanings": " ".join(s.name for s in Status)}
-        data[name] = (names, values[name], attrs)
-    if probabilities:
-        coords["quantile"] = ("quantile", np.array(probabilities))
-        data["PSA_quantile"] = (("quantile",) + names, values["PSA_quantile"],
-                                {"units": "g", "long_name": "PSA exceeded with probability 1 - quantile"})
-    if levels:
-        coords["level"] = ("level", np.array(levels, dtype=np.float32), {"units": "g"})
-        data["exceedance_probability"] = (("level",) + names, values["exceedance_probability"],
-                                          {"units": "1", "long_name": "probability that PSA exceeds level"})
-    attrs = {"PERIOD": scenario[0], "M": scenario[1], "F_RV": scenario[2], "F_NM": scenario[3],
-             "F_VS": scenario[4], "Z1": scenario[5], "rupture": repr(rupture)}
+    unit = "degrees" if rupture.geographic else "km"
+    coords: dict[str, Any] = {dims[0]: (dims[0], y_axis, {"units": unit}),
+                              dims[1]: (dims[1], x_axis, {"units": unit})}
+    data: dict[str, Any] = {}
+    for name in _DISTANCES + RESULT_COLUMNS + ("Z1",):
+        data[name] = (dims, values[name], {"units": _UNITS[name]})
+    data["status"] = (dims, values["status"], {"flag_values": np.arange(len(STATUS_NAMES), dtype=np.uint8),
+                                               "flag_meanings": " ".join(STATUS_NAMES)})
+    if probabilities.size:
+        coords["quantile"] = ("quantile", probabilities)
+        data["PSA_quantile"] = (("quantile",) + dims, values["PSA_quantile"], {"units": "g"})
+    if levels.size:
+        coords["level"] = ("level", levels, {"units": "g"})
+        data["exceedance_probability"] = (("level",) + dims, values["exceedance_probability"], {"units": "1"})
+    attrs: dict[str, Any] = {**scenario, "Z_TOR": rupture.Z_TOR, "DIP": rupture.DIP, "rupture": repr(rupture)}
     if velocity.ndim == 0:
         attrs["V_S30"] = velocity[()]
     return xr.Dataset(data, coords=coords, attrs=attrs)
 
 
-def _map_values(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: tuple,
-                velocity: np.ndarray, probabilities: list, levels: list,
-                threads: Optional[int]) -> dict[str, np.ndarray]:
+def _map_values(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: dict,
+                velocity: np.ndarray, probabilities: np.ndarray, levels: np.ndarray, errors: str,
+                threads: Optional[int], dims: tuple[str, str]) -> dict[str, np.ndarray]:
     """Every variable of the map as numpy arrays, in this process."""
-    shape = (y_axis.size, x_axis.size)
-    n = shape[0] * shape[1]
-    distances = [np.empty(n, dtype=np.float32) for _ in range(3)]
-    outcomes = np.empty(n, dtype=_OUTCOME)
-    V_S30 = np.ascontiguousarray(velocity.reshape(-1) if velocity.ndim else velocity.reshape(1))
     if rupture.geographic:
-        lon, lat = np.meshgrid(x_axis, y_axis)
-        e, nn = np.empty(n), np.empty(n)
-        _orvika.local_east_north(rupture.lon, rupture.lat, lon.reshape(-1), lat.reshape(-1), e, nn)
-        _orvika.motion_map(rupture._local(), scenario, e, nn, False, V_S30, *distances, outcomes,
-                           _map_threads(threads, n))
+        sites = np.meshgrid(x_axis, y_axis)
+        distances = rupture_distances(rupture, lon=sites[0], lat=sites[1])
     else:
-        _orvika.motion_map(rupture._local(), scenario, x_axis, y_axis, True, V_S30, *distances, outcomes,
-                           _map_threads(threads, n))
-    values = {name: a.reshape(shape) for name, a in zip(("R_Rup", "R_JB", "R_x"), distances)}
-    for name in RESULT_COLUMNS + ("Z1", "status"):
-        values[name] = np.ascontiguousarray(outcomes[name]).reshape(shape)
-    if probabilities:
-        q = np.empty((len(probabilities), n), dtype=np.float32)
-        for k, p in enumerate(probabilities):
-            _orvika.quantile_map(outcomes, p, q[k])
-        values["PSA_quantile"] = q.reshape((len(probabilities),) + shape)
-    if levels:
-        e = np.empty((len(levels), n), dtype=np.float32)
-        for k, level in enumerate(levels):
-            _orvika.exceedance_map(outcomes, float(level), e[k])
-        values["exceedance_probability"] = e.reshape((len(levels),) + shape)
-    values["_outcomes"] = outcomes
+        distances = rupture_distances(rupture, *np.meshgrid(x_axis, y_axis))
+    try:
+        res = evaluate(**scenario, Z_TOR=rupture.Z_TOR, DIP=rupture.DIP, V_S30=velocity,
+                       R_Rup=distances.R_Rup, R_JB=distances.R_JB, R_x=distances.R_x,
+                       errors=errors, threads=threads)
+    except ValueError as error:
+        j, i = getattr(error, "index", (0, 0))
+        words = str(error).split(": ", 1)[-1]
+        raise ValueError(f"site ({dims[0]}={y_axis[j]!r}, {dims[1]}={x_axis[i]!r}): {words}") from error
+    values = {name: getattr(distances, name) for name in _DISTANCES}
+    for name in RESULT_COLUMNS + ("Z1",):
+        values[name] = getattr(res, name)
+    values["status"] = np.asarray(res.status).view(np.ndarray)
+    if probabilities.size:
+        values["PSA_quantile"] = res.quantile(probabilities[:, None, None])
+    if levels.size:
+        values["exceedance_probability"] = res.exceedance(levels[:, None, None])
     return values
 
 
-def _tile(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: tuple,
-          velocity: np.ndarray, probabilities: list, levels: list) -> dict[str, np.ndarray]:
+def _tile(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: dict, velocity: np.ndarray,
+          probabilities: np.ndarray, levels: np.ndarray) -> dict[str, np.ndarray]:
     """One tile's variables, on one thread (the workers are the parallelism)."""
-    values = _map_values(rupture, x_axis, y_axis, scenario, velocity, probabilities, levels, 1)
-    del values["_outcomes"]
-    return values
+    return _map_values(rupture, x_axis, y_axis, scenario, velocity, probabilities, levels, "mask", 1,
+                       ("north", "east"))
 
 
-def _tiled_values(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: tuple,
-                  velocity: np.ndarray, probabilities: list, levels: list,
-                  chunks: int | tuple[int, int]) -> dict:
+def _tiled_values(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: dict,
+                  velocity: np.ndarray, probabilities: np.ndarray, levels: np.ndarray,
+                  chunks: Union[int, tuple[int, int]]) -> dict[str, Any]:
     """Every variable as a dask array of tiles, one task each."""
     import dask
     import dask.array as da
 
     rows, columns = (chunks, chunks) if isinstance(chunks, (int, np.integer)) else chunks
-    if int(rows) < 1 or int(columns) < 1:
+    rows, columns = int(rows), int(columns)
+    if rows < 1 or columns < 1:
         raise ValueError(f"chunks must be 1 or more sites, not {chunks!r}")
-    row_starts = range(0, y_axis.size, int(rows)) if y_axis.size else [0]
-    column_starts = range(0, x_axis.size, int(columns)) if x_axis.size else [0]
-    names = ("R_Rup", "R_JB", "R_x") + RESULT_COLUMNS + ("Z1", "status")
-    extra = (["PSA_quantile"] if probabilities else []) + (["exceedance_probability"] if levels else [])
-    blocks: dict[str, list] = {name: [] for name in names + tuple(extra)}
-    for j in row_starts:
-        ys = y_axis[j:j + int(rows)]
-        row: dict[str, list] = {name: [] for name in blocks}
-        for i in column_starts:
-            xs = x_axis[i:i + int(columns)]
+    names = _DISTANCES + RESULT_COLUMNS + ("Z1", "status")
+    layers = {name: () for name in names}
+    if probabilities.size:
+        layers["PSA_quantile"] = (probabilities.size,)
+    if levels.size:
+        layers["exceedance_probability"] = (levels.size,)
+    blocks: dict[str, list] = {name: [] for name in layers}
+    for j in range(0, max(y_axis.size, 1), rows):
+        ys = y_axis[j:j + rows]
+        row: dict[str, list] = {name: [] for name in layers}
+        for i in range(0, max(x_axis.size, 1), columns):
+            xs = x_axis[i:i + columns]
             v = velocity if velocity.ndim == 0 else np.ascontiguousarray(velocity[j:j + ys.size, i:i + xs.size])
             tile = dask.delayed(_tile, pure=True)(rupture, xs, ys, scenario, v, probabilities, levels)
-            for name in names:
+            for name, lead in layers.items():
                 dtype = np.uint8 if name == "status" else np.float32
-                row[name].append(da.from_delayed(tile[name], (ys.size, xs.size), dtype=dtype))
-            if probabilities:
-                row["PSA_quantile"].append(da.from_delayed(tile["PSA_quantile"],
-                                                           (len(probabilities), ys.size, xs.size), np.float32))
-            if levels:
-                row["exceedance_probability"].append(da.from_delayed(tile["exceedance_probability"],
-                                                                     (len(levels), ys.size, xs.size), np.float32))
-        for name in blocks:
+                row[name].append(da.from_delayed(tile[name], lead + (ys.size, xs.size), dtype=dtype))
+        for name in layers:
             blocks[name].append(row[name])
     return {name: da.block(rows_of) for name, rows_of in blocks.items()}
-
-
-def _raise_first(values: dict, rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: tuple,
-                 velocity: np.ndarray, names: tuple[str, str]) -> None:
-    """The ValueError of errors="raise" for the first site whose status is not ok."""
-    status = values["status"].reshape(-1)
-    if status.size == 0:
-        return
-    first = int(np.argmax(status != 0))
-    if status[first] == 0:
-        return
-    j, i = divmod(first, x_axis.size)
-    o = values["_outcomes"][first]
-    v = velocity[()] if velocity.ndim == 0 else velocity[j, i]
-    PERIOD, M, F_RV, F_NM, F_VS, Z1 = scenario
-    record = np.array([PERIOD, M, F_RV, F_NM, rupture.Z_TOR, rupture.DIP, v, F_VS, Z1,
-                       values["R_Rup"][j, i], values["R_JB"][j, i], values["R_x"][j, i]], dtype=np.float32)
-    message = _orvika.scenario_message(record, int(o["status"]), int(o["cosh_step"]), float(o["cosh_argument"]))
-    error = ValueError(f"site ({names[0]}={y_axis[j]!r}, {names[1]}={x_axis[i]!r}): {message}")
-    error.index = (j, i)  # type: ignore[attr-defined]
-    error.status = Status(int(status[first]))  # type: ignore[attr-defined]
-    raise error

@@ -53,15 +53,15 @@ def test_every_map_value_is_the_batch_apis(V_S30, scenario):
         np.testing.assert_array_equal(bits(ds[name].values.reshape(-1)), bits(want[:, k]), err_msg=name)
     np.testing.assert_array_equal(ds["status"].values.reshape(-1), want[:, 7].astype(np.uint8))
     assert ds["PSA"].attrs["units"] == "g" and ds["R_Rup"].attrs["units"] == "km"
+    assert ds["Total_Sigma"].attrs["units"] == "ln units"
 
 
 def test_the_map_is_evaluate_on_its_scenarios():
     east = np.linspace(-50, 50, 21)
     north = np.linspace(-30, 30, 13)
     ds = orvika.ground_motion_map(RUPTURE, east, north, V_S30=400, **SCENARIO)
-    res = orvika.evaluate(SCENARIO["PERIOD"], SCENARIO["M"], SCENARIO["F_RV"], SCENARIO["F_NM"], RUPTURE.Z_TOR,
-                          RUPTURE.DIP, 400, SCENARIO["F_VS"], ds["R_Rup"].values, ds["R_JB"].values,
-                          ds["R_x"].values)
+    res = orvika.evaluate(**SCENARIO, Z_TOR=RUPTURE.Z_TOR, DIP=RUPTURE.DIP, V_S30=400, R_Rup=ds["R_Rup"].values,
+                          R_JB=ds["R_JB"].values, R_x=ds["R_x"].values)
     for name in orvika.RESULT_COLUMNS:
         np.testing.assert_array_equal(bits(ds[name].values), bits(getattr(res, name)), err_msg=name)
 
@@ -90,12 +90,13 @@ def test_quantiles_and_exceedance():
 
 
 def test_a_period_the_model_lacks_raises_or_masks():
-    with pytest.raises(ValueError, match=r"site \(north=-10.0, east=-10.0\): \*  0.015-sec period is not in"):
+    with pytest.raises(ValueError, match=r"site \(north=-10.0, east=-10.0\): \* 0.015-sec period is not in"):
         orvika.ground_motion_map(RUPTURE, [-10, 0], [-10, 0], PERIOD=0.015, M=6, F_RV=0, F_NM=0, V_S30=760,
-                                 F_VS=0)
+                                 F_VS=0, errors="raise")
     ds = orvika.ground_motion_map(RUPTURE, [-10, 0], [-10, 0], PERIOD=0.015, M=6, F_RV=0, F_NM=0, V_S30=760,
-                                  F_VS=0, errors="mask", quantiles=[0.5])
-    assert (ds["status"].values == orvika.Status.period_not_in_table).all()
+                                  F_VS=0, quantiles=[0.5])
+    assert (ds["status"].values == orvika.Status.period_not_in_table.code).all()
+    assert ds["status"].attrs["flag_meanings"].split()[2] == "period_not_in_table"
     assert np.isnan(ds["PSA"].values).all() and np.isnan(ds["PSA_quantile"].values).all()
     assert np.isfinite(ds["R_Rup"].values).all()
 
@@ -165,7 +166,8 @@ def test_random_ruptures_give_distances_the_program_takes(strike, DIP, Z_TOR, le
                              width=width)
     d = orvika.rupture_distances(rupture, east, north)
     assert (d.R_JB <= d.R_Rup).all() and (d.R_Rup >= rupture.Z_TOR).all() and (d.R_JB >= 0).all()
-    res = orvika.evaluate(1.0, 6.5, 0, 0, rupture.Z_TOR, rupture.DIP, 760, 0, d.R_Rup, d.R_JB, d.R_x)
+    res = orvika.evaluate(PERIOD=1.0, M=6.5, F_RV=0, F_NM=0, Z_TOR=rupture.Z_TOR, DIP=rupture.DIP, V_S30=760,
+                          F_VS=0, R_Rup=d.R_Rup, R_JB=d.R_JB, R_x=d.R_x)
     assert res.ok.all()
 
 

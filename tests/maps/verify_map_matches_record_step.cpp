@@ -64,9 +64,10 @@ TEST_P(MapCases, verify_every_grid_value_is_the_record_step) {
 
     for (bool per_site : {false, true}) {
         const std::vector<float> velocities = per_site ? V_S30 : std::vector<float>{760.0f};
-        Map one(n), many(n);
+        Map one(n), many(n), caller(n);
         orvika::ground_motion_grid(c.rupture, c.scenario, east, north, velocities, one.columns(), 1);
         orvika::ground_motion_grid(c.rupture, c.scenario, east, north, velocities, many.columns(), 7);
+        orvika::ground_motion_grid(c.rupture, c.scenario, east, north, velocities, caller.columns());
         for (std::size_t j = 0, i = 0; j < north.size(); ++j) {
             for (std::size_t k = 0; k < east.size(); ++k, ++i) {
                 const orvika::SiteDistances d = orvika::site_distances(c.rupture, east[k], north[j]);
@@ -79,6 +80,7 @@ TEST_P(MapCases, verify_every_grid_value_is_the_record_step) {
                 EXPECT_EQ(record.Z_TOR, c.rupture.Z_TOR);
                 expect_same(one.outcomes[i], orvika::evaluate_scenario(record), i);
                 expect_same(many.outcomes[i], one.outcomes[i], i);
+                expect_same(caller.outcomes[i], one.outcomes[i], i);
                 ASSERT_TRUE(same_bits(many.R_Rup[i], one.R_Rup[i]));
             }
         }
@@ -95,6 +97,9 @@ TEST_P(MapCases, verify_the_quantile_and_exceedance_maps) {
     Map map(east.size());
     const float V_S30 = 450.0f;
     orvika::ground_motion_sites(c.rupture, c.scenario, east, north, {&V_S30, 1}, map.columns(), 0);
+    Map caller(east.size());
+    orvika::ground_motion_sites(c.rupture, c.scenario, east, north, {&V_S30, 1}, caller.columns());
+    for (std::size_t i = 0; i < east.size(); ++i) expect_same(caller.outcomes[i], map.outcomes[i], i);
     for (const double p : {0.16, 0.5, 0.84, 0.999}) {
         std::vector<float> q(east.size());
         orvika::quantile_map(map.outcomes, p, q);

@@ -80,7 +80,7 @@ Real brute_R_JB(const Corners& c, Real e, Real n) {
                                                 {c.top.e + c.down.e, c.top.n + c.down.n}}};
     Real nearest = INFINITY;
     int left = 0, right = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         const auto& a = p[k];
         const auto& b = p[(k + 1) % 4];
         nearest = std::fmin(nearest, segment_distance(a[0], a[1], b[0], b[1], e, n));

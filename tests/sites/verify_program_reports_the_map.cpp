@@ -60,14 +60,15 @@ const float periods[] = {0.01f, 0.2f, 1.0f, 3.0f, -1.0f};
 
 // What the report must say for the sites, site by site, period by period.
 void expect_map_report(const std::vector<std::string>& report, const Rupture& rupture,
-                       const std::vector<double>& east, const std::vector<double>& north) {
+                       const std::vector<double>& east, const std::vector<double>& north,
+                       const std::vector<float>& velocities = {340.0f}) {
     ASSERT_EQ(report.size(), east.size() * std::size(periods));
-    const float V_S30 = 340.0f;
     std::size_t line = 0;
     for (std::size_t i = 0; i < east.size(); ++i) {
         for (const float period : periods) {
             MapScenario s = scenario;
             s.PERIOD = period;
+            const float V_S30 = velocities.size() == 1 ? velocities[0] : velocities[i];
             const ScenarioRecord record = map_record(s, rupture, V_S30, site_distances(rupture, east[i], north[i]));
             const ScenarioOutcome outcome = evaluate_scenario(record);
             ASSERT_EQ(outcome.status, ScenarioStatus::ok);
@@ -111,6 +112,17 @@ TEST(SitesTool, verify_a_list_of_sites_and_geographic_sites) {
     expect_map_report(report_of(dir.path, "list.txt"), Rupture{0, 0, 200, 70, 0.5f, 25, 12},
                       {0, -12.25, 100, 0.001}, {0, 7.5, -3, -0.001});
 
+    // Each site's own V_S30 in a third column, read as the program reads it.
+    test::write_file(dir.path / "soils.txt", "0 0 760\n-12.25, 7.5, 180.5\n100 -3 1130 # rock\n");
+    std::vector<std::string> own{"--rupture", "0,0,200,70,0.5,25,12", "--sites", "soils.txt", "-o", "soils-out.txt"};
+    for (std::size_t k = 0; k < scenario_options.size(); k += 2) {
+        if (scenario_options[k] != "--V_S30") own.insert(own.end(), {scenario_options[k], scenario_options[k + 1]});
+    }
+    tool = run_sites(dir.path, own);
+    ASSERT_TRUE(tool.exited && tool.status == 0) << tool.err;
+    expect_map_report(report_of(dir.path, "soils-out.txt"), Rupture{0, 0, 200, 70, 0.5f, 25, 12},
+                      {0, -12.25, 100}, {0, 7.5, -3}, {760.0f, 180.5f, 1130.0f});
+
     // Longitude and latitude: the sites through the rupture's local plane.
     test::write_file(dir.path / "places.txt", "138.2 36.1\n137.9,35.6\n139 37\n");
     args = {"--rupture", "138.0,36.0,45,60,1,40,15", "--geographic", "--sites", "places.txt"};
@@ -150,7 +162,7 @@ TEST(SitesTool, verify_each_refusal_leaves_no_file) {
         {with({"--rupture", "0,0,0,45,2,10,10", "--M", "7", "--F_RV", "1", "--F_NM", "0", "--V_S30", "760",
                "--F_VS", "0", "--periods", "0.2,0.015"},
               false),
-         "the program would not take the record for site 1, PERIOD 0.015: *  0.015-sec period is not in ORVIKA model."},
+         "the program would not take the record for site 1, PERIOD 0.015: * 0.015-sec period is not in ORVIKA model."},
         {with({"--rupture", "0,0,0,45,2,10,10", "--M", "7", "--F_RV", "1", "--F_NM", "1", "--V_S30", "760",
                "--F_VS", "0", "--periods", "0.2"},
               false),
@@ -172,15 +184,32 @@ TEST(SitesTool, verify_each_refusal_leaves_no_file) {
     }
 }
 
-TEST(SitesTool, verify_a_bad_sites_line_is_named) {
-    TempDir dir;
-    test::write_file(dir.path / "sites.txt", "1 2\n3 four\n");
-    const test::ChildResult tool =
-        run_sites(dir.path, {"--rupture", "0,0,0,45,2,10,10", "--sites", "sites.txt", "--periods", "1", "--M", "7",
-                             "--F_RV", "0", "--F_NM", "0", "--V_S30", "760", "--F_VS", "0"});
-    EXPECT_EQ(tool.status, 2);
-    EXPECT_EQ(tool.err, "orvika-sites: sites.txt: line 2: not two finite numbers: '3 four'\n");
-    EXPECT_EQ(tool.out, "");
+TEST(SitesTool, verify_a_bad_sites_file_is_named) {
+    struct Case {
+        const char* file;
+        bool V_S30;  // --V_S30 given too
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 2\n3 four\n", true, "sites.txt: line 2: not two finite numbers: '3 four'"},
+        {"1 2 760\n3 4\n", false, "sites.txt: line 2: not three finite numbers (east, north, V_S30): '3 4'"},
+        {"1 2\n3 4 760\n", true, "sites.txt: line 2: not two finite numbers: '3 4 760'"},
+        {"1 2 76x\n", false, "sites.txt: line 1: not three finite numbers (east, north, V_S30): '1 2 76x'"},
+        {"1 2 760\n", true, "V_S30 given twice: by --V_S30 and in sites.txt"},
+        {"1 2\n", false, "no --V_S30 given, and sites.txt holds no V_S30 column"},
+        {"# nothing\n\n", true, "sites.txt: no sites in the file"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        test::write_file(dir.path / "sites.txt", c.file);
+        std::vector<std::string> args{"--rupture", "0,0,0,45,2,10,10", "--sites", "sites.txt", "--periods", "1", "--M",
+                                      "7", "--F_RV", "0", "--F_NM", "0", "--F_VS", "0"};
+        if (c.V_S30) args.insert(args.end(), {"--V_S30", "760"});
+        const test::ChildResult tool = run_sites(dir.path, args);
+        EXPECT_EQ(tool.status, 2) << c.file;
+        EXPECT_EQ(tool.err, "orvika-sites: " + std::string(c.error) + "\n");
+        EXPECT_EQ(tool.out, "");
+    }
 }
 
 }  // namespace
