@@ -8,42 +8,71 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include <orvika/scenario.hpp>
 
 #include "core/scenario_checks.hpp"
+#include "model/coefficient_table.hpp"
 
 namespace orvika {
 
 namespace {
 
-bool finite(float x) noexcept { return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) != 0x7f800000u; }
-
+// No exponent field all ones: no infinity, no NaN.
 bool all_finite(const ScenarioRecord& r) noexcept {
-    return finite(r.PERIOD) & finite(r.M) & finite(r.F_RV) & finite(r.F_NM) & finite(r.Z_TOR) &
-           finite(r.DIP) & finite(r.V_S30) & finite(r.F_VS) & finite(r.Z1) & finite(r.R_Rup) &
-           finite(r.R_JB) & finite(r.R_x);
+    std::uint32_t words[record_field_count];
+    std::memcpy(words, &r, sizeof words);
+    unsigned unusual = 0;
+    for (const std::uint32_t w : words) unusual |= (w & 0x7f800000u) == 0x7f800000u;
+    return unusual == 0;
 }
 
-// The period's row, remembered from the last record (files and columns
-// mostly repeat a period).
-struct RowLookup {
-    std::uint32_t bits = 0xffffffffu;  // a NaN: no period has these bits
-    std::int32_t row = 0;
-    std::int32_t operator()(float PERIOD) noexcept {
-        const std::uint32_t b = std::bit_cast<std::uint32_t>(PERIOD);
-        if (b != bits) {
-            bits = b;
-            row = find_period(PERIOD);
-        }
-        return row;
+// The period's row by a hash of its bits, checked by one comparison: the
+// table's periods are distinct and none is zero or NaN, so a float equal to
+// one of them has its bits, and the row found is find_period's. (A linear
+// look-up costs more than the rest of a record's preparation where the
+// periods of a batch vary.)
+struct PeriodHash {
+    static constexpr int bits = 7;
+    std::uint32_t multiplier = 0;  // 0: no collision-free one, use find_period
+    std::uint8_t row[1 << bits] = {};
+
+    std::size_t slot(float PERIOD) const noexcept {
+        return (std::bit_cast<std::uint32_t>(PERIOD) * multiplier) >> (32 - bits);
+    }
+    std::int32_t operator()(float PERIOD) const noexcept {
+        if (multiplier == 0) [[unlikely]] return find_period(PERIOD);
+        const std::int32_t r = row[slot(PERIOD)];
+        return r != 0 && coefficient(column::period, r) == PERIOD ? r : 0;
     }
 };
 
+PeriodHash make_period_hash() noexcept {
+    for (std::uint32_t m = 0x9e3779b1u; m < 0x9e3779b1u + 2000u; m += 2) {
+        PeriodHash h;
+        h.multiplier = m;
+        bool clash = false;
+        for (std::int32_t r = 1; r <= coef_rows && !clash; ++r) {
+            const float p = coefficient(column::period, r);
+            std::uint8_t& slot = h.row[h.slot(p)];
+            clash = slot != 0 || find_period(p) != r || p == 0.0f;
+            slot = static_cast<std::uint8_t>(r);
+        }
+        if (!clash) return h;
+    }
+    return PeriodHash{};
+}
+
+const PeriodHash& period_hash() noexcept {
+    static const PeriodHash h = make_period_hash();
+    return h;
+}
+
 // The row of a record the vector kernel may take, 0 for the record step's.
-std::int32_t vector_row(const ScenarioRecord& r, RowLookup& lookup) noexcept {
+std::int32_t vector_row(const ScenarioRecord& r, const PeriodHash& rows) noexcept {
     if (!all_finite(r) || ends_scenario_file(r.PERIOD)) return 0;
-    const std::int32_t row = lookup(r.PERIOD);
+    const std::int32_t row = rows(r.PERIOD);
     if (row == 0 || first_failed_check(r) != ScenarioStatus::ok) return 0;
     return row;
 }
@@ -82,12 +111,12 @@ struct Kernel {
 
 // One block of at most vector_block records.
 void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord* in, ScenarioOutcome* out,
-                    std::size_t count, LaneBlock& b, const VectorChecks& checks, RowLookup& lookup,
-                    BatchTally& tally) noexcept {
+                    std::size_t count, LaneBlock& b, const VectorChecks& checks,
+                    const PeriodHash& rows, BatchTally& tally) noexcept {
     std::uint8_t row_of[vector_block];
     std::size_t in_row[coef_rows + 1] = {};
     for (std::size_t j = 0; j < count; ++j) {
-        const std::int32_t row = vector_row(in[j], lookup);
+        const std::int32_t row = vector_row(in[j], rows);
         row_of[j] = static_cast<std::uint8_t>(row);
         if (row == 0) {
             out[j] = evaluate_scenario(in[j]);
@@ -142,7 +171,9 @@ Kernel kernel_for(KernelPath path) noexcept {
 bool kernel_path_available(KernelPath path) noexcept {
 #if ORVIKA_VECTOR_KERNELS
     switch (path) {
-        case KernelPath::avx512: return __builtin_cpu_supports("avx512f");
+        case KernelPath::avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                   __builtin_cpu_supports("avx512vl");
         case KernelPath::avx2: return __builtin_cpu_supports("avx2");
         case KernelPath::scalar: return true;
     }
@@ -170,10 +201,10 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
     }
     const ModelConstants& k = model_constants();
     LaneBlock block;
-    RowLookup lookup;
+    const PeriodHash& rows = period_hash();
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
-        evaluate_block(kernel, k, in.data() + start, out.data() + start, count, block, checks, lookup, tally);
+        evaluate_block(kernel, k, in.data() + start, out.data() + start, count, block, checks, rows, tally);
     }
     return tally;
 }

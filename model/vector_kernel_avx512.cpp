@@ -1,4 +1,5 @@
-// The vector kernel for AVX-512: 8 lanes, libmvec's AVX-512 functions.
+// The vector kernel for AVX-512 (F, DQ for the masks, VL for their halves):
+// 8 lanes, libmvec's AVX-512 functions.
 
 #include <immintrin.h>
 
@@ -6,7 +7,7 @@
 #include "model/vector_kernel.hpp"
 #include "core/scenario_checks.hpp"
 
-#define ORVIKA_VECTOR_TARGET [[gnu::target("avx512f")]]
+#define ORVIKA_VECTOR_TARGET [[gnu::target("avx512f,avx512dq,avx512vl")]]
 #define ORVIKA_LANES 8
 
 namespace {
