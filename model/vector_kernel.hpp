@@ -65,8 +65,10 @@ struct VectorChecks {
 };
 
 // Room for a block of scenarios grouped by row, each group padded to whole
-// vectors of the widest kernel.
-inline constexpr std::size_t vector_block = 512;
+// vectors of the widest kernel. 1024 scenarios leave an eighth of the lanes
+// of a block of all 24 rows as padding at most, in a block of about 90 KiB
+// (on the caller's stack: no allocation).
+inline constexpr std::size_t vector_block = 1024;
 inline constexpr std::size_t widest_lanes = 8;
 inline constexpr std::size_t lane_capacity = vector_block + coef_rows * (widest_lanes - 1);
 
