@@ -77,9 +77,11 @@ ORVIKA_VECTOR_TARGET inline D planted(D y, MathsSite site, const Verdict& v) noe
 // midpoint, near the float range's edges, NaN) is marked.
 ORVIKA_VECTOR_TARGET inline F checked(D y, MathsSite site, L used, Verdict& v) noexcept {
     y = planted(y, site, v);
-    const I same = narrow(y * v.below) == narrow(y * v.above);
-    v.scalar |= used & ~wide_mask(same);
-    return narrow(y);
+    const F low = narrow(y * v.below), high = narrow(y * v.above);
+    v.scalar |= used & ~wide_mask(low == high);
+    // y lies between the two products, so where they round alike fl(y) is
+    // their float; elsewhere the lane is the scalar path's.
+    return low;
 }
 
 // A cosh argument at or beyond the limit is the scalar path's run-time error.
