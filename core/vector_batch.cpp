@@ -28,23 +28,26 @@ bool all_finite(const ScenarioRecord& r) noexcept {
     return unusual == 0;
 }
 
-// The period's row by a hash of its bits, checked by one comparison: the
-// table's periods are distinct and none is zero or NaN, so a float equal to
-// one of them has its bits, and the row found is find_period's. (A linear
-// look-up costs more than the rest of a record's preparation where the
-// periods of a batch vary.)
+// The period's row by a hash of its bits, each slot holding its period's
+// bits: the table's periods are distinct and none is zero or NaN, so a float
+// equal to one of them has its bits, and the row found is find_period's. (A
+// linear look-up costs more than the rest of a record's preparation where
+// the periods of a batch vary.)
 struct PeriodHash {
     static constexpr int bits = 7;
+    struct Slot {
+        std::uint32_t period_bits = 0;  // no period is +0
+        std::int32_t row = 0;
+    };
     std::uint32_t multiplier = 0;  // 0: no collision-free one, use find_period
-    std::uint8_t row[1 << bits] = {};
+    Slot slots[1 << bits] = {};
 
-    std::size_t slot(float PERIOD) const noexcept {
-        return (std::bit_cast<std::uint32_t>(PERIOD) * multiplier) >> (32 - bits);
-    }
+    std::size_t slot(std::uint32_t b) const noexcept { return (b * multiplier) >> (32 - bits); }
     std::int32_t operator()(float PERIOD) const noexcept {
         if (multiplier == 0) [[unlikely]] return find_period(PERIOD);
-        const std::int32_t r = row[slot(PERIOD)];
-        return r != 0 && coefficient(column::period, r) == PERIOD ? r : 0;
+        const std::uint32_t b = std::bit_cast<std::uint32_t>(PERIOD);
+        const Slot& s = slots[slot(b)];
+        return s.period_bits == b ? s.row : 0;
     }
 };
 
@@ -55,9 +58,10 @@ PeriodHash make_period_hash() noexcept {
         bool clash = false;
         for (std::int32_t r = 1; r <= coef_rows && !clash; ++r) {
             const float p = coefficient(column::period, r);
-            std::uint8_t& slot = h.row[h.slot(p)];
-            clash = slot != 0 || find_period(p) != r || p == 0.0f;
-            slot = static_cast<std::uint8_t>(r);
+            const std::uint32_t b = std::bit_cast<std::uint32_t>(p);
+            PeriodHash::Slot& s = h.slots[h.slot(b)];
+            clash = s.row != 0 || find_period(p) != r || p == 0.0f || p != p;
+            s = PeriodHash::Slot{b, r};
         }
         if (!clash) return h;
     }
