@@ -114,6 +114,9 @@ struct Kernel {
 };
 
 // One block of at most vector_block records.
+// One block of at most vector_block records. The outcomes are written in
+// the records' order: stores scattered over the block by row would each wait
+// for their line where the outcomes are not in the cache.
 void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord* in, ScenarioOutcome* out,
                     std::size_t count, LaneBlock& b, const VectorChecks& checks,
                     const PeriodHash& rows, BatchTally& tally) noexcept {
@@ -122,12 +125,7 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord
     for (std::size_t j = 0; j < count; ++j) {
         const std::int32_t row = vector_row(in[j], rows);
         row_of[j] = static_cast<std::uint8_t>(row);
-        if (row == 0) {
-            out[j] = evaluate_scenario(in[j]);
-            ++tally.scalar;
-        } else {
-            ++in_row[row];
-        }
+        ++in_row[row];
     }
     // Each row's group starts on a whole vector.
     std::size_t first[coef_rows + 1], next[coef_rows + 1];
@@ -136,27 +134,26 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord
         first[row] = next[row] = p;
         p += (in_row[row] + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
     }
-    std::uint16_t record_of[lane_capacity];
+    std::uint16_t lane_of[vector_block];
     for (std::size_t j = 0; j < count; ++j) {
         if (row_of[j] == 0) continue;
         const std::size_t q = next[row_of[j]]++;
-        record_of[q] = static_cast<std::uint16_t>(j);
+        lane_of[j] = static_cast<std::uint16_t>(q);
         put_lane(b, q, in[j]);
     }
     for (std::int32_t row = 1; row <= coef_rows; ++row) {
         if (in_row[row] == 0) continue;
         const std::size_t end = first[row] + (in_row[row] + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
-        for (std::size_t q = next[row]; q < end; ++q) put_lane(b, q, in[record_of[first[row]]]);
+        for (std::size_t q = next[row]; q < end; ++q) b.copy_lane(q, first[row]);
         kernel.run(k, k.row[row - 1], b, first[row], end, checks);
-        for (std::size_t q = first[row]; q < next[row]; ++q) {
-            const std::size_t j = record_of[q];
-            if (b.to_scalar[q]) {
-                out[j] = evaluate_scenario(in[j]);
-                ++tally.scalar;
-            } else {
-                take_lane(b, q, out[j]);
-                ++tally.vector;
-            }
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        if (row_of[j] != 0 && !b.to_scalar[lane_of[j]]) {
+            take_lane(b, lane_of[j], out[j]);
+            ++tally.vector;
+        } else {
+            out[j] = evaluate_scenario(in[j]);
+            ++tally.scalar;
         }
     }
 }

@@ -95,6 +95,13 @@ struct LaneBlock {
     alignas(64) float Z1_used[lane_capacity];
     alignas(64) float ln_psa_ref[lane_capacity];  // step 11's rounding, for the tests
     alignas(64) std::uint8_t to_scalar[lane_capacity];  // 1: take the scalar path
+
+    // Lane `to` takes lane `from`'s inputs: the padding of a group.
+    void copy_lane(std::size_t to, std::size_t from) noexcept {
+        for (float* column : {M, R_Rup, R_JB, R_x, V_S30, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM}) {
+            column[to] = column[from];
+        }
+    }
 };
 
 // Lanes begin to end of `block` (a whole number of the kernel's vectors), all
