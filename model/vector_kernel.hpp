@@ -65,9 +65,9 @@ struct VectorChecks {
 };
 
 // Room for a block of scenarios grouped by row, each group padded to whole
-// vectors of the widest kernel. 1024 scenarios leave an eighth of the lanes
-// of a block of all 24 rows as padding at most, in a block of about 90 KiB
-// (on the caller's stack: no allocation).
+// vectors of the widest kernel. With 1024 scenarios over all 24 rows about
+// one lane in twelve is padding (at most 7 a row); the block is about 90 KiB,
+// on the caller's stack (no allocation).
 inline constexpr std::size_t vector_block = 1024;
 inline constexpr std::size_t widest_lanes = 8;
 inline constexpr std::size_t lane_capacity = vector_block + coef_rows * (widest_lanes - 1);
