@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include <orvika/scenario.hpp>
 
@@ -19,12 +18,13 @@ namespace orvika {
 
 namespace {
 
-// No exponent field all ones: no infinity, no NaN.
+// No exponent field all ones: no infinity, no NaN. Each value is read where
+// it lies (a copy of the record and reads of the copy would stall).
 bool all_finite(const ScenarioRecord& r) noexcept {
-    std::uint32_t words[record_field_count];
-    std::memcpy(words, &r, sizeof words);
     unsigned unusual = 0;
-    for (const std::uint32_t w : words) unusual |= (w & 0x7f800000u) == 0x7f800000u;
+    for (const RecordField& f : record_fields) {
+        unusual |= (std::bit_cast<std::uint32_t>(r.*f.member) & 0x7f800000u) == 0x7f800000u;
+    }
     return unusual == 0;
 }
 
