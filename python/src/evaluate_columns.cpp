@@ -12,7 +12,7 @@ namespace {
 // Large enough that the batch API's vector kernels, which group a call's
 // scenarios by period, fill whole vectors for each period; small enough to
 // stay in L2 with its outcomes.
-constexpr std::size_t chunk = 2048;
+constexpr std::size_t chunk = 1024;
 
 void evaluate_slice(const RecordColumns& columns, std::size_t begin, std::size_t end,
                     ScenarioOutcome* out) {
