@@ -34,9 +34,9 @@ NAMES = ["period", "M", "F_RV", "F_NM", "Z_TOR", "DIP", "V_S30", "F_VS", "Z1", "
 
 
 def load(path: str):
-    spec = importlib.util.spec_from_file_location("numpy_peer", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("numpy_peer", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
