@@ -190,6 +190,25 @@ KernelPath fastest_kernel_path() noexcept {
     return KernelPath::scalar;
 }
 
+namespace {
+
+// The blocks on a vector kernel. Not inlined: its 90 KiB block is on the
+// stack only where a vector kernel runs (the page's WebAssembly stack is
+// smaller than that, and never gets here).
+[[gnu::noinline]] void vector_blocks(Kernel kernel, std::span<const ScenarioRecord> in,
+                                     std::span<ScenarioOutcome> out, std::size_t n,
+                                     const VectorChecks& checks, BatchTally& tally) noexcept {
+    const ModelConstants& k = model_constants();
+    const PeriodHash& rows = period_hash();
+    LaneBlock block;
+    for (std::size_t start = 0; start < n; start += vector_block) {
+        const std::size_t count = std::min(vector_block, n - start);
+        evaluate_block(kernel, k, in.data() + start, out.data() + start, count, block, checks, rows, tally);
+    }
+}
+
+}  // namespace
+
 BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord> in,
                                  std::span<ScenarioOutcome> out, const VectorChecks& checks) noexcept {
     const std::size_t n = in.size() < out.size() ? in.size() : out.size();
@@ -198,14 +217,8 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
     if (kernel.run == nullptr) {
         for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
         tally.scalar = n;
-        return tally;
-    }
-    const ModelConstants& k = model_constants();
-    LaneBlock block;
-    const PeriodHash& rows = period_hash();
-    for (std::size_t start = 0; start < n; start += vector_block) {
-        const std::size_t count = std::min(vector_block, n - start);
-        evaluate_block(kernel, k, in.data() + start, out.data() + start, count, block, checks, rows, tally);
+    } else {
+        vector_blocks(kernel, in, out, n, checks, tally);
     }
     return tally;
 }
