@@ -173,14 +173,13 @@ LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std:
         const std::size_t at = static_cast<std::size_t>(offset);
         const char* first = reader.block.get() + at;
         const std::size_t available = reader.end - at;
-        // The lines within max_bytes, or else the first line whatever its length.
-        const char* stop = last_line_feed(first, first + (available < max_bytes ? available : max_bytes));
-        if (stop == nullptr && available > max_bytes)
-            stop = static_cast<const char*>(std::memchr(first + max_bytes, '\n', available - max_bytes));
-        if (stop != nullptr) {
+        if (const char* stop = last_line_feed(first, first + (available < max_bytes ? available : max_bytes))) {
             out.append(first, static_cast<std::size_t>(stop + 1 - first));
             return LineResult::line;
         }
+        // A first line longer than max_bytes is left to next_line, and
+        // nothing past max_bytes is read for it.
+        if (available >= max_bytes) return LineResult::end;
         // Reading more may move the block's bytes: `first` is taken anew.
         if (!read_more(reader, fd)) {
             if (reader.deferred_error != 0 || reader.end_ahead != reader.base + reader.end || available == 0)

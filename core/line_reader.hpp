@@ -53,11 +53,13 @@ LineResult next_line(LineReader& reader, int fd, std::string_view& line, std::si
 inline std::uint64_t line_position(const LineReader& reader) { return reader.base + reader.begin; }
 
 // Appends to `out` the whole lines that start at `from` (a line start between
-// the position and the end of what was read), about `max_bytes` of them but
-// at least one, each with its line end; the last line of the input needs none.
-// The position does not move. `end` when nothing is left at `from`: the input
-// has ended there, or a read failed (kept for next_line), or the reader holds
-// a line cut at a limit. Never `failed`.
+// the position and the end of what was read) and end within `max_bytes` of
+// it, each with its line end; the last line of the input needs none. So the
+// block holds at most `max_bytes` and a block past the furthest line taken.
+// The position does not move. `end`, with nothing appended, when no line is
+// to be had there: the input has ended, a read failed (kept for next_line),
+// the reader holds a line cut at a limit, or the line at `from` is longer
+// than `max_bytes`. Never `failed`.
 LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std::size_t max_bytes,
                             std::string& out);
 

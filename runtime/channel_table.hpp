@@ -102,6 +102,8 @@ void write_file_line(Channel& channel, std::string_view line, const Place& place
 // them. A file that is no regular file may make the write wait on its reader,
 // and a stop signal then acts at once: the pieces written stand.
 bool write_out_piece(const Channel& channel, int fd, std::size_t count);
+// Lines each ended with CR LF, as that many write_line calls would write them.
+void write_lines(LinePort& port, std::string_view bytes, const Place& place);
 
 // console_channel.cpp: one line on the console, and its end at the run's end.
 void write_console(std::string_view line, const Place& place);

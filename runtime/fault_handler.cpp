@@ -15,10 +15,15 @@ inline constexpr int fault_exit_status = 240;
 
 // The latest service call's place, kept as plain pointers so a handler can
 // read it without touching anything that might be half changed.
-const char* volatile place_statement = nullptr;
-volatile std::size_t place_statement_size = 0;
-const char* volatile place_call = nullptr;
-volatile std::size_t place_call_size = 0;
+// The writing thread notes it on every line: on a cache line of its own, for
+// the reason the stop handler's notes are.
+struct alignas(64) PlaceNotes {
+    const char* volatile place_statement = nullptr;
+    volatile std::size_t place_statement_size = 0;
+    const char* volatile place_call = nullptr;
+    volatile std::size_t place_call_size = 0;
+};
+PlaceNotes notes;
 
 // Where the main stack may lie, to tell a stack overflow from another
 // access violation.
@@ -32,11 +37,11 @@ void say(const char* text) noexcept {
 }
 
 void say_place() noexcept {
-    if (place_statement == nullptr) return;
-    (void)write_all(STDERR_FILENO, place_statement, place_statement_size);
+    if (notes.place_statement == nullptr) return;
+    (void)write_all(STDERR_FILENO, notes.place_statement, notes.place_statement_size);
     say("\n");
-    if (place_call_size > 0) {
-        (void)write_all(STDERR_FILENO, place_call, place_call_size);
+    if (notes.place_call_size > 0) {
+        (void)write_all(STDERR_FILENO, notes.place_call, notes.place_call_size);
         say("\n");
     }
 }
@@ -102,10 +107,10 @@ void note_main_stack() {
 }
 
 void note_service_place(const Place& place) noexcept {
-    place_statement = place.statement.data();
-    place_statement_size = place.statement.size();
-    place_call = place.call.data();
-    place_call_size = place.call.size();
+    notes.place_statement = place.statement.data();
+    notes.place_statement_size = place.statement.size();
+    notes.place_call = place.call.data();
+    notes.place_call_size = place.call.size();
 }
 
 }  // namespace orvika

@@ -11,13 +11,19 @@
 namespace orvika {
 namespace {
 
-volatile std::sig_atomic_t update_depth = 0;
-volatile std::sig_atomic_t deferred_stop = 0;  // a stop signal met inside an update
-volatile std::sig_atomic_t waiting = 0;        // inside a WaitOnOthers
-volatile std::sig_atomic_t waiting_fd = -1;    // the descriptor it waits on
+// What the writing thread notes on every line it writes, on a cache line of
+// its own: whatever else shared the line (the worker threads read constants
+// on every record) would move between the cores on every line.
+struct alignas(64) StopNotes {
+    volatile std::sig_atomic_t update_depth = 0;
+    volatile std::sig_atomic_t deferred_stop = 0;  // a stop signal met inside an update
+    volatile std::sig_atomic_t waiting = 0;        // inside a WaitOnOthers
+    volatile std::sig_atomic_t waiting_fd = -1;    // the descriptor it waits on
+};
+StopNotes notes;
 
 [[noreturn]] void stop_now(int signal_number) noexcept {
-    save_whole_lines(waiting != 0 ? static_cast<int>(waiting_fd) : -1);
+    save_whole_lines(notes.waiting != 0 ? static_cast<int>(notes.waiting_fd) : -1);
     std::signal(signal_number, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -31,8 +37,8 @@ volatile std::sig_atomic_t waiting_fd = -1;    // the descriptor it waits on
 
 void on_stop(int signal_number) {
     int saved_errno = errno;
-    if (update_depth > 0 && waiting == 0) {
-        deferred_stop = signal_number;
+    if (notes.update_depth > 0 && notes.waiting == 0) {
+        notes.deferred_stop = signal_number;
         errno = saved_errno;
         return;
     }
@@ -40,28 +46,28 @@ void on_stop(int signal_number) {
 }
 
 TableUpdate::TableUpdate() noexcept {
-    update_depth = update_depth + 1;
+    notes.update_depth = notes.update_depth + 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 TableUpdate::~TableUpdate() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    update_depth = update_depth - 1;
-    if (update_depth == 0 && deferred_stop != 0) stop_now(deferred_stop);
+    notes.update_depth = notes.update_depth - 1;
+    if (notes.update_depth == 0 && notes.deferred_stop != 0) stop_now(notes.deferred_stop);
 }
 
 WaitOnOthers::WaitOnOthers(int fd) noexcept {
-    waiting_fd = fd;
+    notes.waiting_fd = fd;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    waiting = 1;
+    notes.waiting = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     // A stop that came while the update made the table whole need wait no more.
-    if (deferred_stop != 0) stop_now(deferred_stop);
+    if (notes.deferred_stop != 0) stop_now(notes.deferred_stop);
 }
 
 WaitOnOthers::~WaitOnOthers() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    waiting = 0;
+    notes.waiting = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
