@@ -98,10 +98,10 @@ bool read_from(Channel& channel, int fd, std::string_view& line, std::size_t lim
 char* reserve_line(LinePort& port, std::size_t n, const Place& place);
 void commit_line(LinePort& port, std::size_t n, const Place& place);
 void write_file_line(Channel& channel, std::string_view line, const Place& place);
-// The buffer's first `count` bytes to `fd`, false when the system refuses
-// them. A file that is no regular file may make the write wait on its reader,
-// and a stop signal then acts at once: the pieces written stand.
-bool write_out_piece(const Channel& channel, int fd, std::size_t count);
+// A piece of the channel's output to `fd`, false when the system refuses it.
+// A file that is no regular file may make the write wait on its reader, and
+// a stop signal then acts at once: the pieces written stand.
+bool write_out_piece(const Channel& channel, int fd, const char* bytes, std::size_t count);
 // Lines each ended with CR LF, as that many write_line calls would write them.
 void write_lines(LinePort& port, std::string_view bytes, const Place& place);
 

@@ -11,7 +11,6 @@
 #include "runtime/channel_table.hpp"
 #include "runtime/error_report.hpp"
 #include "runtime/run_handlers.hpp"
-#include "core/write_all.hpp"
 
 namespace orvika::detail {
 namespace {
@@ -88,7 +87,7 @@ void close_channel(Channel& channel, const Place& place) {
     std::size_t pending = channel.buffered;
     channel.buffered = 0;
     channel.whole_line_bytes = 0;
-    if (pending > 0 && !write_out_piece(channel, fd, pending)) system_failure(channel, "write", errno, place);
+    if (pending > 0 && !write_out_piece(channel, fd, channel.buffer, pending)) system_failure(channel, "write", errno, place);
     channel.written_end += static_cast<off_t>(pending);
     struct stat info {};
     if (channel.written && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && channel.written_end < info.st_size) {

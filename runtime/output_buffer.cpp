@@ -11,17 +11,17 @@
 
 namespace orvika::detail {
 
-bool write_out_piece(const Channel& channel, int fd, std::size_t count) {
-    if (channel.regular) return write_all(fd, channel.buffer, count);
+bool write_out_piece(const Channel& channel, int fd, const char* bytes, std::size_t count) {
+    if (channel.regular) return write_all(fd, bytes, count);
     WaitOnOthers wait(fd);
-    return write_all(fd, channel.buffer, count);
+    return write_all(fd, bytes, count);
 }
 
 namespace {
 
 void write_out(Channel& channel, const Place& place) {
     if (channel.buffered == 0) return;
-    if (!write_out_piece(channel, channel.fd, channel.buffered)) {
+    if (!write_out_piece(channel, channel.fd, channel.buffer, channel.buffered)) {
         // The piece cannot be written: drop it, so the close that ends the run
         // does not meet the same failure and report it a second time.
         const int error = errno;
@@ -89,7 +89,7 @@ namespace {
 // The next piece of a file's output straight from the caller's bytes, when
 // nothing is buffered before it: the same write as the buffer would make.
 void write_piece(Channel& channel, std::string_view piece, const Place& place) {
-    if (!write_all(channel.fd, piece.data(), piece.size())) system_failure(channel, "write", errno, place);
+    if (!write_out_piece(channel, channel.fd, piece.data(), piece.size())) system_failure(channel, "write", errno, place);
     channel.written_end += static_cast<off_t>(piece.size());
 }
 
