@@ -12,9 +12,10 @@
 namespace orvika::detail {
 namespace {
 
-void write_out(Channel& channel, const Place& place) {
-    if (channel.buffered == 0) return;
-    if (!write_all(channel.fd, channel.buffer, channel.buffered)) {
+// One piece to the file: the buffer's, or one straight from lines handed
+// over at once while nothing is buffered.
+void send_piece(Channel& channel, const char* bytes, std::size_t count, const Place& place) {
+    if (!write_all(channel.fd, bytes, count)) {
         // The piece cannot be written: drop it, so the close that ends the run
         // does not meet the same failure and report it a second time.
         const int error = errno;
@@ -22,7 +23,12 @@ void write_out(Channel& channel, const Place& place) {
         channel.whole_line_bytes = 0;
         system_failure(channel, "write", error, place);
     }
-    channel.written_end += static_cast<off_t>(channel.buffered);
+    channel.written_end += static_cast<off_t>(count);
+}
+
+void write_out(Channel& channel, const Place& place) {
+    if (channel.buffered == 0) return;
+    send_piece(channel, channel.buffer, channel.buffered, place);
     channel.buffered = 0;
     channel.whole_line_bytes = 0;
 }
@@ -77,17 +83,6 @@ void write_file_line(Channel& channel, std::string_view line, const Place& place
     note_whole_lines(channel);
 }
 
-namespace {
-
-// The next piece of a file's output straight from the caller's bytes, when
-// nothing is buffered before it: the same write as the buffer would make.
-void write_piece(Channel& channel, std::string_view piece, const Place& place) {
-    if (!write_all(channel.fd, piece.data(), piece.size())) system_failure(channel, "write", errno, place);
-    channel.written_end += static_cast<off_t>(piece.size());
-}
-
-}  // namespace
-
 // The pieces that go out are those the lines one by one would make, with the
 // bytes copied once at most: into the buffer up to its end, whole pieces
 // straight from the lines, the rest into the buffer. A stop signal waits for
@@ -110,7 +105,7 @@ void write_lines(LinePort& port, std::string_view bytes, const Place& place) {
         bytes.remove_prefix(part);
     }
     for (; bytes.size() >= output_buffer_size; bytes.remove_prefix(output_buffer_size))
-        write_piece(channel, bytes.substr(0, output_buffer_size), place);
+        send_piece(channel, bytes.data(), output_buffer_size, place);
     append_output(channel, bytes, place);
     note_whole_lines(channel);
 }
