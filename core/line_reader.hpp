@@ -9,7 +9,9 @@
 // block then grows to keep every byte from the position on, so that the
 // position can still be moved over those lines one by one (next_line) or in
 // one step (move_to). A read that fails while lines are taken ahead is kept
-// and met again only when the position reaches it.
+// and met again only when the position reaches it; an end of the input met
+// ahead is not kept, so a file that grows meanwhile gives what the reads
+// from the position would give when they are made.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,8 @@
 
 namespace orvika {
 
+inline constexpr std::uint64_t no_end_ahead = UINT64_MAX;
+
 struct LineReader {
     std::unique_ptr<char[]> block;  // allocated at the first read
     std::size_t capacity = 0;       // of the block: 64 KiB, more while lines are taken ahead
@@ -26,7 +30,11 @@ struct LineReader {
     std::size_t end = 0;            // bytes of the block filled
     std::uint64_t base = 0;         // position in the input of the block's first byte
     int deferred_error = 0;         // errno of a failed read met ahead of the position
-    bool source_done = false;       // the descriptor reported its end
+    bool source_done = false;       // the descriptor reported its end to the position
+    // Where a read made ahead of the position met the end of the input, or
+    // no_end_ahead. Only the position's own reads end the input for good: a
+    // file that grows after an end met ahead is read on from there.
+    std::uint64_t end_ahead = no_end_ahead;
     bool at_end = false;            // the position is after the end
     std::string assembled;          // a line that crossed a block
     std::string carry;              // the rest of a line cut at a limit
@@ -56,7 +64,8 @@ LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std:
                             std::string& out);
 
 // Moves the position forward to `to`, a line start no further than what
-// take_whole_lines handed out.
+// take_whole_lines handed out. Moved past a last line without a line end,
+// it ends the input as the reads over that line would have.
 void move_to(LineReader& reader, std::uint64_t to);
 
 }  // namespace orvika

@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 
+#include "core/thread_signal_stack.hpp"
+
 namespace orvika {
 
 namespace {
@@ -109,6 +111,7 @@ void RecordWorkers::give_back(RecordChunk* chunk) {
 void RecordWorkers::work() {
     // The results are the program's bits only under round-to-nearest.
     std::fesetround(FE_TONEAREST);
+    const ThreadSignalStack fault_stack;
     std::unique_lock lock(mutex_);
     for (;;) {
         work_ready_.wait(lock, [this] { return stopping_ || queued_ != 0; });

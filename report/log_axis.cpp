@@ -40,4 +40,9 @@ std::string decade_label(int k) {
     return label;
 }
 
+std::string axis_decade_label(int k, DecadeRange range) {
+    const bool plain = range.low >= -6 && range.high <= 6;
+    return plain ? decade_label(k) : "1e" + std::to_string(k);
+}
+
 }  // namespace orvika::report

@@ -23,4 +23,9 @@ DecadeRange decade_range(double min, double max);
 // "0.001", "0.1", "1", "100"; beyond six places, "1e-7" and "1e7".
 std::string decade_label(int k);
 
+// The label of decade k on an axis over `range`, every label of one axis in
+// one form: decade_label's decimals while every decade of the range has one,
+// else "1e-5" .. "1e-7" throughout, so that no axis mixes the two.
+std::string axis_decade_label(int k, DecadeRange range);
+
 }  // namespace orvika::report

@@ -51,6 +51,7 @@ void permission_failure(const Channel& channel, const char* access, const Place&
 using namespace detail;
 
 void start_run() {
+    hold_standard_descriptors();
     install_run_handlers();
 }
 

@@ -10,12 +10,27 @@
 #include "core/write_all.hpp"
 
 namespace orvika::detail {
+
 namespace {
 
-// One piece to the file: the buffer's, or one straight from lines handed
-// over at once while nothing is buffered.
+// A piece from the buffer or, for lines handed over at once while nothing is
+// buffered, straight from the lines.
+bool write_piece(const Channel& channel, int fd, const char* bytes, std::size_t count) {
+    if (channel.regular) return write_all(fd, bytes, count);
+    WaitOnOthers wait(fd);
+    return write_all(fd, bytes, count);
+}
+
+}  // namespace
+
+bool write_out_piece(const Channel& channel, int fd, std::size_t count) {
+    return write_piece(channel, fd, channel.buffer, count);
+}
+
+namespace {
+
 void send_piece(Channel& channel, const char* bytes, std::size_t count, const Place& place) {
-    if (!write_all(channel.fd, bytes, count)) {
+    if (!write_piece(channel, channel.fd, bytes, count)) {
         // The piece cannot be written: drop it, so the close that ends the run
         // does not meet the same failure and report it a second time.
         const int error = errno;

@@ -1,427 +1,503 @@
-// The explorer page: reads the inputs with the program's own number reader,
-// evaluates the scenario at every period with the batch API, and draws the
-// spectrum and its table on every change; a dropped scenario file goes
-// through the driver's job on one file pair and the report tool's plot.
-// All numbers come from the WebAssembly module (orvika.js); this file only
-// lays them out.
+// The explorer: the scenario as typed, up to eight pinned beside it, drawn
+// by the chosen view on every change. The last good picture stays (dimmed)
+// while a field does not read or the checks refuse the scenario, with the
+// reason beside the field. The page's state lives in the URL's fragment.
 "use strict";
 
-const inputIds = ["M", "DIP", "Z_TOR", "R_Rup", "R_JB", "R_x", "V_S30", "Z1"];
-const resultNames = ["PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma"];
+const maxPins = 8;
+const currentColour = "#1f5fa8";
+const pinColours = ["#c2410c", "#15803d", "#7e22ce", "#a16207", "#0e7490", "#be185d", "#4d7c0f", "#57534e"];
 const styleNames = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" };
-const curveColour = "#1f5fa8";
-const pinnedColour = "#c2410c";
 
-const $ = (id) => document.getElementById(id);
+// The inputs a legend may name, with their units.
+const legendInputs = [["M", ""], ["style", ""], ["DIP", "°"], ["Z_TOR", " km"], ["R_Rup", " km"], ["R_JB", " km"],
+  ["R_x", " km"], ["V_S30", " m/s"], ["F_VS", ""], ["Z1", " m"]];
 
-// --- numbers as text -------------------------------------------------------
-
-// What the table shows: six significant digits, and the report's words for
-// the values that are not finite.
-function shown(v) {
-  if (Number.isNaN(v)) return "NaN";
-  if (!Number.isFinite(v)) return v > 0 ? "Inf" : "-Inf";
-  return String(Number(v.toPrecision(6)));
-}
-
-// The shortest decimal that reads back as the same 32-bit float, for CSV.
-function exactFloat(v) {
-  if (Number.isNaN(v)) return "nan";
-  if (!Number.isFinite(v)) return v > 0 ? "inf" : "-inf";
-  for (let p = 1; p < 9; ++p) {
-    const text = v.toPrecision(p);
-    if (Math.fround(Number(text)) === v) return String(Number(text));
+function inputWords(scenario) {
+  const words = {};
+  for (const [k, unit] of legendInputs) {
+    if (k === "style") words[k] = styleNames[`${scenario.F_RV} ${scenario.F_NM}`];
+    else if (k === "Z1") words[k] = scenario.Z1 <= -999 ? "Z1 default" : `Z1 ${shown(scenario.Z1)}${unit}`;
+    else words[k] = `${k} ${shown(scenario[k])}${unit}`;
   }
-  return String(Number(v.toPrecision(9)));
+  return words;
 }
 
-function csvCell(v) {
-  return typeof v === "number" ? exactFloat(v) : v;
+// Each set's legend text: every input in which the sets differ; the inputs
+// they share, once, beside them.
+function legendTexts(sets) {
+  const words = sets.map((s) => inputWords(s.scenario));
+  const keys = legendInputs.map(([k]) => k);
+  const differ = keys.filter((k) => words.some((w) => w[k] !== words[0][k]));
+  const common = keys.filter((k) => !differ.includes(k)).map((k) => words[0][k]);
+  const own = words.map((w) => (differ.length ? differ.map((k) => w[k]).join(", ") : sets.length > 1 ? "the same inputs" : common.join(", ")));
+  return { own, common: sets.length > 1 && common.length ? common.join(", ") : "" };
 }
 
-// --- the scenario ----------------------------------------------------------
+// The spectrum view's two tables: periods, and the codes -1 and -2.
+const columns = [["PSA_Ref", "g"], ["PSA", "g"], ["NL0", ""], ["Tau", "ln"], ["Sigma_N0", "ln"], ["Total_Sigma", "ln"]];
 
-// The inputs as the program would read them from a scenario file, or the
-// first one it could not read.
-function readScenario(orvika) {
-  const scenario = {};
-  for (const id of inputIds) {
-    if (id === "Z1" && $("Z1_default").checked) {
-      scenario.Z1 = -999;
-      continue;
-    }
-    const input = $(id);
-    const read = input.validity.badInput ? { error: "not a number" } : orvika.readNumber(input.value);
-    input.setAttribute("aria-invalid", read.error ? "true" : "false");
-    if (read.error) return { error: `${id}: ${read.error}`, input };
-    scenario[id] = read.value;
-  }
-  const [rv, nm] = $("style").value.split(" ").map(Number);
-  scenario.F_RV = rv;
-  scenario.F_NM = nm;
-  scenario.F_VS = Number($("F_VS").value);
-  return { scenario };
-}
-
-function label(s) {
-  const style = styleNames[`${s.F_RV} ${s.F_NM}`];
-  return `M ${shown(s.M)}, R_Rup ${shown(s.R_Rup)} km, V_S30 ${shown(s.V_S30)} m/s, ${style}`;
-}
-
-// --- the plot --------------------------------------------------------------
-
-const plotBox = { width: 560, height: 420, left: 64, right: 16, top: 14, bottom: 52 };
-
-function decadeLabel(k) {
-  if (k >= 0 && k <= 6) return String(10 ** k);
-  if (k < 0 && k >= -6) return (10 ** k).toFixed(-k);
-  return `1e${k}`;
-}
-
-function positive(v) {
-  return Number.isFinite(v) && v > 0;
-}
-
-// Whole decades that hold every value drawn. A 32-bit period such as 0.01
-// lies a hair off its decade; it still counts as on it.
-function decades(values, fallback) {
-  const drawn = values.filter(positive);
-  if (drawn.length === 0) return fallback;
-  const slack = 1e-6;
-  const low = Math.floor(Math.log10(Math.min(...drawn)) + slack);
-  let high = Math.ceil(Math.log10(Math.max(...drawn)) - slack);
-  if (high <= low) high = low + 1;
-  return { low, high };
-}
-
-// Runs of consecutive points whose chosen values can all stand on a log
-// axis: a curve breaks where a value cannot, rather than bridging the gap.
-function runs(points, keys) {
-  const out = [];
-  let run = [];
-  for (const p of points) {
-    if (keys.every((k) => positive(p[k]))) {
-      run.push(p);
-    } else if (run.length > 0) {
-      out.push(run);
-      run = [];
-    }
-  }
-  if (run.length > 0) out.push(run);
-  return out;
-}
-
-// The plot in two layers: the frame (grid, ticks, axis titles), made anew
-// only when the decades change, and the curves, made on every change.
-function drawSpectrum(figure, sets) {
-  const b = plotBox;
-  const w = b.width - b.left - b.right;
-  const h = b.height - b.top - b.bottom;
-  const periods = sets.flatMap((s) => s.points.map((p) => p.PERIOD));
-  const values = sets.flatMap((s) => s.points.flatMap((p) => [p.PSA, p.PSA_Ref, p.PSA_low, p.PSA_high]));
-  const x = decades(periods, { low: -2, high: 1 });
-  const y = decades(values, { low: -3, high: 0 });
-  const px = (v) => b.left + ((Math.log10(v) - x.low) / (x.high - x.low)) * w;
-  const py = (v) => b.top + ((y.high - Math.log10(v)) / (y.high - y.low)) * h;
-  const xy = (p, k) => `${px(p.PERIOD).toFixed(2)},${py(p[k]).toFixed(2)}`;
-
-  const frameKey = `${x.low} ${x.high} ${y.low} ${y.high}`;
-  if (figure.dataset.frame !== frameKey) {
-    const parts = [];
-    for (let k = x.low; k <= x.high; ++k) {
-      const gx = px(10 ** k).toFixed(2);
-      parts.push(`<line class="grid" x1="${gx}" y1="${b.top}" x2="${gx}" y2="${b.top + h}"/>`,
-        `<text class="tick" x="${gx}" y="${b.top + h + 20}" text-anchor="middle">${decadeLabel(k)}</text>`);
-    }
-    for (let k = y.low; k <= y.high; ++k) {
-      const gy = py(10 ** k).toFixed(2);
-      parts.push(`<line class="grid" x1="${b.left}" y1="${gy}" x2="${b.left + w}" y2="${gy}"/>`,
-        `<text class="tick" x="${b.left - 8}" y="${gy}" dy="0.35em" text-anchor="end">${decadeLabel(k)}</text>`);
-    }
-    parts.push(`<rect class="frame" x="${b.left}" y="${b.top}" width="${w}" height="${h}"/>`,
-      `<text class="axis" x="${b.left + w / 2}" y="${b.height - 8}" text-anchor="middle">Period (s)</text>`,
-      `<text class="axis" transform="translate(18 ${b.top + h / 2}) rotate(-90)" text-anchor="middle">Spectral acceleration (g)</text>`);
-    figure.innerHTML = `<svg viewBox="0 0 ${b.width} ${b.height}" role="img">${parts.join("")}<g class="curves"></g></svg>` +
-      '<figcaption><ul class="legend"></ul></figcaption>';
-    figure.dataset.frame = frameKey;
-  }
-
-  const curves = [];
-  for (const set of sets) {
-    for (const run of runs(set.points, ["PSA_low", "PSA_high"])) {
-      const upper = run.map((p) => xy(p, "PSA_high"));
-      const lower = run.map((p) => xy(p, "PSA_low")).reverse();
-      curves.push(`<polygon class="band" fill="${set.colour}" points="${upper.concat(lower).join(" ")}"/>`);
-    }
-    for (const [key, dashes] of [["PSA_Ref", ' stroke-dasharray="7 4"'], ["PSA", ""]]) {
-      for (const run of runs(set.points, [key])) {
-        const d = run.map((p) => xy(p, key)).join(" ");
-        curves.push(`<polyline class="curve" stroke="${set.colour}"${dashes} points="${d}"/>`);
-      }
-    }
-  }
-  figure.querySelector(".curves").innerHTML = curves.join("");
-  const summary = sets.map((s) => `${s.name}: ${s.label}`).join("; ");
-  figure.querySelector("svg").setAttribute("aria-label", `Response spectrum, ${summary}`);
-  const legend = legendHtml(sets);
-  const list = figure.querySelector(".legend");
-  if (list.dataset.html !== legend) {
-    list.innerHTML = legend;
-    list.dataset.html = legend;
-  }
-}
-
-function legendHtml(sets) {
-  return sets.map((s) => `<li><span class="swatch" style="background:${s.colour}"></span>${s.name}: ${s.label}</li>`).join("");
-}
-
-// --- the tables ------------------------------------------------------------
-
-// The program's six results; the band's edges are in the CSV.
-const columns = [
-  ["PSA_Ref", "g"], ["PSA", "g"], ["NL0", ""], ["Tau", "ln"], ["Sigma_N0", "ln"], ["Total_Sigma", "ln"],
-];
-
-function headRow(first, pinned) {
-  const cells = [`<th scope="col">${first}</th>`];
-  for (const [name, unit] of columns) {
-    cells.push(`<th scope="col">${name}${unit ? `<br><span class="unit">(${unit})</span>` : ""}</th>`);
-  }
-  if (pinned) cells.push('<th scope="col">PSA pinned<br><span class="unit">(g)</span></th>');
+function headRow(first, pins, units) {
+  const unit = (u) => (u && units ? `<br><span class="unit">(${u})</span>` : "");
+  const cells = [`<th scope="col">${first}</th>`, ...columns.map(([n, u]) => `<th scope="col">${n}${unit(u)}</th>`)];
+  pins.forEach((p) => cells.push(`<th scope="col">PSA ${p.name}${unit("g")}</th>`));
   return `<tr>${cells.join("")}</tr>`;
-}
-
-// A row's values in column order (the pinned PSA last, null where the
-// pinned scenario has none), or null for a row the program rejects.
-function rowValues(row, pinnedRow) {
-  if (!row.ok) return null;
-  const values = columns.map(([key]) => row[key]);
-  if (pinnedRow) values.push(pinnedRow.ok ? pinnedRow.PSA : null);
-  return values;
 }
 
 function cellHtml(v) {
   return v === null ? "<td>—</td>" : `<td data-value="${v}">${shown(v)}</td>`;
 }
 
-// The rows are built anew only when their shape changes (a pin, a rejected
-// row); a change of value rewrites the cells' text alone, which keeps a
-// redraw well inside a frame.
-function fillTable(table, rows, pinnedRows, name) {
+// Rows are built anew only when their shape changes (a pin, a rejected
+// row); otherwise only the cells' text changes, which keeps a redraw short.
+function fillTable(table, rows, pinRows, name) {
   const body = table.tBodies[0];
-  const values = rows.map((row, i) => rowValues(row, pinnedRows && pinnedRows[i]));
-  const shape = rows.map((row, i) => (values[i] ? values[i].map((v) => v === null) : row.message)).join("|");
+  const values = rows.map((row, i) => (row.ok ? columns.map(([k]) => row[k]).concat(pinRows.map((p) => (p[i] && p[i].ok ? p[i].PSA : null))) : null));
+  const shape = rows.map((row, i) => (values[i] ? values[i].map((v) => v === null).join() : row.message)).join("|") + `#${pinRows.length}`;
   if (body.dataset.shape === shape) {
     values.forEach((vs, i) => vs && vs.forEach((v, k) => {
+      if (v === null) return;
       const td = body.rows[i].cells[k + 1];
       td.firstChild.nodeValue = shown(v);
       td.dataset.value = v;
     }));
     return;
   }
-  const span = columns.length + (pinnedRows ? 1 : 0);
+  const span = columns.length + pinRows.length;
   body.innerHTML = rows.map((row, i) => {
-    const head = `<th scope="row" data-value="${row.PERIOD}">${name(row.PERIOD)}</th>`;
-    const cells = values[i] ? values[i].map(cellHtml).join("")
-      : `<td class="rejected" colspan="${span}">${escapeHtml(row.message)}</td>`;
+    const head = `<th scope="row" data-value="${row.x}">${name(row.x)}</th>`;
+    const cells = values[i] ? values[i].map(cellHtml).join("") : `<td class="rejected" colspan="${span}">${escapeHtml(row.message)}</td>`;
     return `<tr>${head}${cells}</tr>`;
   }).join("");
   body.dataset.shape = shape;
 }
 
-function escapeHtml(text) {
-  return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
+function spectrumTables(ctx, sets) {
+  const current = sets.find((s) => s.pinIndex < 0);
+  const pins = sets.filter((s) => s.pinIndex >= 0);
+  if (!current) return;
+  const key = pins.map((p) => p.name).join();
+  if ($("values").dataset.head !== key) {
+    $("values").tHead.innerHTML = headRow('PERIOD<br><span class="unit">(s)</span>', pins, true);
+    $("codes").tHead.innerHTML = headRow("Code", pins, false);
+    $("values").dataset.head = key;
+  }
+  const isCode = (r) => r.x === -1 || r.x === -2;
+  const part = (rows, code) => rows.filter((r) => isCode(r) === code);
+  for (const r of current.rows) if (!r.ok && r.message === undefined) r.message = scenarioMessage(ctx.orvika, r.scenario);
+  fillTable($("values"), part(current.rows, false), pins.map((p) => part(p.rows, false)), shown);
+  fillTable($("codes"), part(current.rows, true), pins.map((p) => part(p.rows, true)), (p) => `code ${shown(p)}`);
 }
 
-// --- the page --------------------------------------------------------------
-
 function explorer(orvika) {
-  let pinned = null;
-  let current = null;
-  let shownPin;  // the pin the table headings were made for
+  const periods = orvika.tablePeriods();
+  const options = { view: "spectrum", yScale: "log", band: true, percentiles: "none", p: 90, level: 0, ratio: -1, hold: false, period: Math.fround(0.2) };
+  let pins = [];
+  let held = null;      // the axes kept while "hold the axes" is ticked
+  let drawn = null;     // what the chart shows: {svg, sets, frame, view}
+  let announced = "";
+  let cursorIndex = -1;
+  const ctx = { orvika, options, periods, changed: () => update() };
+  const view = () => views.find((v) => v.id === options.view);
 
-  function split(rows) {
-    const isCode = (r) => r.PERIOD === -1 || r.PERIOD === -2;
-    return { codes: rows.filter(isCode), periods: rows.filter((r) => !isCode(r)) };
+  wireFields(orvika, () => update());
+  $("period").innerHTML = Array.from(periods).filter((p) => p > 0)
+    .map((p) => `<option value="${exactFloat(p)}">${shown(p)} s</option>`).join("");
+  $("period").value = exactFloat(options.period);
+
+  // The view tabs and each view's own controls.
+  $("view-tabs").innerHTML = views.map((v) => `<button type="button" id="view-${v.id}" aria-pressed="false">${v.name}</button>`).join("");
+  const panels = {};
+  for (const v of views) {
+    const panel = document.createElement("div");
+    panel.id = `panel-${v.id}`;
+    panel.hidden = true;
+    $("view-panel").append(panel);
+    v.setup(panel, ctx);
+    panels[v.id] = panel;
+    $(`view-${v.id}`).addEventListener("click", () => {
+      options.view = v.id;
+      held = null;
+      update();
+    });
   }
 
-  // The plot and the tables give way to a message when there is nothing to draw.
-  function showView(visible) {
-    $("plot").hidden = !visible;
-    $("plot-caption").hidden = !visible;
-    document.querySelector(".tables").hidden = !visible;
+  function readOptions() {
+    const errors = {};
+    options.yScale = $("y-scale").value;
+    options.band = $("band").checked;
+    options.percentiles = $("percentiles").value;
+    options.hold = $("hold").checked;
+    options.period = Math.fround(Number($("period").value));
+    options.ratio = Number($("ratio").value);
+    for (const id of ["p", "level"]) {
+      const text = $(id).value;
+      const read = text.trim() === "" ? { value: id === "level" ? 0 : NaN } : orvika.readNumber(text);
+      if (read.error) errors[id] = read.error;
+      else if (id === "p" && options.percentiles === "chosen" && !(read.value > 0 && read.value < 100)) errors[id] = "a percentile lies between 0 and 100";
+      else if (id === "level" && read.value < 0) errors[id] = "a level is not below 0";
+      options[id] = read.error ? options[id] : read.value;
+      $(id).setAttribute("aria-invalid", errors[id] ? "true" : "false");
+      $(`${id}-message`).textContent = errors[id] || "";
+    }
+  }
+
+  function showViewControls() {
+    const v = view();
+    for (const w of views) {
+      panels[w.id].hidden = w !== v;
+      $(`view-${w.id}`).setAttribute("aria-pressed", String(w === v));
+    }
+    $("period-option").hidden = !v.usesPeriod;
+    $("ratio-option").hidden = Boolean(v.noRatio) || pins.length === 0;
+    $("tables").hidden = !v.table;
+    $("band").disabled = Boolean(v.noRatio);
+    $("view").classList.toggle("own-drawing", Boolean(v.ownDrawing));
+  }
+
+  function syncRatioChoices() {
+    const choices = ['<option value="-1">none</option>', ...pins.map((p, i) => `<option value="${i}">pin ${i + 1}</option>`)].join("");
+    if ($("ratio").dataset.choices !== choices) {
+      const keep = $("ratio").value;
+      $("ratio").innerHTML = choices;
+      $("ratio").dataset.choices = choices;
+      $("ratio").value = Number(keep) < pins.length ? keep : "-1";
+    }
+  }
+
+  // The sets to draw: the scenario as typed (when it reads) and the pins.
+  function setsToDraw(current) {
+    const sets = [];
+    if (current) sets.push({ name: "current", colour: currentColour, scenario: current, pinIndex: -1 });
+    pins.forEach((p, i) => sets.push({ name: `pin ${i + 1}`, colour: p.colour, scenario: p.scenario, pinIndex: i }));
+    return sets;
+  }
+
+  function evaluateSets(sets) {
+    const v = view();
+    const plans = sets.map((s) => v.scenarios(s.scenario, ctx));
+    const rows = evaluateScenarios(orvika, plans.flat().map((p) => p.scenario));
+    let at = 0;
+    sets.forEach((s, i) => {
+      s.rows = plans[i].map((p) => ({ ...rows[at++], x: p.x }));
+    });
+  }
+
+  function axes(chart, sets) {
+    const xs = sets.flatMap((s) => s.rows.map((r) => r.x)).filter((x) => x > 0 || chart.xScale === "linear");
+    const key = `${options.view} ${chart.xScale} ${options.yScale} ${options.ratio}`;
+    if (options.hold && held && held.key === key) return held;
+    const x = axisFor(orvika, chart.xScale, xs, [1, 10]);
+    const yValues = options.yScale === "linear" ? chart.yValues.concat([0]) : chart.yValues;
+    const y = axisFor(orvika, options.yScale, yValues, chart.yFallback || [1e-3, 1]);
+    held = { key, x, y };
+    return held;
+  }
+
+  function draw(sets) {
+    const v = view();
+    evaluateSets(sets);
+    const chart = v.chart(ctx, sets);
+    const { x, y } = axes(chart, sets);
+    const frame = chartFrame(x, y, chart.titles);
+    const legend = legendTexts(sets);
+    const label = `${v.name} view: ${sets.map((s, i) => `${s.name}, ${legend.own[i]}`).join("; ")}`;
+    const svg = chartSvg(frame, chart.series, chart.marks, label);
+    if (!drawn || drawn.svg !== svg) $("chart").innerHTML = svg;
+    drawn = { svg, sets, frame, view: v, legend };
+    const items = sets.map((s, i) => `<li><span class="swatch" style="background:${s.colour}"></span>` +
+      `${s.name}: ${escapeHtml(legend.own[i])}` +
+      (s.pinIndex >= 0 ? ` <button type="button" class="remove" data-pin="${s.pinIndex}" aria-label="Remove ${s.name}">×</button>` : "") + "</li>");
+    if (legend.common) items.push(`<li class="common">all: ${escapeHtml(legend.common)}</li>`);
+    const html = items.join("");
+    if ($("legend").dataset.html !== html) {
+      $("legend").innerHTML = html;
+      $("legend").dataset.html = html;
+    }
+    if (v.table) v.table(ctx, sets);
+    if (cursorIndex >= 0) showCursor(cursorIndex);
+  }
+
+  // A set whose scenario the checks refuse is refused at every period: the
+  // program's message for it. The model's cosh range can strike some
+  // periods only: they are named once.
+  function refusal(scenario) {
+    const probe = { ...scenario, PERIOD: periods[2] };
+    const [row] = evaluateScenarios(orvika, [probe]);
+    return row.status >= 3 && row.status <= 5 ? scenarioMessage(orvika, probe) : "";
+  }
+
+  function modelStops(set) {
+    const failed = set.rows.filter((r) => r.status === 6);
+    if (failed.length === 0) return "";
+    const words = scenarioMessage(orvika, failed[0].scenario).split(":")[0];
+    const where = failed.length === set.rows.length ? "every point" : `${failed.length} of ${set.rows.length} points (${failed.slice(0, 6).map((r) => shown(r.x)).join(", ")}${failed.length > 6 ? ", …" : ""})`;
+    return `${set.name}: at ${where} the program would stop with a run-time error, ${words}${set.pinIndex < 0 && view().table ? "; the table gives each one's report" : ""}.`;
+  }
+
+  function announce(text) {
+    if (text !== announced) {
+      announced = text;
+      $("announce").textContent = text;
+    }
   }
 
   function update() {
-    const read = readScenario(orvika);
-    const message = $("message");
-    if (read.error) {
-      current = null;
-      message.textContent = read.error;
-      message.hidden = false;
-      showView(false);
-      return;
-    }
-    const rows = orvika.spectrum(read.scenario);
-    const { codes, periods } = split(rows);
-    const failed = rows.filter((r) => !r.ok);
-    current = { scenario: read.scenario, rows, codes, periods, label: label(read.scenario) };
-    $("Z1_used").textContent = $("Z1_default").checked ? `${shown(rows[0].Z1)} m` : "";
+    readOptions();
+    syncRatioChoices();
+    showViewControls();
+    const { scenario, errors } = readScenario(orvika);
+    showFieldState(scenario, errors);
+    const fieldErrors = Object.entries(errors);
+    let problem = fieldErrors.length ? `${fieldErrors[0][0]}: ${fieldErrors[0][1]}` : "";
+    let rejected = "";
+    if (!problem) rejected = refusal(scenario);
+    const current = problem || rejected ? null : scenario;
+    ctx.scenario = current;
+    $("Z1_used").textContent = current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [{ ...current, PERIOD: periods[2] }])[0].Z1)} m` : "";
+    $("pin").disabled = !current || pins.length >= maxPins;
+    $("pin-note").textContent = pins.length >= maxPins ? `${maxPins} pins at most: remove one to pin another.` : "";
 
-    // A rejected scenario is rejected at every period alike: the program's
-    // message stands in place of the plot. A model error (the cosh range)
-    // can strike some periods only; their rows say so.
-    const messages = [...new Set(failed.map((r) => r.message))];
-    message.textContent = messages.join("\n");
-    message.hidden = messages.length === 0;
-    const allRejected = failed.length === rows.length;
-    showView(!allRejected);
-    if (allRejected) return;
-
-    const sets = [{ name: "current", label: current.label, colour: curveColour, points: periods.filter((r) => r.ok) }];
-    if (pinned) sets.push({ name: "pinned", label: pinned.label, colour: pinnedColour, points: pinned.periods.filter((r) => r.ok) });
-    drawSpectrum($("plot"), sets);
-
-    if (shownPin !== pinned) {
-      $("values").tHead.innerHTML = headRow('PERIOD<br><span class="unit">(s)</span>', pinned);
-      $("codes").tHead.innerHTML = headRow("Code", pinned);
-      shownPin = pinned;
-    }
-    fillTable($("values"), periods, pinned && pinned.periods, shown);
-    fillTable($("codes"), codes, pinned && pinned.codes, (p) => `code ${shown(p)}`);
+    const stale = Boolean(problem || rejected);
+    if (!stale || pins.length > 0) draw(setsToDraw(current));
+    const messages = [];
+    if (rejected) messages.push(rejected);
+    if (drawn) for (const s of drawn.sets) if (!stale || s.pinIndex >= 0) { const m = modelStops(s); if (m) messages.push(m); }
+    $("message").textContent = messages.join("\n");
+    $("message").hidden = messages.length === 0;
+    $("chart").classList.toggle("stale", stale);
+    $("tables").classList.toggle("stale", stale);
+    // A view that draws its own figure exports its own CSV, and no chart.
+    const own = view().ownDrawing;
+    for (const id of ["export", "export-svg", "export-png"]) $(id).disabled = !drawn || stale || Boolean(own && !(id === "export" && view().exportCsv));
+    announce(problem || rejected || (messages.length ? messages.join(" ") : "The plot shows the scenario."));
+    saveState();
   }
 
-  function exportCsv() {
-    const head = ["scenario", "PERIOD", "M", "R_Rup", "R_JB", "R_x", "V_S30", "F_VS", "Z1", "F_RV", "F_NM",
-      "Z_TOR", "DIP", ...resultNames, "PSA_low", "PSA_high"];
-    const lines = [head.join(",")];
-    for (const [name, set] of [["current", current], ["pinned", pinned]]) {
-      if (!set) continue;
-      for (const row of set.rows.filter((r) => r.ok)) {
-        const s = { ...set.scenario, PERIOD: row.PERIOD, Z1: row.Z1 };
-        const values = head.slice(1, 13).map((k) => s[k]).concat(resultNames.map((k) => row[k]));
-        lines.push([name, ...values.map(csvCell), String(row.PSA_low), String(row.PSA_high)].join(","));
+  // --- the read-out ---------------------------------------------------------
+
+  function pointRows(set) {
+    return drawn.view.readoutRows ? drawn.view.readoutRows(set.rows) : set.rows;
+  }
+
+  function showCursor(index) {
+    if (!drawn || drawn.sets.length === 0) return;
+    const first = pointRows(drawn.sets[0]);
+    if (first.length === 0) return;
+    cursorIndex = Math.max(0, Math.min(first.length - 1, index));
+    const f = drawn.frame;
+    const x = first[cursorIndex].x;
+    const lines = [drawn.view.xText(x)];
+    let marks = "";
+    for (const set of drawn.sets) {
+      const rows = pointRows(set);
+      const row = rows.reduce((best, r) => (Math.abs(r.x - x) < Math.abs(best.x - x) ? r : best), rows[0]);
+      if (!row) continue;
+      lines.push(...drawn.view.readout(ctx, set, row));
+      const y = row.y !== undefined ? row.y : row.PSA;
+      if (row.ok && drawable(y, f.y.scale) && !(options.ratio >= 0 && !drawn.view.noRatio)) {
+        marks += `<circle cx="${f2(f.px(row.x))}" cy="${f2(f.py(y))}" r="4.5" fill="none" stroke="${set.colour}" stroke-width="2"/>`;
       }
     }
-    download(lines.join("\n") + "\n", "orvika-spectrum.csv", "text/csv");
+    const gx = f2(f.px(x));
+    $("cursor").setAttribute("viewBox", `0 0 ${chartBox.width} ${chartBox.height}`);
+    $("cursor").innerHTML = `<line x1="${gx}" y1="${f.top}" x2="${gx}" y2="${f.top + f.h}" stroke="#333" stroke-dasharray="4 3"/>${marks}`;
+    $("readout").innerHTML = lines.map((l) => `<div>${escapeHtml(l)}</div>`).join("");
+    $("readout").hidden = false;
   }
 
-  $("scenario").addEventListener("input", update);
-  $("Z1_default").addEventListener("change", () => {
-    $("Z1").disabled = $("Z1_default").checked;
+  function hideCursor() {
+    cursorIndex = -1;
+    $("cursor").innerHTML = "";
+    $("readout").hidden = true;
+  }
+
+  function nearestIndex(clientX) {
+    const svg = $("chart").querySelector("svg");
+    if (!svg || !drawn || drawn.sets.length === 0) return -1;
+    const box = svg.getBoundingClientRect();
+    const sx = ((clientX - box.left) / box.width) * chartBox.width;
+    const rows = pointRows(drawn.sets[0]);
+    let best = -1;
+    let distance = Infinity;
+    rows.forEach((r, i) => {
+      const d = Math.abs(drawn.frame.px(r.x) - sx);
+      if (d < distance) { distance = d; best = i; }
+    });
+    return best;
+  }
+
+  $("chart").addEventListener("pointermove", (e) => showCursor(nearestIndex(e.clientX)));
+  $("chart").addEventListener("pointerdown", (e) => showCursor(nearestIndex(e.clientX)));
+  $("chart").addEventListener("pointerleave", (e) => { if (e.pointerType === "mouse") hideCursor(); });
+  $("chart").addEventListener("keydown", (e) => {
+    const steps = { ArrowLeft: -1, ArrowRight: 1, Home: -Infinity, End: Infinity };
+    if (e.key === "Escape") return hideCursor();
+    if (!(e.key in steps)) return;
+    e.preventDefault();
+    const from = cursorIndex < 0 ? 0 : cursorIndex;
+    showCursor(Number.isFinite(steps[e.key]) ? from + steps[e.key] : steps[e.key] < 0 ? 0 : 1e9);
   });
+  $("chart").addEventListener("blur", hideCursor);
+
+  // --- pins -----------------------------------------------------------------
+
   $("pin").addEventListener("click", () => {
-    if (!current) return;
-    pinned = current;
+    const { scenario, errors } = readScenario(orvika);
+    if (Object.keys(errors).length || refusal(scenario) || pins.length >= maxPins) return;
+    const used = new Set(pins.map((p) => p.colour));
+    pins.push({ texts: inputTexts(), scenario, colour: pinColours.find((c) => !used.has(c)) });
     $("unpin").disabled = false;
     update();
   });
   $("unpin").addEventListener("click", () => {
-    pinned = null;
+    pins = [];
     $("unpin").disabled = true;
     $("pin").focus();
     update();
   });
-  $("export").addEventListener("click", exportCsv);
+  $("legend").addEventListener("click", (e) => {
+    const button = e.target.closest("button.remove");
+    if (!button) return;
+    const i = Number(button.dataset.pin);
+    pins.splice(i, 1);
+    if (options.ratio === i) $("ratio").value = "-1";
+    else if (options.ratio > i) $("ratio").value = String(options.ratio - 1);
+    $("ratio").dataset.choices = "";
+    $("unpin").disabled = pins.length === 0;
+    update();
+    $("pin").focus();
+  });
+
+  // --- export ---------------------------------------------------------------
+
+  const stem = () => `orvika-${options.view}`;
+
+  function exportCsv() {
+    const extra = drawn.view.id === "period" ? ["level", "P_exceed"] : percentilesOf(options).map((p) => `PSA_p${Number((p * 100).toPrecision(6))}`);
+    const head = ["scenario", "PERIOD", "M", "R_Rup", "R_JB", "R_x", "V_S30", "F_VS", "Z1", "F_RV", "F_NM", "Z_TOR", "DIP", ...resultNames, "PSA_low", "PSA_high", ...extra];
+    const lines = [head.join(",")];
+    for (const set of drawn.sets) {
+      for (const row of set.rows.filter((r) => r.ok)) {
+        const s = { ...row.scenario, Z1: row.Z1 };
+        const values = head.slice(1, 13).map((k) => s[k]).concat(resultNames.map((k) => row[k]), [row.PSA_low, row.PSA_high]);
+        const more = drawn.view.id === "period" ? [Math.fround(row.x), row.y]
+          : percentilesOf(options).map((p) => orvika.motionQuantile(row.PSA, row.Total_Sigma, p));
+        lines.push([set.name, ...values.concat(more).map(exactFloat)].join(","));
+      }
+    }
+    download(lines.join("\n") + "\n", `${stem()}.csv`, "text/csv");
+  }
+
+  function exportPng() {
+    const image = new Image();
+    const url = URL.createObjectURL(new Blob([drawn.svg], { type: "image/svg+xml" }));
+    image.onload = () => {
+      const canvas = document.createElement("canvas");
+      canvas.width = chartBox.width * 2;
+      canvas.height = chartBox.height * 2;
+      const g = canvas.getContext("2d");
+      g.scale(2, 2);
+      g.drawImage(image, 0, 0, chartBox.width, chartBox.height);
+      URL.revokeObjectURL(url);
+      canvas.toBlob((blob) => download(blob, `${stem()}.png`), "image/png");
+    };
+    image.src = url;
+  }
+
+  $("export").addEventListener("click", () => (view().exportCsv ? view().exportCsv() : drawn && exportCsv()));
+  $("export-svg").addEventListener("click", () => drawn && download(drawn.svg, `${stem()}.svg`, "image/svg+xml"));
+  $("export-png").addEventListener("click", () => drawn && exportPng());
+
+  // --- the URL --------------------------------------------------------------
+
+  const pinSeparator = "~";
+  function textsToPin(texts) {
+    return [...inputSpecs.map((s) => texts[s.id]), texts.Z1_default ? "d" : "v"].join(pinSeparator);
+  }
+  function pinToTexts(text) {
+    const parts = text.split(pinSeparator);
+    if (parts.length !== inputSpecs.length + 1) return null;
+    const texts = {};
+    inputSpecs.forEach((s, i) => { texts[s.id] = parts[i]; });
+    texts.Z1_default = parts[inputSpecs.length] === "d";
+    return texts;
+  }
+
+  function stateText() {
+    const p = new URLSearchParams();
+    const texts = inputTexts();
+    for (const s of inputSpecs) p.set(s.id, texts[s.id]);
+    p.set("Z1d", texts.Z1_default ? "1" : "0");
+    p.set("view", options.view);
+    p.set("y", options.yScale);
+    p.set("band", options.band ? "1" : "0");
+    p.set("pct", options.percentiles);
+    p.set("p", $("p").value);
+    p.set("level", $("level").value);
+    p.set("T", $("period").value);
+    if (options.ratio >= 0) p.set("ratio", String(options.ratio));
+    if (options.hold) p.set("hold", "1");
+    for (const v of views) for (const [k, t] of v.state()) p.set(`${v.id}.${k}`, t);
+    for (const pin of pins) p.append("pin", textsToPin(pin.texts));
+    return p.toString();
+  }
+
+  let saved = "";
+  function saveState() {
+    const text = stateText();
+    if (text === saved) return;
+    saved = text;
+    history.replaceState(null, "", `#${text}`);
+  }
+
+  // Puts back what a link holds; each pin is read as it was typed.
+  function restoreState(hash) {
+    const p = new URLSearchParams(hash.replace(/^#/, ""));
+    if ([...p.keys()].length === 0) return;
+    const texts = {};
+    for (const s of inputSpecs) if (p.has(s.id)) texts[s.id] = p.get(s.id);
+    if (p.has("Z1d")) texts.Z1_default = p.get("Z1d") === "1";
+    setInputTexts(texts);
+    if (views.some((v) => v.id === p.get("view"))) options.view = p.get("view");
+    const set = (id, key) => { if (p.has(key)) $(id).value = p.get(key); };
+    set("y-scale", "y"); set("percentiles", "pct"); set("p", "p"); set("level", "level"); set("period", "T");
+    if (p.has("band")) $("band").checked = p.get("band") === "1";
+    $("hold").checked = p.get("hold") === "1";
+    for (const v of views) {
+      const own = new URLSearchParams();
+      for (const [k, t] of p) if (k.startsWith(`${v.id}.`)) own.set(k.slice(v.id.length + 1), t);
+      v.restore(own);
+    }
+    pins = [];
+    const current = inputTexts();
+    for (const text of p.getAll("pin").slice(0, maxPins)) {
+      const texts = pinToTexts(text);
+      if (!texts) continue;
+      setInputTexts(texts);
+      const { scenario, errors } = readScenario(orvika);
+      if (Object.keys(errors).length === 0 && !refusal(scenario)) pins.push({ texts, scenario, colour: pinColours[pins.length] });
+    }
+    setInputTexts(current);
+    $("unpin").disabled = pins.length === 0;
+    syncRatioChoices();
+    if (p.has("ratio")) $("ratio").value = p.get("ratio");
+    held = null;
+  }
+
+  window.addEventListener("hashchange", () => {
+    if (location.hash.slice(1) === saved) return;
+    restoreState(location.hash);
+    update();
+  });
+
+  $("scenario").addEventListener("input", () => update());
+  $("scenario").addEventListener("change", () => update());
+  $("plot-options").addEventListener("input", () => update());
+  $("plot-options").addEventListener("change", (e) => {
+    if (e.target.id === "hold" && !e.target.checked) held = null;
+    update();
+  });
+  restoreState(location.hash);
   update();
 }
-
-// --- a scenario file -------------------------------------------------------
-
-// A JavaScript string of one byte per code unit (how the module passes
-// bytes) as the bytes themselves.
-function bytesOf(text) {
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
-
-function download(content, name, type) {
-  const url = URL.createObjectURL(new Blob([content], { type }));
-  const a = document.createElement("a");
-  a.href = url;
-  a.download = name;
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
-}
-
-function fileReports(orvika) {
-  let objectUrls = [];
-
-  function offer(id, content, name, type) {
-    const url = URL.createObjectURL(new Blob([content], { type }));
-    objectUrls.push(url);
-    $(id).href = url;
-    $(id).download = name;
-  }
-
-  async function take(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const job = orvika.reportForScenarioFile(bytes);
-    const stem = file.name.replace(/\.[^.]*$/, "") || "scenarios";
-    objectUrls.forEach((u) => URL.revokeObjectURL(u));
-    objectUrls = [];
-
-    const lines = job.result_lines === 1 ? "1 result line" : `${job.result_lines} result lines`;
-    const status = {
-      finished: `${file.name}: ${lines}.`,
-      rejected: `${file.name}: the program stops at a rejected scenario (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
-      run_time_error: `${file.name}: the program stops with a run-time error (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
-    }[job.status];
-    $("file-status").textContent = status;
-    $("file-message").textContent = job.message;
-    $("file-message").hidden = job.message === "";
-
-    offer("download-report", bytesOf(job.report), `${stem}-report.txt`, "text/plain");
-    $("file-report").textContent = job.report;
-    $("file-report-details").hidden = false;
-    $("file-downloads").hidden = false;
-
-    // The title goes in as UTF-8 bytes and the SVG comes back as bytes.
-    const title = String.fromCharCode(...new TextEncoder().encode(`${stem}-report.txt`));
-    const draw = () => {
-      const views = orvika.reportViews(job.report, title, $("file-sigma").checked);
-      if (views.error) {
-        $("file-plot").textContent = views.error;
-        return;
-      }
-      const svgBytes = bytesOf(views.svg);
-      $("file-plot").innerHTML = new TextDecoder().decode(svgBytes);
-      const svg = $("file-plot").querySelector("svg");
-      if (svg) {
-        svg.setAttribute("role", "img");
-        svg.setAttribute("aria-label", `The report's spectra as orvika-report plot draws them`);
-      }
-      $("file-notes").innerHTML = views.notes.map((n) => `<li>${escapeHtml(n)}</li>`).join("");
-      offer("download-csv", views.csv, `${stem}-report.csv`, "text/csv");
-      offer("download-svg", svgBytes, `${stem}-report.svg`, "image/svg+xml");
-    };
-    $("file-sigma").onchange = draw;
-    draw();
-  }
-
-  $("file-input").addEventListener("change", (e) => {
-    if (e.target.files.length > 0) take(e.target.files[0]);
-  });
-  const overlay = $("drop-overlay");
-  document.addEventListener("dragover", (e) => {
-    e.preventDefault();
-    overlay.hidden = false;
-  });
-  document.addEventListener("dragleave", (e) => {
-    if (e.relatedTarget === null) overlay.hidden = true;
-  });
-  document.addEventListener("drop", (e) => {
-    e.preventDefault();
-    overlay.hidden = true;
-    if (e.dataTransfer.files.length > 0) take(e.dataTransfer.files[0]);
-  });
-}
-
-createOrvika().then((orvika) => {
-  explorer(orvika);
-  fileReports(orvika);
-  document.body.dataset.ready = "true";
-});

@@ -1,7 +1,7 @@
 #pragma once
 // Force-included in the page's build only. Debian's emscripten ships a libc++
-// from before three C++17/20 pieces the libraries use: std::bit_cast,
-// std::from_chars for double and std::jthread. Each is given here only where
+// from before four C++17/20 pieces the libraries use: std::bit_cast,
+// std::from_chars for double, std::jthread and std::make_unique_for_overwrite. Each is given here only where
 // the library lacks it (by its feature macro), as far as the libraries use it.
 
 #include <version>
@@ -26,9 +26,48 @@ constexpr To bit_cast(const From& from) noexcept {
 #include <string>
 
 namespace std {
-// The general format only, by strtod in the C locale (correctly rounded, as
-// from_chars is). The report reader calls it on a validated fixed-point field.
+namespace orvika_compat {
+// A plain decimal [-]digits[.digits] whose digits, taken as an integer, are
+// below 2^53 and whose places after the point are at most 22: the integer
+// and the power of ten are exact doubles, so one division rounds the value
+// correctly. (The libc's strtod works in 128-bit long double, which
+// WebAssembly has only in software; the report reader reads ~2 million
+// such fields for 100,000 result lines.)
+inline bool exact_quotient(const char* first, const char* last, double& value, const char*& end) {
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (negative) ++p;
+    unsigned long long digits = 0;
+    int count = 0;
+    int places = -1;
+    for (; p != last; ++p) {
+        if (*p == '.' && places < 0) {
+            places = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9') break;
+        if (++count > 15) return false;
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        if (places >= 0) ++places;
+    }
+    if (count == 0 || (p != last && (*p == 'e' || *p == 'E'))) return false;
+    if (places < 0) places = 0;
+    if (places > 22) return false;
+    double power = 1.0;
+    for (int i = 0; i < places; ++i) power *= 10.0;  // exact up to 10^22
+    const double magnitude = static_cast<double>(digits) / power;
+    value = negative ? -magnitude : magnitude;
+    end = p;
+    return true;
+}
+}  // namespace orvika_compat
+
+// The general format only: the exact quotient where it applies, else strtod
+// in the C locale (correctly rounded, as from_chars is). The report reader
+// calls it on a validated fixed-point field.
 inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+    const char* quick_end = nullptr;
+    if (orvika_compat::exact_quotient(first, last, value, quick_end)) return {quick_end, errc{}};
     const string text(first, last);
     char* end = nullptr;
     errno = 0;
@@ -71,5 +110,20 @@ public:
 private:
     thread thread_;
 };
+}  // namespace std
+#endif
+
+#if !defined(__cpp_lib_smart_ptr_for_overwrite)
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+namespace std {
+// Arrays only, as the libraries use it: the elements default-initialised.
+template <class T>
+    requires is_unbounded_array_v<T>
+unique_ptr<T> make_unique_for_overwrite(size_t n) {
+    return unique_ptr<T>(new remove_extent_t<T>[n]);
+}
 }  // namespace std
 #endif

@@ -1,27 +1,36 @@
 // The page's view of the program, through embind: the program's number reader
-// for what is typed, the batch API over every row of the coefficient table for
-// the spectrum, the program's job on one scenario file for a dropped file, and
-// the report tool's reader, plot and CSV for the report that job makes.
+// for what is typed, the record step over any number of scenarios for the
+// plots, the spread around the median, the report tool's log axis, the
+// program's job on one scenario file for a dropped file, and the report
+// tool's reader, plot and CSV for the report that job makes.
 //
 // Strings cross as bytes (EMBIND_STD_STRING_IS_UTF8=0): a JavaScript string
 // holds one byte per code unit, so a scenario file's bytes and a report's
-// reach the page unchanged.
+// reach the page unchanged. Scenarios cross as Float32Arrays, 12 values a
+// record in file order, so that what the page hands over is the floats
+// themselves.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <orvika/file_pair.hpp>
+#include <orvika/memory_port.hpp>
+#include <orvika/motion_stats.hpp>
 #include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
+#include "report/log_axis.hpp"
 #include "report/report_reader.hpp"
+#include "report/scenario_groups.hpp"
 #include "report/svg_plot.hpp"
-#include <orvika/memory_port.hpp>
 #include "textio/number_conversion.hpp"
 
 namespace orvika::web {
@@ -29,7 +38,11 @@ namespace {
 
 using emscripten::val;
 
-// {value} for a number as a scenario file would give it, else {error}.
+// A field holds one value; in a scenario file these end one.
+constexpr std::string_view value_separators = " \t,/";
+
+// {value} for a field's text as the program's reader converts one value,
+// else {error} in the reader's words.
 val read_number(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     const std::size_t last = text.find_last_not_of(" \t");
@@ -39,13 +52,20 @@ val read_number(const std::string& text) {
         return out;
     }
     const std::string_view token = std::string_view(text).substr(first, last - first + 1);
+    const std::size_t separator = token.find_first_of(value_separators);
+    if (separator != std::string_view::npos) {
+        const char c = token[separator];
+        const std::string name = c == ' ' ? "a blank" : c == '\t' ? "a tab" : c == ',' ? "a comma" : "a slash";
+        out.set("error", "one value only: " + name + " ends a value in a scenario file, so \"" +
+                             std::string(token) + "\" is not one number");
+        return out;
+    }
     float value = 0.0f;
     const NumberResult result = convert_number(token, value);
     switch (result.status) {
         case NumberResult::Status::ok: out.set("value", value); break;
         case NumberResult::Status::invalid_character:
-            out.set("error", "invalid decimal character " +
-                                 std::string(1, token[result.bad_index]));
+            out.set("error", "invalid decimal character " + std::string(1, token[result.bad_index]));
             break;
         case NumberResult::Status::out_of_range:
             out.set("error", "value (" + std::string(token) + ") out of range");
@@ -54,67 +74,114 @@ val read_number(const std::string& text) {
     return out;
 }
 
-ScenarioRecord record_from(const val& in) {
-    ScenarioRecord r;
-    r.M = in["M"].as<float>();
-    r.F_RV = in["F_RV"].as<float>();
-    r.F_NM = in["F_NM"].as<float>();
-    r.Z_TOR = in["Z_TOR"].as<float>();
-    r.DIP = in["DIP"].as<float>();
-    r.V_S30 = in["V_S30"].as<float>();
-    r.F_VS = in["F_VS"].as<float>();
-    r.Z1 = in["Z1"].as<float>();
-    r.R_Rup = in["R_Rup"].as<float>();
-    r.R_JB = in["R_JB"].as<float>();
-    r.R_x = in["R_x"].as<float>();
-    return r;
+constexpr std::size_t record_width = record_field_count;
+// Per scenario: status, Z1 used, the six results, the band's edges.
+constexpr std::size_t outcome_width = 10;
+
+std::vector<ScenarioRecord> records_from(const val& values) {
+    const std::vector<float> flat = emscripten::convertJSArrayToNumberVector<float>(values);
+    std::vector<ScenarioRecord> records(flat.size() / record_width);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        for (std::size_t f = 0; f < record_width; ++f) {
+            records[i].*record_fields[f].member = flat[i * record_width + f];
+        }
+    }
+    return records;
 }
 
-// The scenario at each of the table's 24 periods, in table order (the codes
-// -1 and -2 first): per row PERIOD, ok (the program would write the line),
-// message (the program's words where it would not), Z1 used and the six
-// results. The band of one standard
-// deviation of ln PSA comes with them: PSA divided and multiplied by
-// exp(Total_Sigma).
-val spectrum(const val& inputs) {
-    const ScenarioRecord base = record_from(inputs);
-    std::array<ScenarioRecord, coef_rows> records;
-    for (std::size_t row = 0; row < records.size(); ++row) {
-        records[row] = base;
-        records[row].PERIOD = coef[column::period][row];
-    }
-    std::array<ScenarioOutcome, coef_rows> outcomes;
+// The probabilities of one standard deviation below and above the median.
+double below_one_sigma() { return standard_normal_upper_tail(1.0); }
+
+// Every scenario through the record step: a Float32Array of outcome_width
+// values each, the status as its ScenarioStatus number. The band is the
+// motion exceeded with the probabilities of one standard deviation either
+// side of the median.
+val evaluate(const val& values) {
+    const std::vector<ScenarioRecord> records = records_from(values);
+    std::vector<ScenarioOutcome> outcomes(records.size());
     evaluate_scenarios(records, outcomes);
-
-    val rows = val::array();
-    for (std::size_t row = 0; row < records.size(); ++row) {
-        const ScenarioOutcome& o = outcomes[row];
+    const double p_low = below_one_sigma();
+    std::vector<float> out(records.size() * outcome_width);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ScenarioOutcome& o = outcomes[i];
         const WexResults& r = o.results;
-        val out = val::object();
-        out.set("PERIOD", records[row].PERIOD);
-        out.set("ok", o.status == ScenarioStatus::ok);
-        out.set("message", scenario_message(records[row], o));
-        out.set("Z1", o.Z1);
-        out.set("PSA_Ref", r.PSA_Ref);
-        out.set("PSA", r.PSA);
-        out.set("NL0", r.NL0);
-        out.set("Tau", r.Tau);
-        out.set("Sigma_N0", r.Sigma_N0);
-        out.set("Total_Sigma", r.Total_Sigma);
-        const double spread = std::exp(static_cast<double>(r.Total_Sigma));
-        out.set("PSA_low", static_cast<double>(r.PSA) / spread);
-        out.set("PSA_high", static_cast<double>(r.PSA) * spread);
-        rows.call<void>("push", out);
+        float* row = &out[i * outcome_width];
+        row[0] = static_cast<float>(o.status);
+        row[1] = o.Z1;
+        row[2] = r.PSA_Ref;
+        row[3] = r.PSA;
+        row[4] = r.NL0;
+        row[5] = r.Tau;
+        row[6] = r.Sigma_N0;
+        row[7] = r.Total_Sigma;
+        row[8] = motion_quantile(r.PSA, r.Total_Sigma, p_low);
+        row[9] = motion_quantile(r.PSA, r.Total_Sigma, 1.0 - p_low);
     }
-    return rows;
+    return val(emscripten::typed_memory_view(out.size(), out.data())).call<val>("slice");
 }
+
+// The program's words for the first scenario's outcome; empty when it is ok.
+std::string message(const val& values) {
+    const std::vector<ScenarioRecord> records = records_from(values);
+    if (records.empty()) return {};
+    return scenario_message(records[0], evaluate_scenario(records[0]));
+}
+
+val table_periods() {
+    return val(emscripten::typed_memory_view(coef_rows, &coef[column::period][0])).call<val>("slice");
+}
+
+val decade_range_of(double min, double max) {
+    const report::DecadeRange range = report::decade_range(min, max);
+    val out = val::object();
+    out.set("low", range.low);
+    out.set("high", range.high);
+    return out;
+}
+
+std::string axis_decade_label_of(int k, int low, int high) {
+    return report::axis_decade_label(k, report::DecadeRange{low, high});
+}
+
+// Reports the scenario file's bytes read so far to a callback, every
+// `step` bytes, while the job runs (a worker posts it on at once).
+struct ProgressPort : MemoryPort {
+    ProgressPort(std::string text, val callback)
+        : MemoryPort(std::move(text), 2), report_to(std::move(callback)) {
+        read_line = &read_reporting;
+        take_ahead = &take_ahead_reporting;
+    }
+    val report_to;
+    std::size_t next_report = 0;
+    static constexpr std::size_t step = 256 * 1024;
+
+    static bool read_reporting(LinePort& port, std::string_view& line, const Place& place) {
+        auto& self = static_cast<ProgressPort&>(port);
+        const bool got = MemoryPort::read(port, line, place);
+        if (self.next >= self.next_report && !self.report_to.isUndefined()) {
+            self.next_report = self.next + step;
+            self.report_to(static_cast<double>(self.next), static_cast<double>(self.input.size()));
+        }
+        return got;
+    }
+
+    static bool take_ahead_reporting(LinePort& port, std::uint64_t from, std::size_t max_bytes,
+                                     std::string& out) {
+        auto& self = static_cast<ProgressPort&>(port);
+        if (from >= self.next_report && !self.report_to.isUndefined()) {
+            self.next_report = static_cast<std::size_t>(from) + step;
+            self.report_to(static_cast<double>(from), static_cast<double>(self.input.size()));
+        }
+        return MemoryPort::take_ahead_of(port, from, max_bytes, out);
+    }
+};
 
 // A scenario file's bytes through the driver's job on one file pair: the
 // report's bytes, the number of result lines, and where the program would
 // stop, as {status: "finished" | "rejected" | "run_time_error", message,
-// exit_status}.
-val report_for_scenario_file(const std::string& scenario_file) {
-    MemoryPort scenarios(scenario_file, 2);
+// exit_status}. `progress(done, total)` hears how far the reading got.
+val report_for_scenario_file(const std::string& scenario_file, const val& progress) {
+    ProgressPort scenarios(scenario_file, progress);
     MemoryPort report(std::string(), 9);
     const FilePairOutcome outcome = run_file_pair(scenarios, report);
     val out = val::object();
@@ -126,31 +193,103 @@ val report_for_scenario_file(const std::string& scenario_file) {
     return out;
 }
 
-// orvika-report plot and csv on a report's text: {svg, notes, csv}, or
-// {error} naming the line the report tool would refuse.
-val report_views(const std::string& report_text, const std::string& title, bool sigma) {
-    val out = val::object();
+// A value the file plot can stand on a log axis, else NaN.
+double plotted(const report::Field& field) {
+    return field.kind == report::FieldKind::number && field.value > 0.0 ? field.value
+                                                                       : std::nan("");
+}
+
+// The report tool's reading of a report's text, or {error} naming the line
+// it would refuse.
+template <typename Make>
+val with_report(const std::string& report_text, Make make) {
     try {
-        const report::Report parsed = report::read_report(report_text);
-        report::PlotText plot = report::render_plot(parsed, report::PlotOptions{title, sigma});
+        return make(report::read_report(report_text));
+    } catch (const report::ReportError& e) {
+        val out = val::object();
+        out.set("error", std::string(e.what()));
+        return out;
+    }
+}
+
+// orvika-report plot on a report's text: {svg, notes}.
+val report_svg(const std::string& report_text, const std::string& title, bool sigma) {
+    return with_report(report_text, [&](const report::Report& parsed) {
+        const report::PlotText plot = report::render_plot(parsed, report::PlotOptions{title, sigma});
         val notes = val::array();
         for (const std::string& note : plot.notes) notes.call<void>("push", note);
+        val out = val::object();
         out.set("svg", plot.svg);
         out.set("notes", notes);
+        return out;
+    });
+}
+
+// orvika-report csv on a report's text: {csv}.
+val report_csv(const std::string& report_text) {
+    return with_report(report_text, [&](const report::Report& parsed) {
+        val out = val::object();
         out.set("csv", report::write_csv(parsed).text);
-    } catch (const report::ReportError& e) {
-        out.set("error", std::string(e.what()));
-    }
-    return out;
+        return out;
+    });
+}
+
+// The plot's scenario groups, for the page to draw: {values, offsets,
+// labels, groups}. values: a Float64Array of PERIOD, PSA, PSA_Ref and
+// Total_Sigma per drawn line (NaN where the value cannot stand on the plot);
+// group g's lines are values[offsets[g] .. offsets[g + 1]); labels: the
+// legend's names of the first `label_count` groups.
+val report_groups(const std::string& report_text, int label_count) {
+    return with_report(report_text, [&](const report::Report& parsed) {
+        std::vector<double> values;
+        values.reserve(parsed.lines.size() * 4);
+        std::vector<double> offsets{0.0};
+        val labels = val::array();
+        for (const report::ScenarioGroup& group : report::group_scenarios(parsed)) {
+            const std::size_t before = values.size();
+            for (const report::ResultLine* line : group.lines) {
+                const report::Field& period = line->fields[report::col_period];
+                if (period.kind == report::FieldKind::number &&
+                    (period.value == -1.0 || period.value == -2.0)) {
+                    continue;  // the codes are not periods
+                }
+                values.push_back(plotted(period));
+                values.push_back(plotted(line->fields[report::col_psa]));
+                values.push_back(plotted(line->fields[report::col_psa_ref]));
+                const report::Field& s = line->fields[report::col_total_sigma];
+                values.push_back(s.kind == report::FieldKind::number ? s.value : std::nan(""));
+            }
+            if (values.size() == before) continue;
+            if (static_cast<int>(offsets.size()) <= label_count) {
+                labels.call<void>("push", report::group_label(group));
+            }
+            offsets.push_back(static_cast<double>(values.size()));
+        }
+        val out = val::object();
+        out.set("values", val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice"));
+        out.set("offsets", val(emscripten::typed_memory_view(offsets.size(), offsets.data())).call<val>("slice"));
+        out.set("labels", labels);
+        return out;
+    });
 }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(orvika) {
     emscripten::function("readNumber", &read_number);
-    emscripten::function("spectrum", &spectrum);
+    emscripten::function("evaluate", &evaluate);
+    emscripten::function("message", &message);
+    emscripten::function("tablePeriods", &table_periods);
+    emscripten::function("decadeRange", &decade_range_of);
+    emscripten::function("axisDecadeLabel", &axis_decade_label_of);
+    emscripten::function("powerOfTen", &report::power_of_ten);
+    emscripten::function("motionQuantile", &motion_quantile);
+    emscripten::function("motionEpsilon", &motion_epsilon);
+    emscripten::function("exceedanceProbability", &exceedance_probability);
     emscripten::function("reportForScenarioFile", &report_for_scenario_file);
-    emscripten::function("reportViews", &report_views);
+    emscripten::function("reportSvg", &report_svg);
+    emscripten::function("reportCsv", &report_csv);
+    emscripten::function("reportGroups", &report_groups);
 }
 
 }  // namespace orvika::web

@@ -27,4 +27,22 @@ TEST(LogAxisPowers, ValuesOnWholeDecadesStayInsideTheirRange) {
     EXPECT_EQ(tight.high, -19);
 }
 
+TEST(LogAxisPowers, OneAxisLabelsEveryDecadeInOneForm) {
+    using orvika::report::axis_decade_label;
+    using orvika::report::DecadeRange;
+    struct Case {
+        DecadeRange range;
+        int k;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{-3, 1}, -3, "0.001"}, {{-3, 1}, 1, "10"},     {{-6, 6}, -6, "0.000001"},
+        {{-6, 6}, 6, "1000000"}, {{-7, -3}, -5, "1e-5"}, {{-7, -3}, -7, "1e-7"},
+        {{0, 7}, 2, "1e2"},      {{-8, 8}, 0, "1e0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(axis_decade_label(c.k, c.range), c.label) << c.range.low << ".." << c.range.high << " " << c.k;
+    }
+}
+
 }  // namespace

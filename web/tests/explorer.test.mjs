@@ -115,6 +115,8 @@ async function dropFile(page, name, bytes) {
   await page.waitForFunction((n) => document.getElementById("file-status").textContent.startsWith(n), name);
 }
 
+const isStale = (page) => page.$eval("#chart", (c) => c.classList.contains("stale"));
+
 async function downloadBytes(page, selector) {
   const [download] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
   return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
@@ -141,8 +143,8 @@ describe("one scenario at every period", () => {
     assert.deepEqual(codes.map((r) => r.PERIOD), [-1, -2]);
     assert.equal(periods.length, 22);
     assert.ok(periods.every((r) => r.PERIOD > 0));
-    // Two curves of 22 points each: PSA and PSA_Ref.
-    const points = await page.$$eval("#plot polyline", (ls) => ls.map((l) => l.getAttribute("points").split(" ").length));
+    // Two curves of 22 points each: PSA_Ref and PSA.
+    const points = await page.$$eval("#chart path.line", (ls) => ls.map((l) => l.getAttribute("d").split("L").length));
     assert.deepEqual(points, [22, 22]);
     await page.close();
   });
@@ -151,30 +153,32 @@ describe("one scenario at every period", () => {
     ["R_JB above R_Rup", { R_JB: "25" }, "R_JB can not be greater than R_Rup"],
     ["R_Rup below Z_TOR", { Z_TOR: "21" }, "R_Rup can not be less than Z_TOR"],
   ]) {
-    test(`a scenario the checks reject (${what}) shows the program's message instead of a plot`, async () => {
+    test(`a scenario the checks reject (${what}) shows the program's message over the last plot, dimmed`, async () => {
       const page = await openPage();
       const scenario = { ...worked, ...change };
       await setScenario(page, scenario);
       const native = nativeSpectrum(scenario);
       assert.ok(native.every((r) => r.message === message));
       assert.equal(await page.textContent("#message"), message);
-      assert.equal(await page.isVisible("#plot"), false);
-      assert.equal(await page.isVisible("#values"), false);
-      // Put right, the plot comes back.
+      assert.equal(await isStale(page), true);
+      assert.equal(await page.isVisible("#chart svg"), true);
+      // Put right, the plot is the scenario's again.
       await setScenario(page, worked);
       assert.equal(await page.isVisible("#message"), false);
-      assert.equal(await page.isVisible("#plot"), true);
+      assert.equal(await isStale(page), false);
       await page.close();
     });
   }
 
-  test("a value the program's reader refuses is named instead of a plot", async () => {
+  test("a value the program's reader refuses is named beside its field", async () => {
     const page = await openPage();
     await page.fill("#M", "1e50");
-    assert.equal(await page.textContent("#message"), "M: value (1e50) out of range");
-    assert.equal(await page.isVisible("#plot"), false);
+    assert.equal(await page.textContent("#M-message"), "value (1e50) out of range");
+    assert.equal(await page.getAttribute("#M", "aria-invalid"), "true");
+    assert.equal(await isStale(page), true);
     await page.fill("#M", "6.5");
-    assert.equal(await page.isVisible("#plot"), true);
+    assert.equal(await page.textContent("#M-message"), "");
+    assert.equal(await isStale(page), false);
     await page.close();
   });
 
@@ -185,9 +189,16 @@ describe("one scenario at every period", () => {
     const native = nativeSpectrum(scenario);
     const failed = native.filter((r) => r.status !== 0);
     assert.ok(failed.length > 0 && failed.length < 24);
-    const shown = await page.textContent("#message");
-    for (const r of failed) assert.ok(shown.includes(r.message), r.message);
-    assert.equal(await page.isVisible("#plot"), true);
+    // Each period's own report in its row of the table; above the plot the
+    // periods once, in the words of the report's first line.
+    const rows = await page.$$eval("#values tbody tr, #codes tbody tr", (trs) => trs.map((tr) => ({
+      PERIOD: Number(tr.querySelector("th").dataset.value), text: tr.querySelector("td.rejected")?.textContent })));
+    for (const r of failed) assert.equal(rows.find((row) => sameFloat(row.PERIOD, r.PERIOD)).text, r.message);
+    const summary = await page.textContent("#message");
+    assert.equal(summary.split("\n").length, 1, summary);
+    assert.ok(summary.startsWith("current: at "), summary);
+    assert.ok(summary.includes(failed[0].message.split(":")[0]) && !summary.includes("orvika_wex"), summary);
+    assert.equal(await isStale(page), false);
     await page.close();
   });
 
@@ -197,7 +208,7 @@ describe("one scenario at every period", () => {
     await page.click("#pin");
     const next = { ...worked, M: "7.5" };
     await setScenario(page, next);
-    assert.equal(await page.locator("#plot polyline").count(), 4);
+    assert.equal(await page.locator("#chart path.line").count(), 4);
     const pinnedCells = await page.$$eval("#values tbody tr", (rows) => rows.map((tr) => Number(tr.lastElementChild.dataset.value)));
     const nativePinned = nativeSpectrum(worked).filter((r) => r.PERIOD > 0);
     nativePinned.forEach((r, i) => assert.ok(sameFloat(pinnedCells[i], r.values[1])));
@@ -207,7 +218,7 @@ describe("one scenario at every period", () => {
     assert.equal(lines[0], "scenario,PERIOD,M,R_Rup,R_JB,R_x,V_S30,F_VS,Z1,F_RV,F_NM,Z_TOR,DIP,PSA_Ref,PSA,NL0,Tau,Sigma_N0,Total_Sigma,PSA_low,PSA_high");
     assert.equal(lines.length, 1 + 24 + 24);
     const nativeNext = nativeSpectrum(next);
-    for (const [name, rows, offset] of [["current", nativeNext, 1], ["pinned", nativeSpectrum(worked), 25]]) {
+    for (const [name, rows, offset] of [["current", nativeNext, 1], ["pin 1", nativeSpectrum(worked), 25]]) {
       rows.forEach((r, i) => {
         const cells = lines[offset + i].split(",");
         assert.equal(cells[0], name);
@@ -256,10 +267,10 @@ describe("one scenario at every period", () => {
     // Pin with Enter, clear with Space.
     await page.focus("#pin");
     await page.keyboard.press("Enter");
-    assert.equal(await page.locator("#plot polyline").count(), 4);
+    assert.equal(await page.locator("#chart path.line").count(), 4);
     await page.focus("#unpin");
     await page.keyboard.press("Space");
-    assert.equal(await page.locator("#plot polyline").count(), 2);
+    assert.equal(await page.locator("#chart path.line").count(), 2);
     await page.close();
   });
 
@@ -368,4 +379,371 @@ describe("a dropped scenario file", () => {
       await page.close();
     });
   }
+});
+
+// The shortest decimal that reads back as the same 32-bit float.
+function shortestFloat(v) {
+  if (Object.is(v, -0)) return "-0";
+  for (let p = 1; p < 9; ++p) {
+    const text = v.toPrecision(p);
+    if (Math.fround(Number(text)) === v) return String(Number(text));
+  }
+  return String(Number(v.toPrecision(9)));
+}
+
+const chartSvg = (page) => page.$eval("#chart svg", (svg) => svg.outerHTML);
+const legend = (page) => page.$$eval("#legend li", (li) => li.map((l) => l.textContent.replace("×", "").trim()));
+
+// Selects the field's text and types into it one key at a time.
+async function typeInto(page, id, text) {
+  await page.focus(`#${id}`);
+  await page.keyboard.press("Control+A");
+  await page.keyboard.type(text);
+}
+
+describe("what is typed", () => {
+  const separator = (name, text) => `one value only: ${name} ends a value in a scenario file, so "${text}" is not one number`;
+  for (const [id, text, message] of [
+    ["M", "7,5", separator("a comma", "7,5")],
+    ["R_Rup", "15,4", separator("a comma", "15,4")],
+    ["M", "6.5 7", separator("a blank", "6.5 7")],
+    ["M", "6.5x", "invalid decimal character x"],
+  ]) {
+    test(`verify "${text}" in ${id} reaches the program's reader as typed, typed or pasted`, async () => {
+      const page = await openPage();
+      const before = await chartSvg(page);
+      for (const enter of [(t) => page.fill(`#${id}`, t), async (t) => {
+        await page.fill(`#${id}`, "");
+        await page.focus(`#${id}`);
+        await page.keyboard.insertText(t);  // as a paste delivers it
+      }]) {
+        await enter(text);
+        assert.equal(await page.inputValue(`#${id}`), text);
+        assert.equal(await page.textContent(`#${id}-message`), message);
+        assert.equal(await page.getAttribute(`#${id}`, "aria-invalid"), "true");
+        // The last good plot stays, dimmed, unchanged.
+        assert.equal(await chartSvg(page), before);
+        assert.equal(await isStale(page), true);
+      }
+      await page.close();
+    });
+  }
+});
+
+describe("the plot", () => {
+  // The axis labels of these two scenarios were clipped and ran into the title.
+  const faint = { M: "5.5", style: "0 1", DIP: "50", Z_TOR: "5", R_Rup: "50.2", R_JB: "48", R_x: "-40", V_S30: "400", F_VS: "0" };
+  const far = { M: "4", style: "1 0", DIP: "30", Z_TOR: "2", R_Rup: "1000", R_JB: "1000", R_x: "1000", V_S30: "760", F_VS: "0" };
+  for (const [name, scenario] of [["M 5.5 at 50 km", faint], ["M 4 at 1000 km", far]]) {
+    test(`verify the tick labels of ${name} lie inside the picture, clear of the axis title, in one form`, async () => {
+      const page = await openPage();
+      await setScenario(page, scenario);
+      assert.equal(await isStale(page), false);
+      const boxes = await page.$eval("#chart svg", (svg) => {
+        const r = (e) => { const b = e.getBoundingClientRect(); return { left: b.left, right: b.right, top: b.top, bottom: b.bottom }; };
+        return { svg: r(svg), title: r(svg.querySelector(".title-y")), ticks: [...svg.querySelectorAll(".tick-y")].map((t) => ({ ...r(t), text: t.textContent })) };
+      });
+      assert.ok(boxes.ticks.length >= 2);
+      for (const t of boxes.ticks) {
+        assert.ok(t.left >= boxes.svg.left && t.right <= boxes.svg.right, `${t.text} at ${t.left}..${t.right}`);
+        assert.ok(t.left > boxes.title.right, `${t.text} starts at ${t.left}, the title ends at ${boxes.title.right}`);
+      }
+      const forms = new Set(boxes.ticks.map((t) => t.text.startsWith("1e")));
+      assert.equal(forms.size, 1, boxes.ticks.map((t) => t.text).join(" "));
+      await page.close();
+    });
+  }
+
+  for (const [id, keys] of [["R_Rup", "150"], ["R_x", "-12.5"], ["V_S30", "1e3"]]) {
+    test(`verify typing ${keys} into ${id} keeps the plot in its place at every keystroke`, async () => {
+      const page = await openPage();
+      const box = () => page.$eval("#chart", (c) => { const b = c.getBoundingClientRect(); return [b.top, b.height]; });
+      const place = await box();
+      const height = await page.evaluate(() => document.documentElement.scrollHeight);
+      await page.focus(`#${id}`);
+      await page.keyboard.press("Control+A");
+      for (let i = 0; i < keys.length; ++i) {
+        await page.keyboard.type(keys[i]);
+        assert.equal(await page.inputValue(`#${id}`), keys.slice(0, i + 1));
+        assert.deepEqual(await box(), place, `after ${keys.slice(0, i + 1)}`);
+        assert.ok(await page.isVisible("#chart svg"));
+        assert.ok(await page.evaluate(() => document.documentElement.scrollHeight) >= height - 1);
+      }
+      assert.equal(await isStale(page), false);
+      await page.close();
+    });
+  }
+
+  test("verify the read-out names the values the table holds, by pointer and by keyboard", async () => {
+    const page = await openPage();
+    const table = await tableRows(page, "values");
+    await page.focus("#chart");
+    await page.keyboard.press("Home");
+    await page.keyboard.press("ArrowRight");
+    const text = await page.textContent("#readout");
+    assert.ok(text.startsWith(`period ${table[1].PERIOD} s`), text);
+    assert.ok(text.includes(`PSA ${table[1].texts[1]} g`), text);
+    await page.keyboard.press("Escape");
+    assert.equal(await page.isVisible("#readout"), false);
+    const svg = await page.$eval("#chart svg", (s) => { const b = s.getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+    await page.mouse.move(svg.x + svg.w * 0.98, svg.y + svg.h / 2);
+    assert.ok((await page.textContent("#readout")).startsWith(`period ${table.at(-1).PERIOD} s`));
+    await page.close();
+  });
+});
+
+describe("pins", () => {
+  for (const [what, change] of [
+    ["DIP", async (p) => p.fill("#DIP", "50")],
+    ["Z1", async (p) => { await p.setChecked("#Z1_default", false); await p.fill("#Z1", "300"); }],
+    ["R_JB", async (p) => p.fill("#R_JB", "5")],
+    ["R_x", async (p) => p.fill("#R_x", "-5")],
+    ["Z_TOR", async (p) => p.fill("#Z_TOR", "1")],
+    ["F_VS", async (p) => p.selectOption("#F_VS", "1")],
+  ]) {
+    test(`verify a pin and a scenario that differ only in ${what} have legends that say so`, async () => {
+      const page = await openPage();
+      await page.click("#pin");
+      await change(page);
+      const [current, pin] = await legend(page);
+      assert.ok(current.startsWith(`current: ${what === "Z1" ? "Z1 300" : what}`), current);
+      assert.ok(pin.startsWith(`pin 1: ${what === "Z1" ? "Z1 default" : what}`), pin);
+      assert.notEqual(current.replace("current", ""), pin.replace("pin 1", ""));
+      await page.close();
+    });
+  }
+
+  test("verify eight pins at most, each its own colour, and one removed by its button", async () => {
+    const page = await openPage();
+    for (let i = 0; i < 8; ++i) {
+      await page.fill("#M", String(5 + i * 0.25));
+      await page.click("#pin");
+    }
+    assert.equal(await page.isDisabled("#pin"), true);
+    const colours = await page.$$eval("#chart path.line:not([stroke-dasharray])", (ps) => ps.map((p) => p.getAttribute("stroke")));
+    assert.equal(new Set(colours).size, 9);
+    await page.click('button[aria-label="Remove pin 3"]');
+    assert.equal(await page.isDisabled("#pin"), false);
+    const texts = await legend(page);
+    assert.equal(texts.filter((t) => t.startsWith("pin ")).length, 7);
+    assert.ok(!texts.some((t) => t.includes("M 5.5,") || t.endsWith("M 5.5")), texts.join(" | "));
+    await page.close();
+  });
+
+  test("verify the ratio view divides by the chosen pin's PSA", async () => {
+    const page = await openPage();
+    await page.click("#pin");
+    await page.fill("#M", "6.5");
+    await page.selectOption("#ratio", "0");
+    await page.click("#export");
+    const csv = await downloadBytes(page, "#export");
+    const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(","));
+    const psa = (name, period) => Number(rows.find((r) => r[0] === name && r[1] === period)[14]);
+    // The pin's own line lies at 1; the current line at the quotient.
+    const d = await page.$$eval("#chart path.line", (ps) => ps.map((p) => p.getAttribute("d")));
+    assert.equal(d.length, 2);
+    const ys = (path) => path.slice(1).split("L").map((pt) => Number(pt.split(" ")[1]));
+    assert.equal(new Set(ys(d[1])).size, 1);
+    assert.ok(psa("current", "0.2") / psa("pin 1", "0.2") < 1);
+    assert.ok((await page.textContent(".title-y")).startsWith("PSA / PSA of pin 1"));
+    await page.close();
+  });
+});
+
+describe("the other views", () => {
+  test("verify the distance view's distances follow R_Rup beside a vertical fault, on either side", async () => {
+    const page = await openPage();
+    await page.click("#view-distance");
+    await page.selectOption("#distance-mode", "follow");
+    for (const [side, sign] of [["hanging", 1], ["foot", -1]]) {
+      await page.selectOption("#distance-side", side);
+      const csv = await downloadBytes(page, "#export");
+      const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(",").map((c) => Math.fround(Number(c))));
+      assert.ok(rows.length > 30);
+      for (const [, PERIOD, , R_Rup, R_JB, R_x, , , , , , Z_TOR] of rows) {
+        assert.ok(sameFloat(PERIOD, 0.2));
+        assert.equal(R_JB, Math.fround(Math.sqrt(Math.max(0, R_Rup * R_Rup - Z_TOR * Z_TOR))));
+        assert.equal(R_x, sign * R_JB);
+      }
+    }
+    await page.close();
+  });
+
+  test("verify the one-period view: the chance of exceeding a level from the core, 50 % at the median", async () => {
+    const page = await openPage();
+    await page.click("#view-period");
+    await page.fill("#level", "0.3");
+    const csv = await downloadBytes(page, "#export");
+    const head = csv.bytes.toString("latin1").split("\n")[0].split(",");
+    const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(",").map(Number));
+    const [PSA, sigma, level, p] = ["PSA", "Total_Sigma", "level", "P_exceed"].map((k) => head.indexOf(k));
+    const native = nativeSpectrum({ ...worked, ...{ M: "7.5", style: "1 0", DIP: "30", Z_TOR: "2", R_Rup: "15.4", R_JB: "10", R_x: "12", V_S30: "760", F_VS: "0", Z1: undefined } })
+      .find((r) => sameFloat(r.PERIOD, 0.2));
+    assert.ok(sameFloat(rows[0][PSA], native.values[1]));
+    // Falling from near 1 to near 0 as the level rises, past 1/2 at the median.
+    for (let i = 1; i < rows.length; ++i) assert.ok(rows[i][p] <= rows[i - 1][p] && rows[i][level] > rows[i - 1][level]);
+    const below = rows.filter((r) => r[level] < r[PSA]);
+    assert.ok(below.every((r) => r[p] > 0.5) && rows.filter((r) => r[level] > r[PSA]).every((r) => r[p] < 0.5));
+    assert.ok(rows[0][p] > 0.9999 && rows.at(-1)[p] < 1e-4);
+    assert.ok(rows.every((r) => Math.abs(r[sigma] - rows[0][sigma]) === 0));
+    await page.close();
+  });
+
+  test("verify percentiles from the core: the 50th is the median's own line", async () => {
+    const page = await openPage();
+    await page.selectOption("#percentiles", "16-50-84");
+    const thin = await page.$$eval("#chart path.thin", (ps) => ps.map((p) => p.getAttribute("d")));
+    const psa = await page.$$eval("#chart path.line:not([stroke-dasharray])", (ps) => ps.map((p) => p.getAttribute("d")));
+    assert.equal(thin.length, 3);
+    assert.equal(thin[1], psa[0]);
+    await page.close();
+  });
+});
+
+describe("sharing and export", () => {
+  test("verify a link reopens the same page: inputs as typed, pins, view and options", async () => {
+    const page = await openPage();
+    await setScenario(page, worked);
+    await page.click("#pin");
+    await page.fill("#M", "7.25");
+    await page.click("#pin");
+    await page.fill("#DIP", "60");
+    await page.fill("#R_x", "-3");  // as typed, not as the slider would write it
+    await page.click("#view-distance");
+    await page.selectOption("#distance-mode", "follow");
+    await page.selectOption("#y-scale", "linear");
+    await page.selectOption("#percentiles", "16-50-84");
+    await page.fill("#level", "0.2");
+    const state = async (p) => ({
+      inputs: await p.$$eval("#scenario input, #scenario select", (es) => es.map((e) => (e.type === "checkbox" ? e.checked : e.value))),
+      legend: await legend(p), svg: await chartSvg(p), view: await p.getAttribute("#view-distance", "aria-pressed"),
+    });
+    const before = await state(page);
+    const link = page.url();
+    const again = await browser.newPage();
+    await again.goto(link);
+    await again.waitForSelector("body[data-ready=true]");
+    assert.deepEqual(await state(again), before);
+    assert.equal(before.view, "true");
+    await again.close();
+    await page.close();
+  });
+
+  test("verify the exported SVG is the picture drawn, and the PNG is a picture of it", async () => {
+    const page = await openPage();
+    await page.click("#pin");
+    await page.fill("#M", "6");
+    const svg = await downloadBytes(page, "#export-svg");
+    const same = await page.evaluate((text) => {
+      const s = new XMLSerializer();
+      return s.serializeToString(new DOMParser().parseFromString(text, "image/svg+xml").documentElement) ===
+        s.serializeToString(document.querySelector("#chart svg"));
+    }, svg.bytes.toString("utf8"));
+    assert.ok(same);
+    assert.ok(svg.bytes.toString("utf8").startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
+    const png = await downloadBytes(page, "#export-png");
+    assert.ok(png.bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
+    assert.deepEqual([png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)], [1280, 840]);
+    await page.close();
+  });
+
+  test("verify every number of the CSV is the shortest decimal of its float", async () => {
+    const page = await openPage();
+    const csv = await downloadBytes(page, "#export");
+    const cells = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).flatMap((l) => l.split(",").slice(1));
+    assert.equal(cells.length, 24 * 20);
+    for (const c of cells) assert.equal(c, shortestFloat(Math.fround(Number(c))));
+    await page.close();
+  });
+});
+
+describe("where the program would not answer", () => {
+  test("verify a rejected scenario shows no Z1 and offers no export", async () => {
+    const page = await openPage();
+    await page.fill("#R_JB", "25");
+    assert.equal(await page.textContent("#message"), "R_JB can not be greater than R_Rup");
+    assert.equal(await page.textContent("#Z1_used"), "");
+    for (const id of ["export", "export-svg", "export-png"]) assert.equal(await page.isDisabled(`#${id}`), true);
+    await page.close();
+  });
+
+  test("verify a model error keeps the pinned curve and says so once", async () => {
+    const page = await openPage();
+    await page.click("#pin");
+    await page.setChecked("#Z1_default", false);
+    await page.fill("#Z1", "7000");
+    const pinned = await page.$$eval('#chart path.line[stroke="#c2410c"]', (ps) => ps.length);
+    assert.equal(pinned, 2);
+    const message = await page.textContent("#message");
+    assert.equal(message.split("Argument of cosh").length, 2, message);
+    await page.close();
+  });
+
+  test("verify the codes' values carry no unit", async () => {
+    const page = await openPage();
+    const head = await page.textContent("#codes thead");
+    assert.ok(!head.includes("(g)"), head);
+    assert.ok((await page.textContent("#values thead")).includes("(g)"));
+    await page.close();
+  });
+
+  test("verify without WebAssembly the page says so and the form stays inert", async () => {
+    const page = await browser.newPage();
+    await page.addInitScript(() => { delete globalThis.WebAssembly; });
+    await page.goto(pageUrl);
+    await page.waitForSelector("body[data-ready=failed]");
+    assert.ok((await page.textContent("#no-wasm")).includes("WebAssembly"));
+    assert.equal(await page.isVisible("#no-wasm"), true);
+    assert.equal(await page.$eval("#scenario", (f) => f.inert), true);
+    await page.close();
+  });
+});
+
+describe("a big scenario file", () => {
+  // 100,000 records, 22 periods to a scenario.
+  const periods = ["0.01", "0.02", "0.03", "0.05", "0.075", "0.1", "0.15", "0.2", "0.25", "0.3", "0.4", "0.5", "0.75", "1", "1.5", "2", "3", "4", "5", "7.5", "10", "-1"];
+  const lines = ["PERIOD M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x"];
+  for (let n = 0; n < 100000; ++n) {
+    const g = Math.floor(n / periods.length);
+    const r = 5 + (g % 97);
+    lines.push(`${periods[n % periods.length]} ${(5 + (g % 31) / 10).toFixed(1)} 1 0 2 45 ${300 + (g % 11) * 50} 0 -999 ${r} ${r - 2} ${r - 3}`);
+  }
+  const big = Buffer.from(lines.join("\n") + "\n", "latin1");
+
+  test("verify 100,000 records: no long task over 100 ms, progress shown, the program's report byte for byte", async () => {
+    const page = await openPage();
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((l) => window.longTasks.push(...l.getEntries().map((e) => e.duration))).observe({ type: "longtask" });
+      window.progressSeen = false;
+      new MutationObserver(() => { if (!document.getElementById("file-progress-row").hidden) window.progressSeen = true; })
+        .observe(document.getElementById("file-progress-row"), { attributes: true });
+    });
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "big.txt"), big);
+    await page.setInputFiles("#file-input", join(dir, "big.txt"));
+    await page.waitForFunction(() => document.getElementById("file-status").textContent.startsWith("big.txt"), null, { timeout: 60000 });
+    await page.waitForTimeout(200);
+    const seconds = Number(await page.evaluate(() => document.body.dataset.fileSeconds));
+    console.log(`100,000 records read, evaluated and drawn in ${seconds.toFixed(2)} s`);
+    assert.deepEqual(await page.evaluate(() => window.longTasks.filter((d) => d > 100)), []);
+    assert.ok(await page.evaluate(() => window.progressSeen));
+    assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines.");
+    const report = await downloadBytes(page, "#download-report");
+    assert.ok(report.bytes.equals(runOrvika(big).report));
+    await page.close();
+  });
+
+  test("verify Cancel stops a file and keeps nothing of it", async () => {
+    const page = await openPage();
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "big.txt"), big);
+    await page.setInputFiles("#file-input", join(dir, "big.txt"));
+    await page.click("#file-cancel");
+    await page.waitForFunction(() => document.getElementById("file-status").textContent.startsWith("big.txt"));
+    assert.equal(await page.textContent("#file-status"), "big.txt: cancelled; nothing was kept.");
+    assert.equal(await page.isVisible("#file-downloads"), false);
+    assert.equal(await page.isVisible("#file-progress-row"), false);
+    await page.close();
+  });
 });

@@ -1,0 +1,167 @@
+// One chart as an SVG text: axes (log axes settled by the report tool's own
+// decade code in the module, each axis's labels in one form, linear ones at steps of 1, 2 or 5), a minor
+// grid, and for each drawn set its band, lines and point markers. The text
+// drawn on the page is the text exported, so what is saved is what is seen.
+"use strict";
+
+const chartBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
+// Room for the rotated axis title left of the tick labels, and a tick
+// label's width per character at the labels' size (digits are ~0.55 em).
+const titleRoom = 34;
+const labelCharWidth = 7.6;
+const chartStyle =
+  ".chart .grid{stroke:#dcdcdc}.chart .minor{stroke:#f0f0f0}.chart .box{fill:none;stroke:#777}" +
+  ".chart text{font:13px system-ui,sans-serif;fill:#1a1a1a}.chart .title{font-size:14px}" +
+  ".chart .line{fill:none;stroke-width:2}.chart .thin{fill:none;stroke-width:1.25}" +
+  ".chart .band{stroke:none;opacity:.15}.chart .marker{stroke:none}.chart .mark{stroke:#555;stroke-dasharray:3 3}";
+
+const drawable = (v, scale) => Number.isFinite(v) && (scale === "linear" || v > 0);
+
+// A log axis over [min, max] (positive): whole decades as orvika-report
+// draws them, with labels thinned to at most eight.
+function logAxis(orvika, min, max) {
+  const { low, high } = orvika.decadeRange(min, max);
+  const every = Math.ceil((high - low + 1) / 8);
+  const ticks = [];
+  const minor = [];
+  for (let k = low; k <= high; ++k) {
+    const v = orvika.powerOfTen(k);
+    ticks.push({ v, label: (k - low) % every === 0 ? orvika.axisDecadeLabel(k, low, high) : "" });
+    if (k < high && high - low <= 12) for (let m = 2; m <= 9; ++m) minor.push(m * v);
+  }
+  const a = Math.log10(ticks[0].v);
+  const b = Math.log10(ticks[ticks.length - 1].v);
+  return { scale: "log", low, high, ticks, minor, at: (v) => (Math.log10(v) - a) / (b - a) };
+}
+
+// A linear axis over [min, max] at a step of 1, 2 or 5 times a power of ten.
+function linearAxis(min, max) {
+  if (!(max > min)) {
+    const pad = Math.abs(min) > 0 ? Math.abs(min) / 2 : 1;
+    [min, max] = [min - pad, max + pad];
+  }
+  const raw = (max - min) / 5;
+  const magnitude = 10 ** Math.floor(Math.log10(raw));
+  const step = [1, 2, 5, 10].map((m) => m * magnitude).find((s) => s >= raw);
+  const decimals = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
+  const first = Math.floor(min / step + 1e-9);
+  const last = Math.ceil(max / step - 1e-9);
+  const ticks = [];
+  const minor = [];
+  for (let i = first; i <= last; ++i) {
+    ticks.push({ v: i * step, label: (i * step).toFixed(decimals).replace(/^-0(\.0*)?$/, "0") });
+    if (i < last) for (let m = 1; m < 5; ++m) minor.push((i + m / 5) * step);
+  }
+  const a = first * step;
+  const b = last * step;
+  return { scale: "linear", low: a, high: b, ticks, minor, at: (v) => (v - a) / (b - a) };
+}
+
+function axisFor(orvika, scale, values, fallback) {
+  const usable = values.filter((v) => drawable(v, scale));
+  if (usable.length === 0) usable.push(...fallback);
+  let min = Infinity;
+  let max = -Infinity;
+  for (const v of usable) {
+    if (v < min) min = v;
+    if (v > max) max = v;
+  }
+  return scale === "log" ? logAxis(orvika, min, max) : linearAxis(min, max);
+}
+
+// Where the plotting area lies for these axes: the left margin grows with
+// the longest y label, so that no label runs off the picture or into the
+// axis title.
+function chartFrame(x, y, titles) {
+  const longest = Math.max(1, ...y.ticks.map((t) => t.label.length));
+  const left = Math.ceil(titleRoom + longest * labelCharWidth + 10);
+  const b = chartBox;
+  const w = b.width - left - b.right;
+  const h = b.height - b.top - b.bottom;
+  return {
+    x, y, titles, left, top: b.top, w, h,
+    px: (v) => left + x.at(v) * w,
+    py: (v) => b.top + (1 - y.at(v)) * h,
+  };
+}
+
+const f2 = (v) => (Math.round(v * 100) / 100).toString();
+
+function frameSvg(f) {
+  const out = [];
+  const bottom = f.top + f.h;
+  const right = f.left + f.w;
+  for (const v of f.x.minor) out.push(`<line class="minor" x1="${f2(f.px(v))}" y1="${f.top}" x2="${f2(f.px(v))}" y2="${bottom}"/>`);
+  for (const v of f.y.minor) out.push(`<line class="minor" x1="${f.left}" y1="${f2(f.py(v))}" x2="${right}" y2="${f2(f.py(v))}"/>`);
+  for (const t of f.x.ticks) {
+    const gx = f2(f.px(t.v));
+    out.push(`<line class="grid" x1="${gx}" y1="${f.top}" x2="${gx}" y2="${bottom}"/>`);
+    if (t.label) out.push(`<text class="tick-x" x="${gx}" y="${bottom + 19}" text-anchor="middle">${t.label}</text>`);
+  }
+  for (const t of f.y.ticks) {
+    const gy = f2(f.py(t.v));
+    out.push(`<line class="grid" x1="${f.left}" y1="${gy}" x2="${right}" y2="${gy}"/>`);
+    if (t.label) out.push(`<text class="tick-y" x="${f.left - 8}" y="${f2(f.py(t.v) + 4.5)}" text-anchor="end">${t.label}</text>`);
+  }
+  out.push(`<rect class="box" x="${f.left}" y="${f.top}" width="${f.w}" height="${f.h}"/>`,
+    `<text class="title title-x" x="${f2(f.left + f.w / 2)}" y="${chartBox.height - 10}" text-anchor="middle">${escapeHtml(f.titles.x)}</text>`,
+    `<text class="title title-y" transform="translate(16 ${f2(f.top + f.h / 2)}) rotate(-90)" text-anchor="middle">${escapeHtml(f.titles.y)}</text>`,
+    `<clipPath id="orvika-plot-area"><rect x="${f.left}" y="${f.top}" width="${f.w}" height="${f.h}"/></clipPath>`);
+  return out.join("");
+}
+
+// Runs of consecutive points whose values can all stand on the axes: a
+// curve breaks where a value cannot, rather than bridging the gap.
+function runs(points, ok) {
+  const out = [];
+  let run = [];
+  for (const p of points) {
+    if (ok(p)) {
+      run.push(p);
+    } else if (run.length > 0) {
+      out.push(run);
+      run = [];
+    }
+  }
+  if (run.length > 0) out.push(run);
+  return out;
+}
+
+// A series: {colour, kind: "line" | "thin" | "band" | "markers", dash,
+// points: [{x, y}] or, for a band, [{x, low, high}]}.
+function seriesSvg(f, s) {
+  const xs = f.x.scale;
+  const ys = f.y.scale;
+  const at = (x, y) => `${f2(f.px(x))} ${f2(f.py(y))}`;
+  if (s.kind === "band") {
+    return runs(s.points, (p) => drawable(p.x, xs) && drawable(p.low, ys) && drawable(p.high, ys)).map((run) => {
+      const upper = run.map((p) => at(p.x, p.high));
+      const lower = run.map((p) => at(p.x, p.low)).reverse();
+      return `<path class="band" fill="${s.colour}" d="M${upper.concat(lower).join("L")}Z"/>`;
+    }).join("");
+  }
+  const ok = (p) => drawable(p.x, xs) && drawable(p.y, ys);
+  if (s.kind === "markers") {
+    const d = s.points.filter(ok).map((p) => `M${at(p.x, p.y)}m-2.75 0a2.75 2.75 0 1 0 5.5 0a2.75 2.75 0 1 0-5.5 0`).join("");
+    return d ? `<path class="marker" fill="${s.colour}" d="${d}"/>` : "";
+  }
+  const dash = s.dash ? ` stroke-dasharray="${s.dash}"` : "";
+  return runs(s.points, ok).map((run) =>
+    `<path class="${s.kind}" stroke="${s.colour}"${dash} d="M${run.map((p) => at(p.x, p.y)).join("L")}"/>`).join("");
+}
+
+// A vertical mark at x (a typed input, a chosen level) across the plot.
+function markSvg(f, x) {
+  if (!drawable(x, f.x.scale) || f.x.at(x) < 0 || f.x.at(x) > 1) return "";
+  const gx = f2(f.px(x));
+  return `<line class="mark" x1="${gx}" y1="${f.top}" x2="${gx}" y2="${f.top + f.h}"/>`;
+}
+
+// The whole picture: one SVG document text.
+function chartSvg(f, series, marks, label) {
+  return `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${chartBox.width} ${chartBox.height}" ` +
+    `width="${chartBox.width}" height="${chartBox.height}" role="img" aria-label="${escapeHtml(label)}">` +
+    `<style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>${frameSvg(f)}` +
+    `<g clip-path="url(#orvika-plot-area)">${marks.map((x) => markSvg(f, x)).join("")}` +
+    `${series.map((s) => seriesSvg(f, s)).join("")}</g></svg>`;
+}
