@@ -17,20 +17,6 @@ std::int32_t find_period(float PERIOD) noexcept {
 
 float F_VS0_for(float F_VS) noexcept { return F_VS == 0.0f ? 1.0f : 0.0f; }
 
-ScenarioStatus first_failed_check(const ScenarioRecord& s) noexcept {
-    // The flags are summed in double so that 0.5 + 0.5 is exactly 1 and passes.
-    if (static_cast<double>(s.F_RV) + static_cast<double>(s.F_NM) > 1.0) {
-        return ScenarioStatus::fault_flags_above_one;
-    }
-    if (s.R_JB > s.R_Rup) {
-        return ScenarioStatus::r_jb_above_r_rup;
-    }
-    if (s.R_Rup < s.Z_TOR) {
-        return ScenarioStatus::r_rup_below_z_tor;
-    }
-    return ScenarioStatus::ok;
-}
-
 std::string_view check_scenario(const ScenarioRecord& s) noexcept {
     return status_text(first_failed_check(s)).message;
 }

@@ -31,7 +31,19 @@ float F_VS0_for(float F_VS) noexcept;
 // then R_JB against R_Rup, then R_Rup against Z_TOR): fault_flags_above_one,
 // r_jb_above_r_rup or r_rup_below_z_tor; ok when all pass. A NaN fails no
 // check.
-ScenarioStatus first_failed_check(const ScenarioRecord& record) noexcept;
+inline ScenarioStatus first_failed_check(const ScenarioRecord& s) noexcept {
+    // The flags are summed in double so that 0.5 + 0.5 is exactly 1 and passes.
+    if (static_cast<double>(s.F_RV) + static_cast<double>(s.F_NM) > 1.0) {
+        return ScenarioStatus::fault_flags_above_one;
+    }
+    if (s.R_JB > s.R_Rup) {
+        return ScenarioStatus::r_jb_above_r_rup;
+    }
+    if (s.R_Rup < s.Z_TOR) {
+        return ScenarioStatus::r_rup_below_z_tor;
+    }
+    return ScenarioStatus::ok;
+}
 
 // The console message of the first check that fails; empty when all pass.
 std::string_view check_scenario(const ScenarioRecord& record) noexcept;

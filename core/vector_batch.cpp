@@ -12,38 +12,71 @@
 #include <orvika/scenario.hpp>
 
 #include "core/scenario_checks.hpp"
+#include "model/coefficient_table.hpp"
 
 namespace orvika {
 
 namespace {
 
-bool finite(float x) noexcept { return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) != 0x7f800000u; }
-
+// No exponent field all ones: no infinity, no NaN. Each value is read where
+// it lies (a copy of the record and reads of the copy would stall).
 bool all_finite(const ScenarioRecord& r) noexcept {
-    return finite(r.PERIOD) & finite(r.M) & finite(r.F_RV) & finite(r.F_NM) & finite(r.Z_TOR) &
-           finite(r.DIP) & finite(r.V_S30) & finite(r.F_VS) & finite(r.Z1) & finite(r.R_Rup) &
-           finite(r.R_JB) & finite(r.R_x);
+    unsigned unusual = 0;
+    for (const RecordField& f : record_fields) {
+        unusual |= (std::bit_cast<std::uint32_t>(r.*f.member) & 0x7f800000u) == 0x7f800000u;
+    }
+    return unusual == 0;
 }
 
-// The period's row, remembered from the last record (files and columns
-// mostly repeat a period).
-struct RowLookup {
-    std::uint32_t bits = 0xffffffffu;  // a NaN: no period has these bits
-    std::int32_t row = 0;
-    std::int32_t operator()(float PERIOD) noexcept {
+// The period's row by a hash of its bits, each slot holding its period's
+// bits: the table's periods are distinct and none is zero or NaN, so a float
+// equal to one of them has its bits, and the row found is find_period's. (A
+// linear look-up costs more than the rest of a record's preparation where
+// the periods of a batch vary.)
+struct PeriodHash {
+    static constexpr int bits = 7;
+    struct Slot {
+        std::uint32_t period_bits = 0;  // no period is +0
+        std::int32_t row = 0;
+    };
+    std::uint32_t multiplier = 0;  // 0: no collision-free one, use find_period
+    Slot slots[1 << bits] = {};
+
+    std::size_t slot(std::uint32_t b) const noexcept { return (b * multiplier) >> (32 - bits); }
+    std::int32_t operator()(float PERIOD) const noexcept {
+        if (multiplier == 0) [[unlikely]] return find_period(PERIOD);
         const std::uint32_t b = std::bit_cast<std::uint32_t>(PERIOD);
-        if (b != bits) {
-            bits = b;
-            row = find_period(PERIOD);
-        }
-        return row;
+        const Slot& s = slots[slot(b)];
+        return s.period_bits == b ? s.row : 0;
     }
 };
 
+PeriodHash make_period_hash() noexcept {
+    for (std::uint32_t m = 0x9e3779b1u; m < 0x9e3779b1u + 2000u; m += 2) {
+        PeriodHash h;
+        h.multiplier = m;
+        bool clash = false;
+        for (std::int32_t r = 1; r <= coef_rows && !clash; ++r) {
+            const float p = coefficient(column::period, r);
+            const std::uint32_t b = std::bit_cast<std::uint32_t>(p);
+            PeriodHash::Slot& s = h.slots[h.slot(b)];
+            clash = s.row != 0 || find_period(p) != r || p == 0.0f || p != p;
+            s = PeriodHash::Slot{b, r};
+        }
+        if (!clash) return h;
+    }
+    return PeriodHash{};
+}
+
+const PeriodHash& period_hash() noexcept {
+    static const PeriodHash h = make_period_hash();
+    return h;
+}
+
 // The row of a record the vector kernel may take, 0 for the record step's.
-std::int32_t vector_row(const ScenarioRecord& r, RowLookup& lookup) noexcept {
+std::int32_t vector_row(const ScenarioRecord& r, const PeriodHash& rows) noexcept {
     if (!all_finite(r) || ends_scenario_file(r.PERIOD)) return 0;
-    const std::int32_t row = lookup(r.PERIOD);
+    const std::int32_t row = rows(r.PERIOD);
     if (row == 0 || first_failed_check(r) != ScenarioStatus::ok) return 0;
     return row;
 }
@@ -81,20 +114,18 @@ struct Kernel {
 };
 
 // One block of at most vector_block records.
+// One block of at most vector_block records. The outcomes are written in
+// the records' order: stores scattered over the block by row would each wait
+// for their line where the outcomes are not in the cache.
 void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord* in, ScenarioOutcome* out,
-                    std::size_t count, LaneBlock& b, const VectorChecks& checks, RowLookup& lookup,
-                    BatchTally& tally) noexcept {
+                    std::size_t count, LaneBlock& b, const VectorChecks& checks,
+                    const PeriodHash& rows, BatchTally& tally) noexcept {
     std::uint8_t row_of[vector_block];
     std::size_t in_row[coef_rows + 1] = {};
     for (std::size_t j = 0; j < count; ++j) {
-        const std::int32_t row = vector_row(in[j], lookup);
+        const std::int32_t row = vector_row(in[j], rows);
         row_of[j] = static_cast<std::uint8_t>(row);
-        if (row == 0) {
-            out[j] = evaluate_scenario(in[j]);
-            ++tally.scalar;
-        } else {
-            ++in_row[row];
-        }
+        ++in_row[row];
     }
     // Each row's group starts on a whole vector.
     std::size_t first[coef_rows + 1], next[coef_rows + 1];
@@ -103,27 +134,26 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord
         first[row] = next[row] = p;
         p += (in_row[row] + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
     }
-    std::uint16_t record_of[lane_capacity];
+    std::uint16_t lane_of[vector_block];
     for (std::size_t j = 0; j < count; ++j) {
         if (row_of[j] == 0) continue;
         const std::size_t q = next[row_of[j]]++;
-        record_of[q] = static_cast<std::uint16_t>(j);
+        lane_of[j] = static_cast<std::uint16_t>(q);
         put_lane(b, q, in[j]);
     }
     for (std::int32_t row = 1; row <= coef_rows; ++row) {
         if (in_row[row] == 0) continue;
         const std::size_t end = first[row] + (in_row[row] + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
-        for (std::size_t q = next[row]; q < end; ++q) put_lane(b, q, in[record_of[first[row]]]);
+        for (std::size_t q = next[row]; q < end; ++q) b.copy_lane(q, first[row]);
         kernel.run(k, k.row[row - 1], b, first[row], end, checks);
-        for (std::size_t q = first[row]; q < next[row]; ++q) {
-            const std::size_t j = record_of[q];
-            if (b.to_scalar[q]) {
-                out[j] = evaluate_scenario(in[j]);
-                ++tally.scalar;
-            } else {
-                take_lane(b, q, out[j]);
-                ++tally.vector;
-            }
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        if (row_of[j] != 0 && !b.to_scalar[lane_of[j]]) {
+            take_lane(b, lane_of[j], out[j]);
+            ++tally.vector;
+        } else {
+            out[j] = evaluate_scenario(in[j]);
+            ++tally.scalar;
         }
     }
 }
@@ -142,7 +172,9 @@ Kernel kernel_for(KernelPath path) noexcept {
 bool kernel_path_available(KernelPath path) noexcept {
 #if ORVIKA_VECTOR_KERNELS
     switch (path) {
-        case KernelPath::avx512: return __builtin_cpu_supports("avx512f");
+        case KernelPath::avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                   __builtin_cpu_supports("avx512vl");
         case KernelPath::avx2: return __builtin_cpu_supports("avx2");
         case KernelPath::scalar: return true;
     }
@@ -158,6 +190,25 @@ KernelPath fastest_kernel_path() noexcept {
     return KernelPath::scalar;
 }
 
+namespace {
+
+// The blocks on a vector kernel. Not inlined: its 90 KiB block is on the
+// stack only where a vector kernel runs (the page's WebAssembly stack is
+// smaller than that, and never gets here).
+[[gnu::noinline]] void vector_blocks(Kernel kernel, std::span<const ScenarioRecord> in,
+                                     std::span<ScenarioOutcome> out, std::size_t n,
+                                     const VectorChecks& checks, BatchTally& tally) noexcept {
+    const ModelConstants& k = model_constants();
+    const PeriodHash& rows = period_hash();
+    LaneBlock block;
+    for (std::size_t start = 0; start < n; start += vector_block) {
+        const std::size_t count = std::min(vector_block, n - start);
+        evaluate_block(kernel, k, in.data() + start, out.data() + start, count, block, checks, rows, tally);
+    }
+}
+
+}  // namespace
+
 BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord> in,
                                  std::span<ScenarioOutcome> out, const VectorChecks& checks) noexcept {
     const std::size_t n = in.size() < out.size() ? in.size() : out.size();
@@ -166,14 +217,8 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
     if (kernel.run == nullptr) {
         for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
         tally.scalar = n;
-        return tally;
-    }
-    const ModelConstants& k = model_constants();
-    LaneBlock block;
-    RowLookup lookup;
-    for (std::size_t start = 0; start < n; start += vector_block) {
-        const std::size_t count = std::min(vector_block, n - start);
-        evaluate_block(kernel, k, in.data() + start, out.data() + start, count, block, checks, lookup, tally);
+    } else {
+        vector_blocks(kernel, in, out, n, checks, tally);
     }
     return tally;
 }

@@ -25,7 +25,7 @@ enum class KernelPath : std::uint8_t { scalar, avx2, avx512 };
 // runs it; the scalar path always.
 bool kernel_path_available(KernelPath path) noexcept;
 
-// AVX-512 where there is one, then AVX2, then the scalar path.
+// AVX-512 (F, DQ and VL) where the CPU has it, then AVX2, then the scalar path.
 KernelPath fastest_kernel_path() noexcept;
 
 // How many records each path took.

@@ -65,8 +65,10 @@ struct VectorChecks {
 };
 
 // Room for a block of scenarios grouped by row, each group padded to whole
-// vectors of the widest kernel.
-inline constexpr std::size_t vector_block = 512;
+// vectors of the widest kernel. With 1024 scenarios over all 24 rows about
+// one lane in twelve is padding (at most 7 a row); the block is about 90 KiB,
+// on the caller's stack (no allocation).
+inline constexpr std::size_t vector_block = 1024;
 inline constexpr std::size_t widest_lanes = 8;
 inline constexpr std::size_t lane_capacity = vector_block + coef_rows * (widest_lanes - 1);
 
@@ -93,6 +95,13 @@ struct LaneBlock {
     alignas(64) float Z1_used[lane_capacity];
     alignas(64) float ln_psa_ref[lane_capacity];  // step 11's rounding, for the tests
     alignas(64) std::uint8_t to_scalar[lane_capacity];  // 1: take the scalar path
+
+    // Lane `to` takes lane `from`'s inputs: the padding of a group.
+    void copy_lane(std::size_t to, std::size_t from) noexcept {
+        for (float* column : {M, R_Rup, R_JB, R_x, V_S30, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM}) {
+            column[to] = column[from];
+        }
+    }
 };
 
 // Lanes begin to end of `block` (a whole number of the kernel's vectors), all

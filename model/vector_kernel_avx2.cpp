@@ -28,6 +28,9 @@ ORVIKA_VECTOR_TARGET VecD _ZGVdN4v_tanh(VecD);
 #define ORVIKA_VEC_COSH(x) _ZGVdN4v_cosh(x)
 #define ORVIKA_VEC_TANH(x) _ZGVdN4v_tanh(x)
 #define ORVIKA_VEC_SQRT(x) ((D)_mm256_sqrt_pd((__m256d)(x)))
+#define ORVIKA_VEC_WIDEN(f) _mm256_cvtps_pd((__m128)(f))
+#define ORVIKA_VEC_NARROW(d) _mm256_cvtpd_ps((__m256d)(d))
+#define ORVIKA_VEC_WIDE_MASK(m) _mm256_cvtepi32_epi64((__m128i)(m))
 #define ORVIKA_ANY(m) (_mm256_movemask_pd((__m256d)(m)) != 0)
 
 #include "model/vector_kernel_body.hpp"

@@ -1,4 +1,5 @@
-// The vector kernel for AVX-512: 8 lanes, libmvec's AVX-512 functions.
+// The vector kernel for AVX-512 (F, DQ for the masks, VL for their halves):
+// 8 lanes, libmvec's AVX-512 functions.
 
 #include <immintrin.h>
 
@@ -6,7 +7,7 @@
 #include "model/vector_kernel.hpp"
 #include "core/scenario_checks.hpp"
 
-#define ORVIKA_VECTOR_TARGET [[gnu::target("avx512f")]]
+#define ORVIKA_VECTOR_TARGET [[gnu::target("avx512f,avx512dq,avx512vl")]]
 #define ORVIKA_LANES 8
 
 namespace {
@@ -27,6 +28,9 @@ ORVIKA_VECTOR_TARGET VecD _ZGVeN8v_tanh(VecD);
 #define ORVIKA_VEC_COSH(x) _ZGVeN8v_cosh(x)
 #define ORVIKA_VEC_TANH(x) _ZGVeN8v_tanh(x)
 #define ORVIKA_VEC_SQRT(x) ((D)_mm512_mask_sqrt_pd((__m512d)(x), 0xff, (__m512d)(x)))
+#define ORVIKA_VEC_WIDEN(f) _mm512_maskz_cvtps_pd(0xff, (__m256)(f))
+#define ORVIKA_VEC_NARROW(d) _mm512_maskz_cvtpd_ps(0xff, (__m512d)(d))
+#define ORVIKA_VEC_WIDE_MASK(m) _mm512_maskz_cvtepi32_epi64(0xff, (__m256i)(m))
 #define ORVIKA_ANY(m) (_mm512_test_epi64_mask((__m512i)(m), (__m512i)(m)) != 0)
 
 #include "model/vector_kernel_body.hpp"

@@ -6,6 +6,11 @@
 //   ORVIKA_VEC_SQRT(x)     the hardware square root (correctly rounded, as
 //                          the scalar one: no check needed)
 //   ORVIKA_ANY(mask)       whether any lane of a double-width mask is set
+//   ORVIKA_VEC_WIDEN, _NARROW, _WIDE_MASK   float to double, double to float
+//                          (the current rounding, to nearest), a float-width
+//                          mask to a double-width one: the single
+//                          instructions, which the compiler's generic
+//                          conversions split in halves
 // Everything is in an unnamed namespace, so each file's copy is its own and
 // no function built for one instruction set can stand in for another's.
 //
@@ -40,10 +45,10 @@ ORVIKA_VECTOR_TARGET inline D splat(double x) noexcept {
     for (int j = 0; j < N; ++j) v[j] = x;
     return v;
 }
-ORVIKA_VECTOR_TARGET inline D widen(F f) noexcept { return __builtin_convertvector(f, D); }
+ORVIKA_VECTOR_TARGET inline D widen(F f) noexcept { return (D)ORVIKA_VEC_WIDEN(f); }
 // Round to nearest, ties to even, as fl(): the same instruction per lane.
-ORVIKA_VECTOR_TARGET inline F narrow(D d) noexcept { return __builtin_convertvector(d, F); }
-ORVIKA_VECTOR_TARGET inline L wide_mask(I m) noexcept { return __builtin_convertvector(m, L); }
+ORVIKA_VECTOR_TARGET inline F narrow(D d) noexcept { return (F)ORVIKA_VEC_NARROW(d); }
+ORVIKA_VECTOR_TARGET inline L wide_mask(I m) noexcept { return (L)ORVIKA_VEC_WIDE_MASK(m); }
 ORVIKA_VECTOR_TARGET inline D load(const float* p) noexcept {
     F f;
     std::memcpy(&f, p, sizeof f);
@@ -72,9 +77,11 @@ ORVIKA_VECTOR_TARGET inline D planted(D y, MathsSite site, const Verdict& v) noe
 // midpoint, near the float range's edges, NaN) is marked.
 ORVIKA_VECTOR_TARGET inline F checked(D y, MathsSite site, L used, Verdict& v) noexcept {
     y = planted(y, site, v);
-    const I same = narrow(y * v.below) == narrow(y * v.above);
-    v.scalar |= used & ~wide_mask(same);
-    return narrow(y);
+    const F low = narrow(y * v.below), high = narrow(y * v.above);
+    v.scalar |= used & ~wide_mask(low == high);
+    // y lies between the two products, so where they round alike fl(y) is
+    // their float; elsewhere the lane is the scalar path's.
+    return low;
 }
 
 // A cosh argument at or beyond the limit is the scalar path's run-time error.

@@ -13,9 +13,10 @@
 namespace orvika::python {
 namespace {
 
-// Small enough to stay in L1 with its outcomes, large enough that the calls
-// cost nothing next to the model.
-constexpr std::size_t chunk = 256;
+// Large enough that the batch API's vector kernels, which group a call's
+// scenarios by period, fill whole vectors for each period; small enough to
+// stay in L2 with its outcomes.
+constexpr std::size_t chunk = 1024;
 
 // About a millisecond of work on one thread: blocks this size keep every
 // thread busy to the end on a loaded machine and let the caller look for an
