@@ -42,6 +42,7 @@ std::size_t read_records(RecordChunk& chunk) noexcept {
     const char* const last = first + chunk.lines.size();
     const char* at = first;
     std::size_t n = 0;
+    chunk.records.clear();
     while (at != last && n < chunk_records_at_most) {
         // The line's content runs to its first CR or LF; the next line starts
         // after its LF.
@@ -52,7 +53,7 @@ std::size_t read_records(RecordChunk& chunk) noexcept {
         const LineReadResult read = read_free_values(line, 2, targets);
         if (read.read.status != ReadResult::Status::done || read.assigned != all_fields) break;
         at = lf != nullptr ? lf + 1 : last;
-        chunk.records[n] = record;
+        chunk.records.push_back(record);
         chunk.line_ends[n] = static_cast<std::uint32_t>(at - first);
         ++n;
     }
@@ -63,8 +64,8 @@ std::size_t read_records(RecordChunk& chunk) noexcept {
 
 void reserve_chunk(RecordChunk& chunk) {
     chunk.lines.reserve(record_chunk_bytes);
-    chunk.records = std::make_unique<ScenarioRecord[]>(chunk_records_at_most);
-    chunk.outcomes = std::make_unique<ScenarioOutcome[]>(chunk_records_at_most);
+    chunk.records.reserve(chunk_records_at_most);
+    chunk.outcomes.reserve(chunk_records_at_most);
     chunk.line_ends = std::make_unique_for_overwrite<std::uint32_t[]>(chunk_records_at_most);
     chunk.results = std::make_unique_for_overwrite<char[]>(chunk_records_at_most * chunk_result_bytes);
 }
@@ -75,8 +76,8 @@ void handle_plain_records(RecordChunk& chunk) noexcept {
     std::size_t plain = 0;
     if (chunk.results != nullptr) {
         const std::size_t n = read_records(chunk);
-        evaluate_scenarios(std::span<const ScenarioRecord>(chunk.records.get(), n),
-                           std::span<ScenarioOutcome>(chunk.outcomes.get(), n));
+        chunk.outcomes.resize(n);
+        evaluate_scenarios(chunk.records, chunk.outcomes);
         // The batch takes a NaN for a missing value (a missing Z1 for the
         // default); the program computes with a NaN it reads.
         for (std::size_t i = 0; i < n; ++i) {

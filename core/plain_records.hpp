@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <orvika/record.hpp>
 #include <orvika/report_format.hpp>
@@ -33,7 +34,7 @@ namespace orvika {
 // At most this much of the scenario file goes in a chunk: its whole lines
 // that end within this many bytes (a longer line is read on its own). Some
 // hundreds of records: handing a chunk out costs little beside its work.
-inline constexpr std::size_t record_chunk_bytes = 32 * 1024;
+inline constexpr std::size_t record_chunk_bytes = 64 * 1024;
 
 // The records a chunk has room for: a record's line takes 24 bytes at the
 // least (12 values of a character, 11 separators and the line end) unless it
@@ -51,9 +52,10 @@ struct RecordChunk {
     std::size_t plain_bytes = 0;  // the leading bytes of `lines` that the plain records take
     ScenarioRecord last{};        // the store after the last plain record (Z1 after its default)
 
-    // Room for chunk_records_at_most records (reserve_chunk).
-    std::unique_ptr<ScenarioRecord[]> records;
-    std::unique_ptr<ScenarioOutcome[]> outcomes;
+    // Room for chunk_records_at_most records (reserve_chunk), touched only
+    // as far as a chunk's records go.
+    std::vector<ScenarioRecord> records;
+    std::vector<ScenarioOutcome> outcomes;
     std::unique_ptr<std::uint32_t[]> line_ends;  // of each record's line, from lines[0]
     std::unique_ptr<char[]> results;            // plain_records result lines, chunk_result_bytes each
 

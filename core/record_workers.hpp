@@ -22,9 +22,10 @@
 
 namespace orvika {
 
-// Beyond this many workers the writing thread cannot keep them busy, and
-// their chunks would take the memory past 64 MiB at about 100.
-inline constexpr unsigned max_record_workers = 64;
+// Beyond this many workers the writing thread cannot keep them busy (it
+// writes a record's line in about a tenth of the time a worker takes to make
+// it), and their chunks, about 2 MiB each, would take the memory past 64 MiB.
+inline constexpr unsigned max_record_workers = 24;
 
 class RecordWorkers {
 public:
