@@ -100,7 +100,7 @@ function explorer(orvika) {
   const ctx = { orvika, options, periods, changed: () => update() };
   const view = () => views.find((v) => v.id === options.view);
 
-  wireFields(orvika, () => update());
+  wireFields(orvika, (how) => update(how));
   $("period").innerHTML = Array.from(periods).filter((p) => p > 0)
     .map((p) => `<option value="${exactFloat(p)}">${shown(p)} s</option>`).join("");
   $("period").value = exactFloat(options.period);
@@ -137,21 +137,21 @@ function explorer(orvika) {
       else if (id === "p" && options.percentiles === "chosen" && !(read.value > 0 && read.value < 100)) errors[id] = "a percentile lies between 0 and 100";
       else if (id === "level" && read.value < 0) errors[id] = "a level is not below 0";
       options[id] = read.error ? options[id] : read.value;
-      $(id).setAttribute("aria-invalid", errors[id] ? "true" : "false");
-      $(`${id}-message`).textContent = errors[id] || "";
+      setAttribute($(id), "aria-invalid", errors[id] ? "true" : "false");
+      setText($(`${id}-message`), errors[id] || "");
     }
   }
 
   function showViewControls() {
     const v = view();
     for (const w of views) {
-      panels[w.id].hidden = w !== v;
-      $(`view-${w.id}`).setAttribute("aria-pressed", String(w === v));
+      setProperty(panels[w.id], "hidden", w !== v);
+      setAttribute($(`view-${w.id}`), "aria-pressed", String(w === v));
     }
-    $("period-option").hidden = !v.usesPeriod;
-    $("ratio-option").hidden = Boolean(v.noRatio) || pins.length === 0;
-    $("tables").hidden = !v.table;
-    $("band").disabled = Boolean(v.noRatio);
+    setProperty($("period-option"), "hidden", !v.usesPeriod);
+    setProperty($("ratio-option"), "hidden", Boolean(v.noRatio) || pins.length === 0);
+    setProperty($("tables"), "hidden", !v.table);
+    setProperty($("band"), "disabled", Boolean(v.noRatio));
   }
 
   function syncRatioChoices() {
@@ -168,18 +168,24 @@ function explorer(orvika) {
   function setsToDraw(current) {
     const sets = [];
     if (current) sets.push({ name: "current", colour: currentColour, scenario: current, pinIndex: -1 });
-    pins.forEach((p, i) => sets.push({ name: `pin ${i + 1}`, colour: p.colour, scenario: p.scenario, pinIndex: i }));
+    pins.forEach((p, i) => sets.push({ name: `pin ${i + 1}`, colour: p.colour, scenario: p.scenario, pinIndex: i, pin: p }));
     return sets;
   }
 
+  // A pin's rows are kept for the view and options they were made for: a
+  // slider moves the scenario as typed, not the pins.
   function evaluateSets(sets) {
     const v = view();
-    const plans = sets.map((s) => v.scenarios(s.scenario, ctx));
+    const key = [options.view, options.period, ...v.state().flat()].join("|");
+    const todo = sets.filter((s) => !(s.pin && s.pin.cache && s.pin.cache.key === key));
+    const plans = todo.map((s) => v.scenarios(s.scenario, ctx));
     const rows = evaluateScenarios(orvika, plans.flat().map((p) => p.scenario));
     let at = 0;
-    sets.forEach((s, i) => {
-      s.rows = plans[i].map((p) => ({ ...rows[at++], x: p.x }));
+    todo.forEach((s, i) => {
+      s.rows = plans[i].map((p) => { const r = rows[at++]; r.x = p.x; return r; });
+      if (s.pin) s.pin.cache = { key, rows: s.rows };
     });
+    for (const s of sets) if (!todo.includes(s)) s.rows = s.pin.cache.rows;
   }
 
   function axes(chart, sets) {
@@ -193,7 +199,40 @@ function explorer(orvika) {
     return held;
   }
 
-  function draw(sets) {
+  // While a slider is dragged the tables follow at most every 150 ms (and
+  // once more when it stops): the plot keeps up with the pointer, and a
+  // table of 24 rows relaid at every step would not.
+  let tableTimer = 0;
+  let tableJob = null;
+  function fillTables(job, dragging) {
+    tableJob = job;
+    if (!dragging) {
+      clearTimeout(tableTimer);
+      tableTimer = 0;
+      job();
+      return;
+    }
+    if (!tableTimer) tableTimer = setTimeout(() => { tableTimer = 0; tableJob(); }, 150);
+  }
+
+  // The legend's items are made anew when the sets change; a changed input
+  // only rewrites their texts.
+  function showLegend(sets, legend) {
+    const texts = sets.map((s, i) => `${s.name}: ${legend.own[i]}`);
+    if (legend.common) texts.push(`all: ${legend.common}`);
+    const shape = sets.map((s) => `${s.name} ${s.colour}`).join() + (legend.common ? "+" : "");
+    const list = $("legend");
+    if (list.dataset.shape !== shape) {
+      const items = sets.map((s) => `<li><span class="swatch" style="background:${s.colour}"></span><span class="text"></span>` +
+        (s.pinIndex >= 0 ? ` <button type="button" class="remove" data-pin="${s.pinIndex}" aria-label="Remove ${s.name}">×</button>` : "") + "</li>");
+      if (legend.common) items.push('<li class="common"><span class="text"></span></li>');
+      list.innerHTML = items.join("");
+      list.dataset.shape = shape;
+    }
+    list.querySelectorAll(".text").forEach((span, i) => setText(span, texts[i]));
+  }
+
+  function draw(sets, dragging) {
     const v = view();
     evaluateSets(sets);
     const chart = v.chart(ctx, sets);
@@ -201,19 +240,11 @@ function explorer(orvika) {
     const frame = chartFrame(x, y, chart.titles);
     const legend = legendTexts(sets);
     const label = `${v.name} view: ${sets.map((s, i) => `${s.name}, ${legend.own[i]}`).join("; ")}`;
-    const svg = chartSvg(frame, chart.series, chart.marks, label);
-    if (!drawn || drawn.svg !== svg) $("chart").innerHTML = svg;
-    drawn = { svg, sets, frame, view: v, legend };
-    const items = sets.map((s, i) => `<li><span class="swatch" style="background:${s.colour}"></span>` +
-      `${s.name}: ${escapeHtml(legend.own[i])}` +
-      (s.pinIndex >= 0 ? ` <button type="button" class="remove" data-pin="${s.pinIndex}" aria-label="Remove ${s.name}">×</button>` : "") + "</li>");
-    if (legend.common) items.push(`<li class="common">all: ${escapeHtml(legend.common)}</li>`);
-    const html = items.join("");
-    if ($("legend").dataset.html !== html) {
-      $("legend").innerHTML = html;
-      $("legend").dataset.html = html;
-    }
-    if (v.table) v.table(ctx, sets);
+    const parts = chartParts(frame, chart.series, chart.marks, label);
+    showChart($("chart"), parts, drawn && drawn.parts);
+    drawn = { parts, sets, frame, view: v, legend };
+    showLegend(sets, legend);
+    if (v.table) fillTables(() => v.table(ctx, sets), dragging);
     if (cursorIndex >= 0) showCursor(cursorIndex);
   }
 
@@ -241,7 +272,7 @@ function explorer(orvika) {
     }
   }
 
-  function update() {
+  function update(how = {}) {
     readOptions();
     syncRatioChoices();
     showViewControls();
@@ -253,20 +284,20 @@ function explorer(orvika) {
     if (!problem) rejected = refusal(scenario);
     const current = problem || rejected ? null : scenario;
     ctx.scenario = current;
-    $("Z1_used").textContent = current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [{ ...current, PERIOD: periods[2] }])[0].Z1)} m` : "";
-    $("pin").disabled = !current || pins.length >= maxPins;
-    $("pin-note").textContent = pins.length >= maxPins ? `${maxPins} pins at most: remove one to pin another.` : "";
+    setText($("Z1_used"), current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [{ ...current, PERIOD: periods[2] }])[0].Z1)} m` : "");
+    setProperty($("pin"), "disabled", !current || pins.length >= maxPins);
+    setText($("pin-note"), pins.length >= maxPins ? `${maxPins} pins at most: remove one to pin another.` : "");
 
     const stale = Boolean(problem || rejected);
-    if (!stale || pins.length > 0) draw(setsToDraw(current));
+    if (!stale || pins.length > 0) draw(setsToDraw(current), how.dragging);
     const messages = [];
     if (rejected) messages.push(rejected);
     if (drawn) for (const s of drawn.sets) if (!stale || s.pinIndex >= 0) { const m = modelStops(s); if (m) messages.push(m); }
-    $("message").textContent = messages.join("\n");
-    $("message").hidden = messages.length === 0;
+    setText($("message"), messages.join("\n"));
+    setProperty($("message"), "hidden", messages.length === 0);
     $("chart").classList.toggle("stale", stale);
     $("tables").classList.toggle("stale", stale);
-    for (const id of ["export", "export-svg", "export-png"]) $(id).disabled = !drawn || stale;
+    for (const id of ["export", "export-svg", "export-png"]) setProperty($(id), "disabled", !drawn || stale);
     announce(problem || rejected || (messages.length ? messages.join(" ") : "The plot shows the scenario."));
     saveState();
   }
@@ -388,7 +419,7 @@ function explorer(orvika) {
 
   function exportPng() {
     const image = new Image();
-    const url = URL.createObjectURL(new Blob([drawn.svg], { type: "image/svg+xml" }));
+    const url = URL.createObjectURL(new Blob([chartText(drawn.parts)], { type: "image/svg+xml" }));
     image.onload = () => {
       const canvas = document.createElement("canvas");
       canvas.width = chartBox.width * 2;
@@ -403,7 +434,7 @@ function explorer(orvika) {
   }
 
   $("export").addEventListener("click", () => drawn && exportCsv());
-  $("export-svg").addEventListener("click", () => drawn && download(drawn.svg, `${stem()}.svg`, "image/svg+xml"));
+  $("export-svg").addEventListener("click", () => drawn && download(chartText(drawn.parts), `${stem()}.svg`, "image/svg+xml"));
   $("export-png").addEventListener("click", () => drawn && exportPng());
 
   // --- the URL --------------------------------------------------------------
@@ -440,13 +471,21 @@ function explorer(orvika) {
     return p.toString();
   }
 
+  // The browser takes milliseconds to replace a URL, too long for every
+  // step of a slider: the URL follows once the edits pause.
   let saved = "";
-  function saveState() {
+  let saveTimer = 0;
+  function writeState() {
+    saveTimer = 0;
     const text = stateText();
     if (text === saved) return;
     saved = text;
     history.replaceState(null, "", `#${text}`);
   }
+  function saveState() {
+    if (!saveTimer) saveTimer = setTimeout(writeState, 200);
+  }
+  window.addEventListener("pagehide", () => { if (saveTimer) writeState(); });
 
   // Puts back what a link holds; each pin is read as it was typed.
   function restoreState(hash) {
@@ -488,8 +527,10 @@ function explorer(orvika) {
     update();
   });
 
-  $("scenario").addEventListener("input", () => update());
-  $("scenario").addEventListener("change", () => update());
+  // A slider's own handler has written its field and drawn already.
+  const edited = (e) => { if (!e.target.classList.contains("slider")) update(); };
+  $("scenario").addEventListener("input", edited);
+  $("scenario").addEventListener("change", edited);
   $("plot-options").addEventListener("input", () => update());
   $("plot-options").addEventListener("change", (e) => {
     if (e.target.id === "hold" && !e.target.checked) held = null;

@@ -76,3 +76,17 @@ function download(content, name, type) {
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 0);
 }
+
+// DOM writes only where something changes: an unchanged write still costs a
+// style pass, and a slider's step should pay for what it moves only.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
+function setProperty(element, name, value) {
+  if (element[name] !== value) element[name] = value;
+}
+
+function setAttribute(element, name, value) {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}

@@ -619,6 +619,7 @@ describe("sharing and export", () => {
       legend: await legend(p), svg: await chartSvg(p), view: await p.getAttribute("#view-distance", "aria-pressed"),
     });
     const before = await state(page);
+    await page.waitForTimeout(400);  // the URL follows once the edits pause
     const link = page.url();
     const again = await browser.newPage();
     await again.goto(link);
@@ -745,5 +746,70 @@ describe("a big scenario file", () => {
     assert.equal(await page.isVisible("#file-downloads"), false);
     assert.equal(await page.isVisible("#file-progress-row"), false);
     await page.close();
+  });
+});
+
+describe("figures", () => {
+  // The 95th percentile of a slider's redraw (the handler, style and layout)
+  // over 60 steps, with the CPU slowed fourfold, two pins drawn. A busy
+  // machine only adds time, so a round that misses is measured again, up
+  // to three rounds.
+  for (const view of ["spectrum", "distance"]) {
+    test(`verify a slider's redraw in the ${view} view with two pins stays within 16 ms at the 95th percentile, CPU slowed 4x`, async () => {
+      const page = await openPage({ viewport: { width: 1280, height: 800 } });
+      await page.click("#pin");
+      await page.fill("#M", "6.5");
+      await page.click("#pin");
+      await page.fill("#M", "7");
+      await page.click(`#view-${view}`);
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+      const round = () => page.evaluate(() => {
+        const slider = document.getElementById("R_Rup-slider");
+        const times = [];
+        for (let i = 0; i < 60; ++i) {
+          slider.value = String(40 + (i % 30));
+          const t0 = performance.now();
+          slider.dispatchEvent(new Event("input", { bubbles: true }));
+          document.body.getBoundingClientRect();
+          times.push(performance.now() - t0);
+        }
+        return times.sort((a, b) => a - b)[56];
+      });
+      const rounds = [];
+      while (rounds.length < 3 && !(rounds.at(-1) <= 16)) rounds.push(await round());
+      console.log(`${view}: p95 ${rounds.map((t) => t.toFixed(1)).join(", ")} ms at 4x`);
+      assert.ok(rounds.at(-1) <= 16, `p95 ${rounds.map((t) => t.toFixed(1)).join(", ")} ms`);
+      assert.equal(await page.locator("#chart path.line").count(), 6);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      await page.close();
+    });
+  }
+
+  test("verify the page's transfer stays within 150 KB gzipped", async () => {
+    const { gzipSync } = await import("node:zlib");
+    const dir = env("ORVIKA_WEB_PAGE");
+    const html = readFileSync(join(dir, "index.html"), "latin1");
+    const files = ["index.html", ...[...html.matchAll(/(?:src|href)="([^"#:]+\.(?:js|css))"/g)].map((m) => m[1])];
+    let total = 0;
+    for (const f of files) total += gzipSync(readFileSync(join(dir, f))).length;
+    console.log(`page transfer: ${files.length} files, ${total} bytes gzipped`);
+    assert.ok(files.includes("orvika.js") && files.includes("explorer.js"));
+    assert.ok(total <= 150000, `${total} bytes`);
+  });
+
+  test("verify the plot stays in view while each field is edited, at 1280x800 and on a phone", async () => {
+    for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+      const page = await openPage({ viewport });
+      for (const id of ["M", "DIP", "Z_TOR", "R_Rup", "R_JB", "R_x", "V_S30", "Z1_default", "pin"]) {
+        await page.focus(`#${id}`);
+        const [chart, field] = await Promise.all([`#chart svg`, `#${id}`].map((s) =>
+          page.$eval(s, (e) => { const b = e.getBoundingClientRect(); return { top: b.top, bottom: b.bottom }; })));
+        assert.ok(chart.top >= -1 && chart.bottom <= viewport.height + 1, `${viewport.width}: the plot at ${chart.top}..${chart.bottom} while ${id} is edited`);
+        assert.ok(field.top >= 0 && field.bottom <= viewport.height, `${viewport.width}: ${id} at ${field.top}..${field.bottom}`);
+        assert.ok(field.bottom <= chart.top || field.top >= chart.bottom || viewport.width > 1000, `${id} under the plot`);
+      }
+      await page.close();
+    }
   });
 });
