@@ -151,6 +151,7 @@ function explorer(orvika) {
     setProperty($("period-option"), "hidden", !v.usesPeriod);
     setProperty($("ratio-option"), "hidden", Boolean(v.noRatio) || pins.length === 0);
     setProperty($("tables"), "hidden", !v.table);
+    setText($("plot-caption"), v.caption);
     setProperty($("band"), "disabled", Boolean(v.noRatio));
   }
 

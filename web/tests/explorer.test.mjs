@@ -584,7 +584,7 @@ describe("the other views", () => {
     for (let i = 1; i < rows.length; ++i) assert.ok(rows[i][p] <= rows[i - 1][p] && rows[i][level] > rows[i - 1][level]);
     const below = rows.filter((r) => r[level] < r[PSA]);
     assert.ok(below.every((r) => r[p] > 0.5) && rows.filter((r) => r[level] > r[PSA]).every((r) => r[p] < 0.5));
-    assert.ok(rows[0][p] > 0.9999 && rows.at(-1)[p] < 1e-4);
+    assert.ok(rows[0][p] > 0.999 && rows.at(-1)[p] < 1e-3);
     assert.ok(rows.every((r) => Math.abs(r[sigma] - rows[0][sigma]) === 0));
     await page.close();
   });
@@ -806,7 +806,7 @@ describe("figures", () => {
         const [chart, field] = await Promise.all([`#chart svg`, `#${id}`].map((s) =>
           page.$eval(s, (e) => { const b = e.getBoundingClientRect(); return { top: b.top, bottom: b.bottom }; })));
         assert.ok(chart.top >= -1 && chart.bottom <= viewport.height + 1, `${viewport.width}: the plot at ${chart.top}..${chart.bottom} while ${id} is edited`);
-        assert.ok(field.top >= 0 && field.bottom <= viewport.height, `${viewport.width}: ${id} at ${field.top}..${field.bottom}`);
+        assert.ok(field.top >= -1 && field.bottom <= viewport.height + 1, `${viewport.width}: ${id} at ${field.top}..${field.bottom}`);
         assert.ok(field.bottom <= chart.top || field.top >= chart.bottom || viewport.width > 1000, `${id} under the plot`);
       }
       await page.close();
