@@ -732,6 +732,11 @@ describe("a big scenario file", () => {
     assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines.");
     const report = await downloadBytes(page, "#download-report");
     assert.ok(report.bytes.equals(runOrvika(big).report));
+    // The band taken off and put back: drawn again off the page's thread.
+    await page.setChecked("#file-sigma", false);
+    await page.setChecked("#file-sigma", true);
+    await page.waitForTimeout(1500);
+    assert.deepEqual(await page.evaluate(() => window.longTasks.filter((d) => d > 100)), []);
     await page.close();
   });
 
@@ -811,5 +816,45 @@ describe("figures", () => {
       }
       await page.close();
     }
+  });
+});
+
+describe("accessibility", () => {
+  test("verify every control has a name (with its unit where it has one) and a target of at least 24 px", async () => {
+    for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+      const page = await openPage({ viewport });
+      await page.click("#pin");
+      const controls = await page.$$eval("input, select, button, [tabindex='0']", (es) => es.filter((e) => e.getClientRects().length > 0).map((e) => {
+        const byId = (ids) => ids.split(" ").map((id) => document.getElementById(id)?.textContent || "").join(" ");
+        const name = (e.getAttribute("aria-label") || (e.getAttribute("aria-labelledby") && byId(e.getAttribute("aria-labelledby"))) ||
+          [...(e.labels || [])].map((l) => l.textContent).join(" ") || (e.tagName === "BUTTON" ? e.textContent : "")).trim();
+        const b = e.getBoundingClientRect();
+        return { id: e.id || e.outerHTML.slice(0, 60), name, width: b.width, height: b.height, type: e.type };
+      }));
+      assert.ok(controls.length > 30);
+      for (const c of controls) {
+        assert.ok(c.name.length > 0, `${c.id} has no name`);
+        if (c.type !== "file" && !c.id.startsWith("<div")) assert.ok(c.width >= 24 && c.height >= 24, `${viewport.width}: ${c.id} is ${c.width}x${c.height}`);
+      }
+      const named = Object.fromEntries(controls.map((c) => [c.id, c.name]));
+      for (const [id, unit] of [["R_Rup", "km"], ["V_S30", "m/s"], ["DIP", "degrees"], ["Z1", "m"], ["R_Rup-slider", "km"], ["level", "g"]]) {
+        if (named[id] !== undefined) assert.ok(named[id].includes(unit), `${id}: ${named[id]}`);
+      }
+      await page.close();
+    }
+  });
+
+  test("verify the live region speaks when the meaning changes, not at every redraw", async () => {
+    const page = await openPage();
+    const spoken = [];
+    await page.exposeFunction("heard", (t) => spoken.push(t));
+    await page.evaluate(() => new MutationObserver(() => window.heard(document.getElementById("announce").textContent))
+      .observe(document.getElementById("announce"), { childList: true, characterData: true, subtree: true }));
+    for (const m of ["7", "7.1", "7.2", "7.3"]) await page.fill("#M", m);
+    await page.fill("#M", "7,3");
+    await page.fill("#M", "7.3");
+    await page.waitForTimeout(50);
+    assert.deepEqual(spoken, ['M: one value only: a comma ends a value in a scenario file, so "7,3" is not one number', "The plot shows the scenario."]);
+    await page.close();
   });
 });
