@@ -216,6 +216,7 @@ function drawFileImage({ axes, offsets, values, sigma, scale }) {
 }
 
 let drawSource = "";
+let drawTicket = 0;
 // The file plot drawn off the page's thread; resolves when it is shown.
 function drawFileCanvas(orvika, canvas, data, sigma) {
   if (!drawSource) {
@@ -227,9 +228,11 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
   }
   const scale = window.devicePixelRatio || 1;
   const worker = new Worker(drawSource);
+  const ticket = ++drawTicket;
   return new Promise((resolve, reject) => {
     worker.onmessage = (e) => {
       worker.terminate();
+      if (ticket !== drawTicket) return resolve();  // a later drawing is on its way
       canvas.width = chartBox.width * scale;
       canvas.height = chartBox.height * scale;
       canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data);
