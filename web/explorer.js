@@ -237,11 +237,16 @@ function explorer(orvika) {
     const v = view();
     evaluateSets(sets);
     const chart = v.chart(ctx, sets);
-    const { x, y } = axes(chart, sets);
-    const frame = chartFrame(x, y, chart.titles);
     const legend = legendTexts(sets);
     const label = `${v.name} view: ${sets.map((s, i) => `${s.name}, ${legend.own[i]}`).join("; ")}`;
-    const parts = chartParts(frame, chart.series, chart.marks, label);
+    // A view may draw a picture of its own (chart.svg), which is then shown
+    // and exported as it stands, without axes or read-out.
+    let frame = null;
+    if (chart.svg === undefined) {
+      const { x, y } = axes(chart, sets);
+      frame = chartFrame(x, y, chart.titles);
+    }
+    const parts = frame ? chartParts(frame, chart.series, chart.marks, label) : { label, whole: chart.svg };
     showChart($("chart"), parts, drawn && drawn.parts);
     drawn = { parts, sets, frame, view: v, legend };
     showLegend(sets, legend);
@@ -310,7 +315,7 @@ function explorer(orvika) {
   }
 
   function showCursor(index) {
-    if (!drawn || drawn.sets.length === 0) return;
+    if (!drawn || !drawn.frame || drawn.sets.length === 0) return;
     const first = pointRows(drawn.sets[0]);
     if (first.length === 0) return;
     cursorIndex = Math.max(0, Math.min(first.length - 1, index));
@@ -343,7 +348,7 @@ function explorer(orvika) {
 
   function nearestIndex(clientX) {
     const svg = $("chart").querySelector("svg");
-    if (!svg || !drawn || drawn.sets.length === 0) return -1;
+    if (!svg || !drawn || !drawn.frame || drawn.sets.length === 0) return -1;
     const box = svg.getBoundingClientRect();
     const sx = ((clientX - box.left) / box.width) * chartBox.width;
     const rows = pointRows(drawn.sets[0]);

@@ -186,12 +186,17 @@ const dataText = (data) => data.map((e) => `${e.head} d="${e.d}"/>`).join("");
 const dataShape = (data) => data.map((e) => e.head).join("");
 
 function chartText(parts) {
+  if (parts.whole !== undefined) return parts.whole;
   return `${parts.open}${parts.frame}<g class="data" clip-path="url(#orvika-plot-area)">${dataText(parts.data)}</g></svg>`;
 }
 
 // Shows the parts in `box`, replacing only what changed: a slider's step
 // usually rewrites the data alone.
 function showChart(box, parts, before) {
+  if (parts.whole !== undefined || (before && before.whole !== undefined)) {
+    if (!before || before.whole !== parts.whole) box.innerHTML = chartText(parts);
+    return;
+  }
   if (!before || before.frame !== parts.frame) {
     box.innerHTML = chartText(parts);
     return;

@@ -8,9 +8,14 @@
 //   scenarios(s, ctx) the scenarios to evaluate for one drawn set's
 //                     scenario s: [{x, scenario}]
 //   chart(ctx, sets)  from each set's evaluated rows ({x, ...outcome}) to
-//                     {titles, xScale, series, yValues, marks, label}; see
-//                     motionChart for the usual one
+//                     {titles, xScale, series, yValues, marks}; see
+//                     motionChart for the usual one. A view that draws a
+//                     picture of its own returns {svg}: one SVG document,
+//                     shown and exported as it stands
+//   noRatio           true where a ratio to a pin means nothing
 //   readout(ctx, set, row)  the lines the read-out shows for one point
+//   xText(x)          the read-out's first line for the point at x
+//   readoutRows(rows) optional: the rows the read-out walks (all by default)
 //   table(ctx, sets)  optional: the view's tables
 //   caption           what the plot shows, in words
 // ctx holds orvika (the module), options (the shared plot options), the
