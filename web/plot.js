@@ -49,7 +49,7 @@ function linearAxis(min, max) {
   const ticks = [];
   const minor = [];
   for (let i = first; i <= last; ++i) {
-    ticks.push({ v: i * step, label: (i * step).toFixed(decimals).replace(/^-0(\.0*)?$/, "0") });
+    ticks.push({ v: i * step, label: String(Number((i * step).toFixed(decimals)) + 0) });
     if (i < last) for (let m = 1; m < 5; ++m) minor.push((i + m / 5) * step);
   }
   const a = first * step;
