@@ -236,6 +236,7 @@ function explorer(orvika) {
   function draw(sets, dragging) {
     const v = view();
     evaluateSets(sets);
+    sizeChart($("chart").clientWidth);
     const chart = v.chart(ctx, sets);
     const legend = legendTexts(sets);
     const label = `${v.name} view: ${sets.map((s, i) => `${s.name}, ${legend.own[i]}`).join("; ")}`;
@@ -335,6 +336,7 @@ function explorer(orvika) {
     }
     const gx = f2(f.px(x));
     $("cursor").setAttribute("viewBox", `0 0 ${chartBox.width} ${chartBox.height}`);
+    $("cursor").style.aspectRatio = `${chartBox.width} / ${chartBox.height}`;
     $("cursor").innerHTML = `<line x1="${gx}" y1="${f.top}" x2="${gx}" y2="${f.top + f.h}" stroke="#333" stroke-dasharray="4 3"/>${marks}`;
     $("readout").innerHTML = lines.map((l) => `<div>${escapeHtml(l)}</div>`).join("");
     $("readout").hidden = false;
@@ -541,6 +543,11 @@ function explorer(orvika) {
   $("plot-options").addEventListener("change", (e) => {
     if (e.target.id === "hold" && !e.target.checked) held = null;
     update();
+  });
+  // A phone turned, a window resized: the picture takes the size it fits.
+  let resizing = 0;
+  window.addEventListener("resize", () => {
+    if (!resizing) resizing = requestAnimationFrame(() => { resizing = 0; update(); });
   });
   restoreState(location.hash);
   update();

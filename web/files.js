@@ -215,13 +215,15 @@ function drawFileImage({ axes, offsets, values, sigma, scale }) {
   return canvas.transferToImageBitmap();
 }
 
+// The file plot's size, whatever the explorer's.
+const fileBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
 let drawSource = "";
 let drawTicket = 0;
 // The file plot drawn off the page's thread; resolves when it is shown.
 function drawFileCanvas(orvika, canvas, data, sigma) {
   if (!drawSource) {
     drawSource = URL.createObjectURL(new Blob([
-      `"use strict";const chartBox=${JSON.stringify(chartBox)};const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
+      `"use strict";const chartBox=${JSON.stringify(fileBox)};const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
       `const fileColours=${JSON.stringify(fileColours)};${chartFrame};${drawFileImage};` +
       "self.onmessage=(e)=>{const b=drawFileImage(e.data);postMessage(b,[b]);};",
     ], { type: "text/javascript" }));
@@ -233,8 +235,8 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
     worker.onmessage = (e) => {
       worker.terminate();
       if (ticket !== drawTicket) return resolve();  // a later drawing is on its way
-      canvas.width = chartBox.width * scale;
-      canvas.height = chartBox.height * scale;
+      canvas.width = fileBox.width * scale;
+      canvas.height = fileBox.height * scale;
       canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data);
       resolve();
     };

@@ -4,7 +4,14 @@
 // drawn on the page is the text exported, so what is saved is what is seen.
 "use strict";
 
+// The picture's size in its own units: the page sets a smaller one where
+// the plot is narrow (a phone), so that its text stays legible.
 const chartBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
+function sizeChart(cssWidth) {
+  const narrow = cssWidth > 0 && cssWidth < 520;
+  chartBox.width = narrow ? 420 : 640;
+  chartBox.height = narrow ? 330 : 420;
+}
 // Room for the rotated axis title left of the tick labels, and a tick
 // label's width per character at the labels' size (digits are ~0.55 em).
 const titleRoom = 34;
@@ -162,7 +169,7 @@ function markElements(f, x) {
 // seldom moves an axis.
 let lastFrame = { key: "", text: "" };
 function frameText(f) {
-  const key = [f.x.scale, f.x.low, f.x.high, f.y.scale, f.y.low, f.y.high, f.left, f.titles.x, f.titles.y].join("|");
+  const key = [chartBox.width, f.x.scale, f.x.low, f.x.high, f.y.scale, f.y.low, f.y.high, f.left, f.titles.x, f.titles.y].join("|");
   if (lastFrame.key !== key) {
     lastFrame = { key, text: `<style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>${frameSvg(f)}` };
   }
