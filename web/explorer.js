@@ -97,6 +97,7 @@ function explorer(orvika) {
   let drawn = null;     // what the chart shows: {svg, sets, frame, view}
   let announced = "";
   let cursorIndex = -1;
+  let lastGood = null;  // the last scenario that read and passed the checks
   const ctx = { orvika, options, periods, changed: () => update() };
   const view = () => views.find((v) => v.id === options.view);
 
@@ -295,8 +296,11 @@ function explorer(orvika) {
     setProperty($("pin"), "disabled", !current || pins.length >= maxPins);
     setText($("pin-note"), pins.length >= maxPins ? `${maxPins} pins at most: remove one to pin another.` : "");
 
+    // While the scenario does not read, its last good form stays drawn
+    // (dimmed) beside the pins, which may still change.
     const stale = Boolean(problem || rejected);
-    if (!stale || pins.length > 0) draw(setsToDraw(current), how.dragging);
+    if (current) lastGood = current;
+    if (lastGood || pins.length > 0) draw(setsToDraw(current || lastGood), how.dragging);
     const messages = [];
     if (rejected) messages.push(rejected);
     if (drawn) for (const s of drawn.sets) if (!stale || s.pinIndex >= 0) { const m = modelStops(s); if (m) messages.push(m); }

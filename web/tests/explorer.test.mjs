@@ -684,6 +684,19 @@ describe("where the program would not answer", () => {
     await page.close();
   });
 
+  test("verify with pins drawn, a field that does not read keeps the last good curve beside them", async () => {
+    const page = await openPage();
+    await page.click("#pin");
+    await page.fill("#M", "6");
+    const before = await chartSvg(page);
+    await page.fill("#M", "6,");
+    assert.equal(await chartSvg(page), before);
+    assert.equal(await isStale(page), true);
+    await page.click('button[aria-label="Remove pin 1"]');
+    assert.equal(await page.locator("#chart path.line").count(), 2);
+    await page.close();
+  });
+
   test("verify a model error keeps the pinned curve and says so once", async () => {
     const page = await openPage();
     await page.click("#pin");
