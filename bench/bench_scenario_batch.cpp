@@ -12,7 +12,6 @@
 
 #include "bench/model_scenarios.hpp"
 #include <orvika/scenario.hpp>
-#include "driver/scenario.hpp"
 #include "core/scenario_checks.hpp"
 #include "driver/orvika_wex.hpp"
 #include <orvika/model.hpp>
@@ -49,13 +48,12 @@ void BM_driver_steps_and_orvika_wex(benchmark::State& state) {
     float PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma;
     for (auto _ : state) {
         for (const ScenarioRecord& r : list) {
-            orvika::Scenario s{r.PERIOD, r.M,     r.F_RV,  r.F_NM, r.Z_TOR, r.DIP, r.V_S30,
-                               r.F_VS,   r.Z1,    r.R_Rup, r.R_JB, r.R_x,   0.0f};
+            ScenarioRecord s = r;
             const std::int32_t PeriodIndex = orvika::find_period(s.PERIOD);
-            s.F_VS0 = orvika::F_VS0_for(s.F_VS);
+            const float F_VS0 = orvika::F_VS0_for(s.F_VS);
             benchmark::DoNotOptimize(orvika::check_scenario(s));
             orvika::default_z1(s);
-            orvika::orvika_wex(PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS0, s.F_VS,
+            orvika::orvika_wex(PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, F_VS0, s.F_VS,
                                s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM, PSA_Ref, PSA, NL0, Tau,
                                Sigma_N0, Total_Sigma);
             keep(PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma);

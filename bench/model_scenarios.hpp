@@ -9,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "driver/scenario.hpp"
 #include <orvika/scenario.hpp>
 #include "core/scenario_checks.hpp"
 #include "model/coefficient_table.hpp"
@@ -49,11 +48,10 @@ inline std::vector<orvika::ScenarioRecord> make_records(std::size_t count) {
 inline std::vector<orvika::WexInputs> prepared(const std::vector<orvika::ScenarioRecord>& records) {
     std::vector<orvika::WexInputs> list;
     for (const orvika::ScenarioRecord& r : records) {
-        orvika::Scenario s{r.PERIOD, r.M,     r.F_RV,  r.F_NM, r.Z_TOR, r.DIP, r.V_S30,
-                           r.F_VS,   r.Z1,    r.R_Rup, r.R_JB, r.R_x,   orvika::F_VS0_for(r.F_VS)};
+        orvika::ScenarioRecord s = r;
         orvika::default_z1(s);
         list.push_back({orvika::find_period(s.PERIOD), s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30,
-                        s.F_VS0, s.F_VS, s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM});
+                        orvika::F_VS0_for(s.F_VS), s.F_VS, s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM});
     }
     return list;
 }

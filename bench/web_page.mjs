@@ -88,7 +88,8 @@ for (let r = 0; r < 5; ++r) {
 console.log(`100,000 records, drop to plot: median ${median(seconds).toFixed(2)} s (${seconds.map((s) => s.toFixed(2)).join(", ")}); longest task on the page's thread ${longest.toFixed(0)} ms`);
 
 const html = readFileSync(join(pageDir, "index.html"), "latin1");
-const files = ["index.html", ...[...html.matchAll(/(?:src|href)="([^"#:]+\.(?:js|css))"/g)].map((m) => m[1])];
+const files = ["index.html", ...[...html.matchAll(/(?:src|href)="([^"#:]+\.(?:js|css))"/g)].map((m) => m[1]),
+  "orvika-http.js", "orvika-http.wasm"];
 let raw = 0;
 let gz = 0;
 for (const f of files) {

@@ -15,10 +15,12 @@ set(orvika_public_headers
   include/orvika/line_port.hpp
   include/orvika/memory_port.hpp
   include/orvika/model.hpp
+  include/orvika/motion_map.hpp
   include/orvika/motion_stats.hpp
   include/orvika/place.hpp
   include/orvika/record.hpp
   include/orvika/report_format.hpp
+  include/orvika/rupture.hpp
   include/orvika/scenario.hpp
 )
 

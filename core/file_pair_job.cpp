@@ -2,6 +2,7 @@
 
 #include <orvika/scenario.hpp>
 
+#include "core/console_message.hpp"
 #include "core/error_text.hpp"
 #include "core/places.hpp"
 #include "core/record_pipeline.hpp"
@@ -36,13 +37,10 @@ FilePairOutcome run_file_pair(LinePort& scenarios, LinePort& report) {
     o.result_lines = end.result_lines;
     switch (end.status) {
         case FilePairStatus::finished: break;
-        case FilePairStatus::rejected: {
-            ScenarioOutcome rejected;
-            rejected.status = end.rejection;
-            o.message = scenario_message(store, rejected);
+        case FilePairStatus::rejected:
+            o.message = console_message(store, end.rejection);
             o.exit_status = 1;
             break;
-        }
         case FilePairStatus::run_time_error:
             o.message = error_report_text(end.code, end.detail, end.place);
             o.exit_status = error_exit_status(end.code);

@@ -18,6 +18,7 @@ bool fill(LineReader& reader, int fd) {
     reader.base += reader.end;
     reader.begin = 0;
     reader.end = 0;
+    reader.end_ahead = no_end_ahead;
     if (reader.deferred_error != 0) {
         errno = reader.deferred_error;
         return false;
@@ -123,8 +124,14 @@ void make_room(LineReader& reader) {
     reader.end = kept;
 }
 
+// Whether the bytes read so far end inside a line, with no line end.
+bool ends_inside_a_line(const LineReader& reader) {
+    return reader.end != 0 && reader.block[reader.end - 1] != '\n';
+}
+
 // Reads more input after the end of the block; false when none came (the end
-// of the input, or a failure kept for the position to meet).
+// of the input for now, noted in end_ahead, or a failure kept for the
+// position to meet).
 bool read_more(LineReader& reader, int fd) {
     if (reader.source_done || reader.deferred_error != 0) return false;
     make_room(reader);
@@ -136,10 +143,11 @@ bool read_more(LineReader& reader, int fd) {
             return false;
         }
         if (got == 0) {
-            reader.source_done = true;
+            reader.end_ahead = reader.base + reader.end;
             return false;
         }
         reader.end += static_cast<std::size_t>(got);
+        reader.end_ahead = no_end_ahead;
         return true;
     }
 }
@@ -156,23 +164,26 @@ const char* last_line_feed(const char* first, const char* last) {
 LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std::size_t max_bytes,
                             std::string& out) {
     if (reader.at_end || !reader.carry.empty() || from < line_position(reader)) return LineResult::end;
+    // After a last line without a line end, handed out already: the reads
+    // over it would have met the end there and kept it.
+    if (from == reader.end_ahead && ends_inside_a_line(reader)) return LineResult::end;
     for (;;) {
         const std::uint64_t offset = from - reader.base;
         if (offset > reader.end) return LineResult::end;
         const std::size_t at = static_cast<std::size_t>(offset);
         const char* first = reader.block.get() + at;
         const std::size_t available = reader.end - at;
-        // The lines within max_bytes, or else the first line whatever its length.
-        const char* stop = last_line_feed(first, first + (available < max_bytes ? available : max_bytes));
-        if (stop == nullptr && available > max_bytes)
-            stop = static_cast<const char*>(std::memchr(first + max_bytes, '\n', available - max_bytes));
-        if (stop != nullptr) {
+        if (const char* stop = last_line_feed(first, first + (available < max_bytes ? available : max_bytes))) {
             out.append(first, static_cast<std::size_t>(stop + 1 - first));
             return LineResult::line;
         }
+        // A first line longer than max_bytes is left to next_line, and
+        // nothing past max_bytes is read for it.
+        if (available >= max_bytes) return LineResult::end;
         // Reading more may move the block's bytes: `first` is taken anew.
         if (!read_more(reader, fd)) {
-            if (!reader.source_done || reader.deferred_error != 0 || available == 0) return LineResult::end;
+            if (reader.deferred_error != 0 || reader.end_ahead != reader.base + reader.end || available == 0)
+                return LineResult::end;
             out.append(reader.block.get() + (from - reader.base), available);  // the last line, no line end
             return LineResult::line;
         }
@@ -181,6 +192,7 @@ LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std:
 
 void move_to(LineReader& reader, std::uint64_t to) {
     reader.begin = static_cast<std::size_t>(to - reader.base);
+    if (to == reader.end_ahead && ends_inside_a_line(reader)) reader.source_done = true;
 }
 
 LineResult next_line(LineReader& reader, int fd, std::string_view& line, std::size_t limit) {

@@ -9,7 +9,9 @@
 // block then grows to keep every byte from the position on, so that the
 // position can still be moved over those lines one by one (next_line) or in
 // one step (move_to). A read that fails while lines are taken ahead is kept
-// and met again only when the position reaches it.
+// and met again only when the position reaches it; an end of the input met
+// ahead is not kept, so a file that grows meanwhile gives what the reads
+// from the position would give when they are made.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,8 @@
 
 namespace orvika {
 
+inline constexpr std::uint64_t no_end_ahead = UINT64_MAX;
+
 struct LineReader {
     std::unique_ptr<char[]> block;  // allocated at the first read
     std::size_t capacity = 0;       // of the block: 64 KiB, more while lines are taken ahead
@@ -26,7 +30,11 @@ struct LineReader {
     std::size_t end = 0;            // bytes of the block filled
     std::uint64_t base = 0;         // position in the input of the block's first byte
     int deferred_error = 0;         // errno of a failed read met ahead of the position
-    bool source_done = false;       // the descriptor reported its end
+    bool source_done = false;       // the descriptor reported its end to the position
+    // Where a read made ahead of the position met the end of the input, or
+    // no_end_ahead. Only the position's own reads end the input for good: a
+    // file that grows after an end met ahead is read on from there.
+    std::uint64_t end_ahead = no_end_ahead;
     bool at_end = false;            // the position is after the end
     std::string assembled;          // a line that crossed a block
     std::string carry;              // the rest of a line cut at a limit
@@ -45,16 +53,19 @@ LineResult next_line(LineReader& reader, int fd, std::string_view& line, std::si
 inline std::uint64_t line_position(const LineReader& reader) { return reader.base + reader.begin; }
 
 // Appends to `out` the whole lines that start at `from` (a line start between
-// the position and the end of what was read), about `max_bytes` of them but
-// at least one, each with its line end; the last line of the input needs none.
-// The position does not move. `end` when nothing is left at `from`: the input
-// has ended there, or a read failed (kept for next_line), or the reader holds
-// a line cut at a limit. Never `failed`.
+// the position and the end of what was read) and end within `max_bytes` of
+// it, each with its line end; the last line of the input needs none. So the
+// block holds at most `max_bytes` and a block past the furthest line taken.
+// The position does not move. `end`, with nothing appended, when no line is
+// to be had there: the input has ended, a read failed (kept for next_line),
+// the reader holds a line cut at a limit, or the line at `from` is longer
+// than `max_bytes`. Never `failed`.
 LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std::size_t max_bytes,
                             std::string& out);
 
 // Moves the position forward to `to`, a line start no further than what
-// take_whole_lines handed out.
+// take_whole_lines handed out. Moved past a last line without a line end,
+// it ends the input as the reads over that line would have.
 void move_to(LineReader& reader, std::uint64_t to);
 
 }  // namespace orvika

@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <string_view>
+#include <span>
 
-#include <orvika/report_format.hpp>
 #include <orvika/scenario.hpp>
 
 #include "core/places.hpp"
@@ -15,45 +14,35 @@
 namespace orvika {
 namespace {
 
-// The chunk's result lines as a port: each line is built in place at the end
-// of `results`, with no line end (the report's port adds its own).
+// The chunk's result lines as a port: each line is built in place after the
+// one before, and its commit ends it with CR LF, as the report file would.
 struct ResultsPort : LinePort {
-    explicit ResultsPort(std::string& out)
-        : LinePort{9, nullptr, &append_result, &reserve_result, &commit_result}, results(&out) {}
-    std::string* results;
+    explicit ResultsPort(char* room) : LinePort{9, nullptr, &unused_write, &reserve_result, &commit_result}, next(room) {}
+    char* next;
 
-    static char* reserve_result(LinePort& port, std::size_t n, const Place&) {
-        std::string& results = *static_cast<ResultsPort&>(port).results;
-        const std::size_t at = results.size();
-        results.resize(at + n);
-        return results.data() + at;
+    static char* reserve_result(LinePort& port, std::size_t, const Place&) { return static_cast<ResultsPort&>(port).next; }
+    static void commit_result(LinePort& port, std::size_t n, const Place&) {
+        char*& next = static_cast<ResultsPort&>(port).next;
+        next[n] = '\r';
+        next[n + 1] = '\n';
+        next += n + 2;
     }
-    static void commit_result(LinePort&, std::size_t, const Place&) {}
-    static void append_result(LinePort& port, std::string_view line, const Place&) {
-        static_cast<ResultsPort&>(port).results->append(line);
-    }
+    // Every result line is built in place.
+    static void unused_write(LinePort&, std::string_view, const Place&) { __builtin_trap(); }
 };
 
 constexpr std::uint64_t all_fields = (std::uint64_t{1} << record_field_count) - 1;
 
-}  // namespace
-
-void handle_plain_records(RecordChunk& chunk) {
-    chunk.results.clear();
-    // Every result line has the same width, and a plain record takes 24 bytes
-    // of its line at the least, so this is room enough.
-    chunk.results.reserve((chunk.lines.size() / 24 + 1) * result_line_width);
-    ResultsPort out(chunk.results);
-
+// The chunk's leading lines that read as a record each, into records and
+// line_ends; their count.
+std::size_t read_records(RecordChunk& chunk) noexcept {
     ScenarioRecord record;
-    ScenarioRecord kept;  // the store after the last plain record
-    std::size_t plain_records = 0;
     const std::array<float*, record_field_count> targets = record_targets(record);
-
     const char* const first = chunk.lines.data();
     const char* const last = first + chunk.lines.size();
     const char* at = first;
-    while (at != last) {
+    std::size_t n = 0;
+    while (at != last && n < chunk_records_at_most) {
         // The line's content runs to its first CR or LF; the next line starts
         // after its LF.
         const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(last - at)));
@@ -62,19 +51,51 @@ void handle_plain_records(RecordChunk& chunk) {
         const std::string_view line(at, static_cast<std::size_t>((cr != nullptr ? cr : line_end) - at));
         const LineReadResult read = read_free_values(line, 2, targets);
         if (read.read.status != ReadResult::Status::done || read.assigned != all_fields) break;
-        const ScenarioOutcome outcome = evaluate_scenario(record);
-        if (outcome.status != ScenarioStatus::ok) break;
-        record.Z1 = outcome.Z1;  // the store keeps the default
-        write_result_line(out, record, outcome.results, driver_place::result_line);
-        kept = record;
-        ++plain_records;
         at = lf != nullptr ? lf + 1 : last;
+        chunk.records[n] = record;
+        chunk.line_ends[n] = static_cast<std::uint32_t>(at - first);
+        ++n;
     }
+    return n;
+}
+
+}  // namespace
+
+void reserve_chunk(RecordChunk& chunk) {
+    chunk.lines.reserve(record_chunk_bytes);
+    chunk.records = std::make_unique<ScenarioRecord[]>(chunk_records_at_most);
+    chunk.outcomes = std::make_unique<ScenarioOutcome[]>(chunk_records_at_most);
+    chunk.line_ends = std::make_unique_for_overwrite<std::uint32_t[]>(chunk_records_at_most);
+    chunk.results = std::make_unique_for_overwrite<char[]>(chunk_records_at_most * chunk_result_bytes);
+}
+
+void handle_plain_records(RecordChunk& chunk) noexcept {
     // Written once, at the end: the chunk shares its cache lines with the
     // state the pipeline's thread reads while the chunk is being handled.
-    chunk.plain_records = plain_records;
-    chunk.plain_bytes = static_cast<std::size_t>(at - first);
-    if (plain_records != 0) chunk.last = kept;
+    std::size_t plain = 0;
+    if (chunk.results != nullptr) {
+        const std::size_t n = read_records(chunk);
+        evaluate_scenarios(std::span<const ScenarioRecord>(chunk.records.get(), n),
+                           std::span<ScenarioOutcome>(chunk.outcomes.get(), n));
+        // The batch takes a NaN for a missing value (a missing Z1 for the
+        // default); the program computes with a NaN it reads.
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool nan_Z1 = chunk.records[i].Z1 != chunk.records[i].Z1;
+            if (chunk.outcomes[i].status == ScenarioStatus::missing_input || nan_Z1) [[unlikely]] {
+                chunk.outcomes[i] = evaluate_scenario(chunk.records[i], NanInputs::as_numbers);
+            }
+        }
+        while (plain < n && chunk.outcomes[plain].status == ScenarioStatus::ok) ++plain;
+        ResultsPort out(chunk.results.get());
+        for (std::size_t i = 0; i < plain; ++i) {
+            ScenarioRecord& record = chunk.records[i];
+            record.Z1 = chunk.outcomes[i].Z1;  // the store keeps the default
+            write_result_line(out, record, chunk.outcomes[i].results, driver_place::result_line);
+        }
+    }
+    chunk.plain_records = plain;
+    chunk.plain_bytes = plain == 0 ? 0 : chunk.line_ends[plain - 1];
+    if (plain != 0) chunk.last = chunk.records[plain - 1];
 }
 
 }  // namespace orvika

@@ -12,34 +12,70 @@
 // the record step depend on nothing but the line, so the result line made
 // here is the one the sequential loop would write, and the store after it
 // holds that record's values.
+//
+// The chunk's lines are read into an array of records first, the records
+// taken through the batch form of the record step as one batch, and the
+// result lines of the plain ones made last, each ended as a report file ends
+// its lines, so that the chunk's result lines are the very bytes the report
+// gets.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <orvika/record.hpp>
+#include <orvika/report_format.hpp>
 
 namespace orvika {
 
-// About this much of the scenario file goes in a chunk: its whole lines that
-// end within this many bytes, or its first line when that is longer. Some
+// At most this much of the scenario file goes in a chunk: its whole lines
+// that end within this many bytes (a longer line is read on its own). Some
 // hundreds of records: handing a chunk out costs little beside its work.
 inline constexpr std::size_t record_chunk_bytes = 32 * 1024;
+
+// The records a chunk has room for: a record's line takes 24 bytes at the
+// least (12 values of a character, 11 separators and the line end) unless it
+// repeats values ("2*0"); the lines after this many are left to the next
+// chunk.
+inline constexpr std::size_t chunk_records_at_most = record_chunk_bytes / 24 + 1;
+
+// A result line in a chunk: the line, then CR LF.
+inline constexpr std::size_t chunk_result_bytes = result_line_width + 2;
 
 struct RecordChunk {
     std::string lines;          // whole lines as the file holds them, line ends kept
     std::uint64_t start = 0;    // the file position of lines[0]
-    std::string results;        // per plain record one result line, no line end
     std::size_t plain_records = 0;
     std::size_t plain_bytes = 0;  // the leading bytes of `lines` that the plain records take
     ScenarioRecord last{};        // the store after the last plain record (Z1 after its default)
 
+    // Room for chunk_records_at_most records (reserve_chunk).
+    std::unique_ptr<ScenarioRecord[]> records;
+    std::unique_ptr<ScenarioOutcome[]> outcomes;
+    std::unique_ptr<std::uint32_t[]> line_ends;  // of each record's line, from lines[0]
+    std::unique_ptr<char[]> results;            // plain_records result lines, chunk_result_bytes each
+
     std::uint64_t end() const { return start + lines.size(); }
     bool all_plain() const { return plain_bytes == lines.size(); }
+    // The result lines, CR LF after each.
+    std::string_view result_bytes() const { return {results.get(), plain_records * chunk_result_bytes}; }
+    // The i-th result line without its end.
+    std::string_view result_line(std::size_t i) const {
+        return {results.get() + i * chunk_result_bytes, result_line_width};
+    }
 };
 
+// Room in the chunk for the lines of a take_ahead of record_chunk_bytes, for
+// their records and for their result lines, so that nothing is allocated
+// when it is filled and handled. Throws std::bad_alloc.
+void reserve_chunk(RecordChunk& chunk);
+
 // Handles the chunk's lines in order up to the first that is not a plain
-// record (or the end): fills results, plain_records, plain_bytes and last.
-void handle_plain_records(RecordChunk& chunk);
+// record (or the end): fills plain_records, plain_bytes, last and the result
+// lines. A chunk without its room (reserve_chunk) has none of its lines
+// taken as plain.
+void handle_plain_records(RecordChunk& chunk) noexcept;
 
 }  // namespace orvika

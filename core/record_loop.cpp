@@ -46,7 +46,8 @@ bool next_record(LinePort& scenarios, LinePort& report, ScenarioRecord& store, F
         read_failed(r, end);
         return false;
     }
-    const ScenarioOutcome o = evaluate_scenario(store);
+    // The program computes with a NaN it reads.
+    const ScenarioOutcome o = evaluate_scenario(store, NanInputs::as_numbers);
     if (o.status != ScenarioStatus::ok) [[unlikely]] {
         stopped_at(o, end);
         return false;

@@ -24,15 +24,31 @@ void stopped(ScenarioStatus status, float Z1, ScenarioOutcome& o) noexcept {
     o.cosh_argument = 0.0f;
 }
 
-[[gnu::always_inline]] inline void evaluate_into(const ScenarioRecord& r, ScenarioOutcome& o) noexcept {
+// A NaN compares unequal to itself; every value but Z1 is tested, with no
+// branch per value.
+bool has_missing_value(const ScenarioRecord& r) noexcept {
+    bool missing = false;
+    for (const RecordField& f : record_fields) {
+        if (f.member != &ScenarioRecord::Z1) missing |= r.*f.member != r.*f.member;
+    }
+    return missing;
+}
+
+[[gnu::always_inline]] inline void evaluate_into(const ScenarioRecord& r, ScenarioOutcome& o,
+                                                 NanInputs nan) noexcept {
+    if (nan == NanInputs::missing && has_missing_value(r)) [[unlikely]] {
+        return stopped(ScenarioStatus::missing_input, r.Z1, o);
+    }
     if (ends_scenario_file(r.PERIOD)) return stopped(ScenarioStatus::period_out_of_range, r.Z1, o);
     const std::int32_t PeriodIndex = find_period(r.PERIOD);
     if (PeriodIndex == 0) return stopped(ScenarioStatus::period_not_in_table, r.Z1, o);
     if (const ScenarioStatus check = first_failed_check(r); check != ScenarioStatus::ok) {
         return stopped(check, r.Z1, o);
     }
-    // The checks see Z1 as read; the model the default.
-    const float Z1 = z1_used(r.Z1, r.V_S30);
+    // The checks see Z1 as read; the model the default, which a missing Z1
+    // asks for too.
+    const bool asks_default = nan == NanInputs::missing && r.Z1 != r.Z1;
+    const float Z1 = z1_used(asks_default ? -999.0f : r.Z1, r.V_S30);
     const WexOutcome model = evaluate_model(WexInputs{PeriodIndex, r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30,
                                                       F_VS0_for(r.F_VS), r.F_VS, Z1, r.DIP, r.Z_TOR,
                                                       r.F_RV, r.F_NM});
@@ -56,15 +72,15 @@ void stopped(ScenarioStatus status, float Z1, ScenarioOutcome& o) noexcept {
 
 }  // namespace
 
-ScenarioOutcome evaluate_scenario(const ScenarioRecord& record) noexcept {
+ScenarioOutcome evaluate_scenario(const ScenarioRecord& record, NanInputs nan) noexcept {
     ScenarioOutcome o;
-    evaluate_into(record, o);
+    // Each mode its own inlined copy: the program's pays nothing for the test.
+    if (nan == NanInputs::as_numbers) {
+        evaluate_into(record, o, NanInputs::as_numbers);
+    } else {
+        evaluate_into(record, o, NanInputs::missing);
+    }
     return o;
-}
-
-void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out) noexcept {
-    const std::size_t n = in.size() < out.size() ? in.size() : out.size();
-    for (std::size_t i = 0; i < n; ++i) evaluate_into(in[i], out[i]);
 }
 
 }  // namespace orvika

@@ -3,7 +3,11 @@
 #include <cfenv>
 #include <csignal>
 #include <pthread.h>
-#include <system_error>
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "core/thread_signal_stack.hpp"
 
 namespace orvika {
 
@@ -24,17 +28,36 @@ sigset_t all_but_faults() {
 
 }  // namespace
 
-RecordWorkers::RecordWorkers(unsigned threads) {
-    for (unsigned i = 0; i < threads * chunks_per_thread; ++i) slots_.push_back(std::make_unique<Slot>());
+RecordWorkers::RecordWorkers(unsigned threads) noexcept {
+    // As many threads as there is memory for their chunks, then as many of
+    // those as the system starts.
+    const std::size_t wanted = std::size_t{threads} * chunks_per_thread;
+    try {
+        slots_.reserve(wanted);
+        queue_.reserve(wanted);
+        threads_.reserve(threads);
+        while (slots_.size() < wanted) {
+            auto slot = std::make_unique<Slot>();
+            reserve_chunk(slot->chunk);
+            slots_.push_back(std::move(slot));
+        }
+    } catch (const std::bad_alloc&) {
+        if (queue_.capacity() < wanted) slots_.clear();
+    }
+    slots_.resize(slots_.size() / chunks_per_thread * chunks_per_thread);
+    queue_.resize(slots_.size());
     const sigset_t blocked = all_but_faults();
     sigset_t previous;
     ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     try {
-        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
+        while (threads_.size() < slots_.size() / chunks_per_thread) threads_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {
         // Fewer threads than CPUs: the work is the same, only slower.
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // The chunks of threads that did not start; no thread looks at a chunk
+    // before it is handed out.
+    slots_.resize(threads_.size() * chunks_per_thread);
 }
 
 RecordWorkers::~RecordWorkers() {
@@ -67,7 +90,7 @@ void RecordWorkers::hand_out(RecordChunk* chunk) {
         std::lock_guard lock(mutex_);
         Slot& slot = slot_of(chunk);
         slot.state = State::queued;
-        queue_.push_back(&slot);
+        queue_[(queue_first_ + queued_++) % queue_.size()] = &slot;
     }
     work_ready_.notify_one();
 }
@@ -88,12 +111,14 @@ void RecordWorkers::give_back(RecordChunk* chunk) {
 void RecordWorkers::work() {
     // The results are the program's bits only under round-to-nearest.
     std::fesetround(FE_TONEAREST);
+    const ThreadSignalStack fault_stack;
     std::unique_lock lock(mutex_);
     for (;;) {
-        work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        work_ready_.wait(lock, [this] { return stopping_ || queued_ != 0; });
         if (stopping_) return;
-        Slot* slot = queue_.front();
-        queue_.pop_front();
+        Slot* slot = queue_[queue_first_];
+        queue_first_ = (queue_first_ + 1) % queue_.size();
+        --queued_;
         if (slot->state == State::dropped) {
             slot->state = State::free;
             continue;

@@ -1,9 +1,11 @@
 #pragma once
 // The threads that handle chunks of plain records (plain_records.hpp) beside
 // the record pipeline's own thread, and the chunks they work on: a fixed set,
-// a few per thread, so the memory stays the same at any file size. The pipeline's thread takes a
-// free chunk, fills its lines, hands it out, and later waits for it; chunks
-// are handled in any order, and the pipeline takes the results in file order.
+// a few per thread, all allocated when the threads start, so the memory is a
+// constant per thread at any file size and any line length, and nothing is
+// allocated while the records go through. The pipeline's thread takes a free
+// chunk, fills its lines, hands it out, and later waits for it; chunks are
+// handled in any order, and the pipeline takes the results in file order.
 //
 // The threads run with every signal blocked but the processor faults, so
 // that a stop from outside is always taken by the caller's thread, the one
@@ -11,7 +13,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,20 +23,22 @@
 namespace orvika {
 
 // Beyond this many workers the writing thread cannot keep them busy, and
-// their chunks (three of about 100 KiB each per worker, with the lines read
-// ahead for them) would take the memory past 64 MiB at about 200.
+// their chunks would take the memory past 64 MiB at about 100.
 inline constexpr unsigned max_record_workers = 64;
 
 class RecordWorkers {
 public:
-    // Starts up to `threads` threads (fewer when the system refuses more; see
-    // threads()).
-    explicit RecordWorkers(unsigned threads);
+    // Starts up to `threads` threads: fewer, down to none, when the system
+    // has not the memory or the threads for more (see threads()). Throws
+    // nothing.
+    explicit RecordWorkers(unsigned threads) noexcept;
     ~RecordWorkers();  // waits for the chunks under way, then ends the threads
     RecordWorkers(const RecordWorkers&) = delete;
     RecordWorkers& operator=(const RecordWorkers&) = delete;
 
     unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+    // How many chunks there are: at most this many are taken at once.
+    std::size_t chunks() const { return slots_.size(); }
 
     // A chunk that nobody holds, or null when every chunk is taken.
     RecordChunk* take_free();
@@ -57,7 +60,10 @@ private:
     void work();
 
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::deque<Slot*> queue_;
+    // Handed out and not yet begun, oldest first: a ring over a slot's room each.
+    std::vector<Slot*> queue_;
+    std::size_t queue_first_ = 0;
+    std::size_t queued_ = 0;
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable chunk_handled_;

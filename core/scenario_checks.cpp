@@ -1,8 +1,5 @@
 #include "core/scenario_checks.hpp"
 
-#include <bit>
-#include <cstdint>
-
 #include "model/coefficient_table.hpp"
 #include "model/double_math.hpp"
 #include "core/fl.hpp"
@@ -38,16 +35,6 @@ std::string_view check_scenario(const ScenarioRecord& s) noexcept {
     return status_text(first_failed_check(s)).message;
 }
 
-namespace {
-
-// 378.8 squared three times with a float rounding after each square: not the
-// exact eighth power, and the default depths depend on the difference.
-constexpr float z1_offset = 4.2391588e20f;
-static_assert(std::bit_cast<std::uint32_t>(z1_offset) == 0x61B7D81Eu);
-constexpr float z1_slope = 0.4775f;
-
-}  // namespace
-
 float z1_used(float Z1, float V_S30) noexcept {
     if (!(Z1 <= -999.0f)) {
         return Z1;
@@ -56,9 +43,9 @@ float z1_used(float Z1, float V_S30) noexcept {
     const double v2 = v * v;
     const double v4 = v2 * v2;
     const double v8 = v4 * v4;
-    const float t = fl(in_double::ln(v8 + static_cast<double>(z1_offset)));
+    const float t = fl(in_double::ln(v8 + static_cast<double>(default_depth::z1_offset)));
     // The product and the difference stay in double; only the exponential is rounded.
-    return fl(in_double::exp(28.5 - static_cast<double>(z1_slope) * static_cast<double>(t)));
+    return fl(in_double::exp(default_depth::z1_intercept - static_cast<double>(default_depth::z1_slope) * static_cast<double>(t)));
 }
 
 }  // namespace orvika

@@ -3,7 +3,7 @@
     PYTHONPATH=build/python /usr/bin/python3 examples/plot_response_curves.py [OUTPUT_DIR]
 
 writes response-by-period.png (median PSA against period for three
-magnitudes, with the median times and divided by exp(Total_Sigma) for the
+magnitudes, with the 16th to 84th percentile of the model's spread for the
 middle one) and attenuation.png (PSA at 0.2 s and 1 s against rupture distance, on rock and on
 soft soil) into OUTPUT_DIR (default: the current directory). Needs matplotlib
 (Debian: python3-matplotlib).
@@ -31,9 +31,10 @@ def plot_response_by_period(path: Path) -> None:
                             DIP=60.0, F_RV=1.0, periods=periods)
         ax.plot(s["PERIOD"], s["PSA"], marker="o", markersize=3, color=colour, label=f"M {M}")
         if M == 6.5:
-            spread = np.exp(s["Total_Sigma"])
-            ax.fill_between(s["PERIOD"], s["PSA"] / spread, s["PSA"] * spread, color=colour,
-                            alpha=0.15, label="M 6.5, median ± one σ")
+            # The model's log-normal spread around the median, from the same scenarios.
+            res = orvika.evaluate(s[list(orvika.RECORD_COLUMNS)])
+            ax.fill_between(s["PERIOD"], res.quantile(0.16), res.quantile(0.84), color=colour,
+                            alpha=0.15, label="M 6.5, 16th to 84th percentile")
     ax.set_xscale("log")
     ax.set_yscale("log")
     ax.set_xlabel("Period (s)")
@@ -52,7 +53,7 @@ def plot_attenuation(path: Path) -> None:
     for period, style in [(0.2, "-"), (1.0, "--")]:
         for V_S30, colour in [(760.0, "tab:brown"), (270.0, "tab:olive")]:
             # One call for the whole curve: broadcasting over distance.
-            res = orvika.evaluate(period, M=7.0, F_RV=0.0, F_NM=0.0, Z_TOR=0.0, DIP=90.0,
+            res = orvika.evaluate(PERIOD=period, M=7.0, F_RV=0.0, F_NM=0.0, Z_TOR=0.0, DIP=90.0,
                                   V_S30=V_S30, F_VS=0.0, R_Rup=distance, R_JB=distance,
                                   R_x=distance)
             ax.plot(distance, res.PSA, style, color=colour,

@@ -1,9 +1,10 @@
 // The program's job on a file pair over an arbitrary scenario file, through
 // memory ports: the title and heading, the first line skipped, the record
 // pipeline, as the program runs it. Checked besides the sanitizers:
-// - the job with record workers gives the very bytes and the same end as the
-//   job on one thread (the workers take lines ahead from the memory port as
-//   they do from a file);
+// - the job with record workers, and the job on one thread in batches of
+//   lines taken ahead, give the very bytes and the same end as the job that
+//   reads record by record (a port without lines ahead): the workers and the
+//   batches take lines ahead from the memory port as they do from a file;
 // - the report holds only whole lines: the title, the heading and
 //   125-character result lines, each ending in CR LF, as many result lines
 //   as the job says it wrote;
@@ -61,8 +62,9 @@ struct Run {
     ScenarioRecord store;
 };
 
-Run run_job(const std::string& input, ScenarioRecord store, RecordWorkers* workers) {
+Run run_job(const std::string& input, ScenarioRecord store, RecordWorkers* workers, bool lines_ahead = true) {
     MemoryPort scenarios(input, 2);
+    if (!lines_ahead) scenarios.take_ahead = nullptr;
     MemoryPort report(std::string(), 9);
     Run run;
     run.end = run_file_pair_job(scenarios, report, store, workers);
@@ -83,13 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static RecordWorkers workers(2);
     const std::string input(reinterpret_cast<const char*>(data), size);
 
-    const Run one = run_job(input, store, nullptr);
-    const Run many = run_job(input, store, &workers);
-    if (many.report != one.report) fail("the workers' report differs", input);
-    if (many.end.status != one.end.status || many.end.result_lines != one.end.result_lines ||
-        many.end.rejection != one.end.rejection || many.end.code != one.end.code)
-        fail("the workers' end differs", input);
-    if (!same_bits(many.store, one.store)) fail("the workers' store differs", input);
+    const Run one = run_job(input, store, nullptr, false);
+    const auto same_as_one = [&](const Run& other, const char* whose) {
+        if (other.report != one.report) fail(whose, "report differs: " + input);
+        if (other.end.status != one.end.status || other.end.result_lines != one.end.result_lines ||
+            other.end.rejection != one.end.rejection || other.end.code != one.end.code)
+            fail(whose, "end differs: " + input);
+        if (!same_bits(other.store, one.store)) fail(whose, "store differs: " + input);
+    };
+    same_as_one(run_job(input, store, nullptr), "the batches'");
+    same_as_one(run_job(input, store, &workers), "the workers'");
     if (check_report(one.report) != one.end.result_lines) fail("result lines miscounted", input);
 
     MemoryPort scenarios(input, 2);

@@ -9,6 +9,7 @@
 #include "model/checked_cosh.hpp"
 #include "model/clamps.hpp"
 #include "model/coefficient_table.hpp"
+#include "model/model_rows.hpp"
 #include "model/double_math.hpp"
 #include <orvika/model.hpp>
 #include "model/wex_terms.hpp"
@@ -18,93 +19,7 @@ namespace orvika {
 
 namespace {
 
-// The model's constants: each is its 32-bit value, held as a double so that no
-// operation below can fall back to float arithmetic.
-constexpr double one_over_180 = 0.0055555557f;   // the float nearest 1/180
-constexpr double m_ref = 6.0f;                   // magnitude term
-constexpr double ztor_ref = 4.0f;                // depth term
-constexpr double hw_rrup_offset = 0.001f;        // hanging-wall divisor
-constexpr double one_over_1130 = 0.00088495575f; // the float nearest 1/1130
-constexpr double vs30_limit = 1130.0f;           // nonlinear slope
-constexpr double vs30_ref = 360.0f;
-constexpr double vs30_span = 770.0f;             // vs30_limit - vs30_ref
-constexpr double z1_shallow = 15.0f;             // shallow-sediment term
-constexpr double z1_shallow_span = 300.0f;       // keeps that cosh argument at or below 45
-constexpr double shallow_rate = 0.15f;
-constexpr double m_low = 5.0f;                   // magnitude range of the deviations
-constexpr double m_high = 7.0f;
-constexpr double half = 0.5f;
-constexpr double fvs0_weight = 0.7f;
-constexpr double one = 1.0f;
-
-// pi as a 32-bit float: 4 times the rounded arctangent of 1 (the product is exact).
-double pi_f() { return 4.0 * static_cast<double>(fl(in_double::atan(1.0))); }
-
-// One row's coefficients, widened to double, and the terms the equations take
-// from the row alone. Each of those is worked out once, by the very expression
-// of the step that uses it, so it is the same double the step would make for
-// any scenario; a step whose clamp holds at its bound takes its whole value
-// from here.
-struct Row {
-    double ref_const, rv_coef, nm_coef, mag_slope, mag_slope_small, mag_bend_rate, mag_bend,
-        geo_spread, geo_spread_far, spread_knee, near_amp, near_rate, near_mag, ztor_coef,
-        hw_amp, hw_scale, atten_rate, atten_extra, atten_mag, site_lin, nl_amp, nl_rate, nl_ref,
-        deep_amp, deep_rate, deep_z1, shallow_amp, tau_m5, tau_m7, sigma_m5, sigma_m7, sigma_fvs;
-    double bend_slope = 0;          // step 5: (mag_slope - mag_slope_small) / mag_bend_rate
-    double far_slope = 0;           // step 7: geo_spread_far - geo_spread
-    double knee_squared = 0;        // step 7: spread_knee * spread_knee
-    double exp_limit = 0;           // step 13: the exponential at the V_S30 limit
-    double deep_term_at_onset = 0;  // step 14 with Z1 at or below deep_z1
-    double shallow_term_low = 0;    // step 15 with Z1 at or below 15
-    double shallow_term_high = 0;   // step 15 with Z1 - 15 above 300
-    double tau_slope = 0;           // step 20: (tau_m7 - tau_m5) * 0.5
-    double sigma_slope = 0;         // step 21: (sigma_m7 - sigma_m5) * 0.5
-};
-
-Row make_row(std::int32_t i) {
-    auto c = [i](int k) { return static_cast<double>(coefficient(k, i)); };
-    namespace col = column;
-    Row r{c(col::ref_const),   c(col::rv_coef),        c(col::nm_coef),
-          c(col::mag_slope),   c(col::mag_slope_small), c(col::mag_bend_rate),
-          c(col::mag_bend),    c(col::geo_spread),     c(col::geo_spread_far),
-          c(col::spread_knee), c(col::near_amp),       c(col::near_rate),
-          c(col::near_mag),    c(col::ztor_coef),      c(col::hw_amp),
-          c(col::hw_scale),    c(col::atten_rate),     c(col::atten_extra),
-          c(col::atten_mag),   c(col::site_lin),       c(col::nl_amp),
-          c(col::nl_rate),     c(col::nl_ref),         c(col::deep_amp),
-          c(col::deep_rate),   c(col::deep_z1),        c(col::shallow_amp),
-          c(col::tau_m5),      c(col::tau_m7),         c(col::sigma_m5),
-          c(col::sigma_m7),    c(col::sigma_fvs)};
-    r.bend_slope = (r.mag_slope - r.mag_slope_small) / r.mag_bend_rate;
-    r.far_slope = r.geo_spread_far - r.geo_spread;
-    r.knee_squared = r.spread_knee * r.spread_knee;
-    r.exp_limit = fl(in_double::exp(r.nl_rate * vs30_span));
-    r.deep_term_at_onset = (one - one / model_cosh(fl(r.deep_rate * 0.0))) * r.deep_amp;
-    r.shallow_term_low = r.shallow_amp / model_cosh(fl(0.0 * shallow_rate));
-    r.shallow_term_high = r.shallow_amp / model_cosh(fl(z1_shallow_span * shallow_rate));
-    r.tau_slope = (r.tau_m7 - r.tau_m5) * half;
-    r.sigma_slope = (r.sigma_m7 - r.sigma_m5) * half;
-    return r;
-}
-
-// Every row, and the angle factor of step 1, made on the first call. The driver
-// has set the arithmetic's rounding by then.
-struct Constants {
-    double deg_to_rad;
-    Row row[coef_rows];
-};
-
-Constants make_constants() {
-    Constants k{};
-    k.deg_to_rad = pi_f() * one_over_180;
-    for (std::int32_t i = 1; i <= coef_rows; ++i) k.row[i - 1] = make_row(i);
-    return k;
-}
-
-const Constants& constants() {
-    static const Constants k = make_constants();
-    return k;
-}
+using namespace model_constant;
 
 // Steps 1 to 23, in one body for the checked working and the core, so that
 // the core keeps no intermediate it does not need. A cosh argument out of
@@ -114,8 +29,8 @@ const Constants& constants() {
 // put together inside the terms and copied out as a whole costs stalled loads.
 [[gnu::always_inline]] inline void run_steps(const WexInputs& in, WexTerms& t,
                                              WexOutcome& outcome) noexcept {
-    const Constants& k = constants();
-    const Row& r = k.row[in.PeriodIndex - 1];
+    const ModelConstants& k = model_constants();
+    const ModelRow& r = k.row[in.PeriodIndex - 1];
     const double M = in.M, R_Rup = in.R_Rup, R_JB = in.R_JB, R_x = in.R_x, V_S30 = in.V_S30,
                  F_VS0 = in.F_VS0, F_VS = in.F_VS, Z1 = in.Z1, DIP = in.DIP, Z_TOR = in.Z_TOR,
                  F_RV = in.F_RV, F_NM = in.F_NM;

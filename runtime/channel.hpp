@@ -11,8 +11,10 @@
 
 namespace orvika {
 
-// Binds the channels of standard input, output and error and installs the
-// handlers for processor faults and for a run stopped from outside.
+// Binds the channels of standard input, output and error (a descriptor of
+// them closed at the start is held on /dev/null, so no file takes its number)
+// and installs the handlers for processor faults and for a run stopped from
+// outside.
 void start_run();
 
 // The line port of a channel. Standard output is the console's output and

@@ -17,7 +17,7 @@ namespace {
 
 constexpr LinePort port_of(Unit unit) {
     return {unit_number(unit), &read_line, &write_line, &reserve_line, &commit_line,
-            &port_read_position, &port_read_lines_ahead, &port_move_read_position};
+            &port_read_position, &port_read_lines_ahead, &port_move_read_position, &write_lines};
 }
 
 Channel channel_for(Unit unit, ChannelKind kind) { return {unit, kind, port_of(unit)}; }
@@ -51,6 +51,7 @@ void permission_failure(const Channel& channel, const char* access, const Place&
 using namespace detail;
 
 void start_run() {
+    hold_standard_descriptors();
     install_run_handlers();
 }
 

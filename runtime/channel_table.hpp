@@ -8,7 +8,8 @@
 // (console_channel), binding (file_binding), a bound file from its first
 // transfer to its close (file_transfer), the permission test
 // (permission_test), the stop handler's snapshot (stop_snapshot), the
-// prompt for a blank name (prompt_file_name) and the fuzz reset (fuzz_reset).
+// prompt for a blank name (prompt_file_name), the standard descriptors held
+// at the start (standard_descriptors) and the fuzz reset (fuzz_reset).
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,10 @@ struct Channel {
     std::string system_name{};  // as handed to the file system
     bool existed = false;
     bool is_directory = false;
+    // A regular file, as binding found it and then as opened: anything else
+    // (a FIFO, a terminal, a device) is opened for its one use alone and may
+    // make a transfer wait on another process.
+    bool regular = false;
     bool may_read = false;
     bool may_write = false;
     int fd = -1;
@@ -93,6 +98,12 @@ bool read_from(Channel& channel, int fd, std::string_view& line, std::size_t lim
 char* reserve_line(LinePort& port, std::size_t n, const Place& place);
 void commit_line(LinePort& port, std::size_t n, const Place& place);
 void write_file_line(Channel& channel, std::string_view line, const Place& place);
+// The buffer's first `count` bytes to `fd`, false when the system refuses
+// them. A file that is no regular file may make the write wait on its reader,
+// and a stop signal then acts at once: the pieces written stand.
+bool write_out_piece(const Channel& channel, int fd, std::size_t count);
+// Lines each ended with CR LF, as that many write_line calls would write them.
+void write_lines(LinePort& port, std::string_view bytes, const Place& place);
 
 // console_channel.cpp: one line on the console, and its end at the run's end.
 void write_console(std::string_view line, const Place& place);
@@ -115,6 +126,9 @@ inline void begin_transfer(Channel& channel, ChannelState transfer, const Place&
     begin_transfer_anew(channel, transfer, place);
 }
 void close_channel(Channel& channel, const Place& place);
+
+// standard_descriptors.cpp: descriptors 0, 1 and 2 held before any file is opened.
+void hold_standard_descriptors() noexcept;
 
 // prompt_file_name.cpp: the console dialogue for a blank name.
 std::string prompt_file_name(Unit unit, const Place& place);

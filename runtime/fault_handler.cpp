@@ -1,9 +1,8 @@
-#include <atomic>
-#include <cerrno>
-#include <csignal>
+// A processor fault ends the run with status 240: the exception named on
+// standard error, the written files closed with their whole lines.
 #include <cstdint>
-#include <cstdlib>
 #include <sys/resource.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include "runtime/run_handlers.hpp"
@@ -14,19 +13,17 @@ namespace {
 
 inline constexpr int fault_exit_status = 240;
 
-#ifdef ORVIKA_FUZZ_HOOK
-volatile bool fuzzing_keeps_its_handlers = true;
-#endif
-
-volatile std::sig_atomic_t update_depth = 0;
-volatile std::sig_atomic_t deferred_stop = 0;  // a stop signal met inside an update
-
 // The latest service call's place, kept as plain pointers so a handler can
 // read it without touching anything that might be half changed.
-const char* volatile place_statement = nullptr;
-volatile std::size_t place_statement_size = 0;
-const char* volatile place_call = nullptr;
-volatile std::size_t place_call_size = 0;
+// The writing thread notes it on every line: on a cache line of its own, for
+// the reason the stop handler's notes are.
+struct alignas(64) PlaceNotes {
+    const char* volatile place_statement = nullptr;
+    volatile std::size_t place_statement_size = 0;
+    const char* volatile place_call = nullptr;
+    volatile std::size_t place_call_size = 0;
+};
+PlaceNotes notes;
 
 // Where the main stack may lie, to tell a stack overflow from another
 // access violation.
@@ -40,62 +37,64 @@ void say(const char* text) noexcept {
 }
 
 void say_place() noexcept {
-    if (place_statement == nullptr) return;
-    (void)write_all(STDERR_FILENO, place_statement, place_statement_size);
+    if (notes.place_statement == nullptr) return;
+    (void)write_all(STDERR_FILENO, notes.place_statement, notes.place_statement_size);
     say("\n");
-    if (place_call_size > 0) {
-        (void)write_all(STDERR_FILENO, place_call, place_call_size);
+    if (notes.place_call_size > 0) {
+        (void)write_all(STDERR_FILENO, notes.place_call, notes.place_call_size);
         say("\n");
     }
 }
 
-bool is_stack_overflow(const siginfo_t* info) noexcept {
-    auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    // One guard region's worth below the limit still counts as the stack.
-    return stack_top != 0 && address < stack_top && address + 1024 * 1024 >= stack_limit;
+// The stack pointer of the thread at the fault, or 0 where unknown.
+std::uintptr_t stack_pointer_at(const void* context) noexcept {
+    const auto* state = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(state->uc_mcontext.sp);
+#else
+    (void)state;
+    return 0;
+#endif
 }
 
-void on_fault(int signal_number, siginfo_t* info, void*) {
-    const char* exception = "illegal instruction (SIGILL)";
-    bool overflow = false;
-    if (signal_number == SIGSEGV) {
-        overflow = is_stack_overflow(info);
-        exception = overflow ? "stack overflow (SIGSEGV)" : "access violation (SIGSEGV)";
-    } else if (signal_number == SIGBUS) {
-        exception = "access violation, bus error (SIGBUS)";
+bool is_stack_overflow(const siginfo_t* info, const void* context) noexcept {
+    auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    // One guard region's worth below the limit still counts as the stack.
+    if (stack_top != 0 && address < stack_top && address + 1024 * 1024 >= stack_limit) return true;
+    // Any thread's stack (the record workers'): the access that overflows it
+    // lies just around its stack pointer, in the guard below the stack, where
+    // no other access of the thread comes near.
+    constexpr std::uintptr_t near = 64 * 1024;
+    const std::uintptr_t stack_pointer = stack_pointer_at(context);
+    return stack_pointer != 0 && address + near >= stack_pointer && address < stack_pointer + near;
+}
+
+const char* exception_name(int signal_number, bool overflow) noexcept {
+    switch (signal_number) {
+        case SIGSEGV: return overflow ? "stack overflow (SIGSEGV)" : "access violation (SIGSEGV)";
+        case SIGBUS: return "access violation, bus error (SIGBUS)";
+        case SIGFPE: return "arithmetic exception (SIGFPE)";
+        default: return "illegal instruction (SIGILL)";
     }
+}
+
+}  // namespace
+
+void on_fault(int signal_number, siginfo_t* info, void* context) {
+    const bool overflow = signal_number == SIGSEGV && is_stack_overflow(info, context);
     say("Run ended abnormally: ");
-    say(exception);
+    say(exception_name(signal_number, overflow));
     say("\n");
     if (!overflow) say_place();
     say("Error summary: 1 processor fault, exit status 240\n");
     write_console_run_end();
-    save_whole_lines();
+    save_whole_lines(-1);
     ::_exit(fault_exit_status);
 }
 
-[[noreturn]] void stop_now(int signal_number) noexcept {
-    save_whole_lines();
-    std::signal(signal_number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal_number);
-    ::_exit(128 + signal_number);  // not reached: the default action ends the process
-}
-
-void on_stop(int signal_number) {
-    int saved_errno = errno;
-    if (update_depth > 0) {
-        deferred_stop = signal_number;
-        errno = saved_errno;
-        return;
-    }
-    stop_now(signal_number);
-}
-
-void note_stack() {
+void note_main_stack() {
     int here = 0;
     stack_top = reinterpret_cast<std::uintptr_t>(&here) + 64 * 1024;
     struct rlimit limit {};
@@ -107,51 +106,11 @@ void note_stack() {
     }
 }
 
-}  // namespace
-
-TableUpdate::TableUpdate() noexcept {
-    update_depth = update_depth + 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
-TableUpdate::~TableUpdate() {
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    update_depth = update_depth - 1;
-    if (update_depth == 0 && deferred_stop != 0) stop_now(deferred_stop);
-}
-
 void note_service_place(const Place& place) noexcept {
-    place_statement = place.statement.data();
-    place_statement_size = place.statement.size();
-    place_call = place.call.data();
-    place_call_size = place.call.size();
-}
-
-void install_run_handlers() {
-#ifdef ORVIKA_FUZZ_HOOK
-    // The fuzzer keeps its own handlers; one process runs many inputs.
-    if (fuzzing_keeps_its_handlers) return;
-#endif
-    std::signal(SIGPIPE, SIG_IGN);
-
-    static char alternate_stack[64 * 1024];
-    stack_t stack {};
-    stack.ss_sp = alternate_stack;
-    stack.ss_size = sizeof alternate_stack;
-    ::sigaltstack(&stack, nullptr);
-    note_stack();
-
-    struct sigaction fault {};
-    fault.sa_sigaction = &on_fault;
-    fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&fault.sa_mask);
-    for (int signal_number : {SIGSEGV, SIGBUS, SIGILL}) ::sigaction(signal_number, &fault, nullptr);
-
-    struct sigaction stop {};
-    stop.sa_handler = &on_stop;
-    sigemptyset(&stop.sa_mask);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, signal_number);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &stop, nullptr);
+    notes.place_statement = place.statement.data();
+    notes.place_statement_size = place.statement.size();
+    notes.place_call = place.call.data();
+    notes.place_call_size = place.call.size();
 }
 
 }  // namespace orvika

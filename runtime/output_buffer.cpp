@@ -1,6 +1,7 @@
 // Output to a file channel: lines collect in the channel's buffer, which goes
 // out in pieces of its whole size. After every line the buffer notes how much
 // of it forms whole lines, for the stop handler (stop_snapshot.cpp).
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -9,11 +10,18 @@
 #include "core/write_all.hpp"
 
 namespace orvika::detail {
+
+bool write_out_piece(const Channel& channel, int fd, std::size_t count) {
+    if (channel.regular) return write_all(fd, channel.buffer, count);
+    WaitOnOthers wait(fd);
+    return write_all(fd, channel.buffer, count);
+}
+
 namespace {
 
 void write_out(Channel& channel, const Place& place) {
     if (channel.buffered == 0) return;
-    if (!write_all(channel.fd, channel.buffer, channel.buffered)) {
+    if (!write_out_piece(channel, channel.fd, channel.buffered)) {
         // The piece cannot be written: drop it, so the close that ends the run
         // does not meet the same failure and report it a second time.
         const int error = errno;
@@ -73,6 +81,44 @@ void write_file_line(Channel& channel, std::string_view line, const Place& place
     channel.written = true;
     append_output(channel, line, place);
     append_output(channel, "\r\n", place);
+    note_whole_lines(channel);
+}
+
+namespace {
+
+// The next piece of a file's output straight from the caller's bytes, when
+// nothing is buffered before it: the same write as the buffer would make.
+void write_piece(Channel& channel, std::string_view piece, const Place& place) {
+    if (!write_all(channel.fd, piece.data(), piece.size())) system_failure(channel, "write", errno, place);
+    channel.written_end += static_cast<off_t>(piece.size());
+}
+
+}  // namespace
+
+// The pieces that go out are those the lines one by one would make, with the
+// bytes copied once at most: into the buffer up to its end, whole pieces
+// straight from the lines, the rest into the buffer. A stop signal waits for
+// the end, when every byte buffered ends a line.
+void write_lines(LinePort& port, std::string_view bytes, const Place& place) {
+    note_service_place(place);
+    Channel& channel = channel_of(port, place);
+    if (channel.kind != ChannelKind::file) {
+        for (; !bytes.empty(); bytes.remove_prefix(bytes.find('\n') + 1))
+            write_line(port, bytes.substr(0, bytes.find('\r')), place);
+        return;
+    }
+    TableUpdate update;
+    start_transfer(channel, ChannelState::writing, place);
+    if (bytes.empty()) return;
+    channel.written = true;
+    if (channel.buffered != 0) {
+        const std::size_t part = std::min(bytes.size(), output_buffer_size - channel.buffered);
+        append_output(channel, bytes.substr(0, part), place);
+        bytes.remove_prefix(part);
+    }
+    for (; bytes.size() >= output_buffer_size; bytes.remove_prefix(output_buffer_size))
+        write_piece(channel, bytes.substr(0, output_buffer_size), place);
+    append_output(channel, bytes, place);
     note_whole_lines(channel);
 }
 

@@ -25,6 +25,7 @@ void note_permissions(Channel& channel, const struct stat& info) {
         }
     }
     channel.is_directory = S_ISDIR(info.st_mode);
+    channel.regular = S_ISREG(info.st_mode);
     channel.may_read = (info.st_mode & read_bit) != 0;
     channel.may_write = (info.st_mode & write_bit) != 0;
 }

@@ -20,12 +20,13 @@ namespace orvika {
 // The position in the file at which the channel's next line starts.
 std::uint64_t read_position(Unit unit);
 
-// Appends to `out` whole lines starting at `from` (the position, or the end
-// of lines taken before), about `max_bytes` of them but at least one, each
-// with its line end (the file's last line may have none). False, with
-// nothing appended, when the channel is not being read, when its file is no
-// regular file or is bound to another channel too (the report, say), or
-// when the file ends or a read fails at `from`.
+// Appends to `out` the whole lines starting at `from` (the position, or the
+// end of lines taken before) that end within `max_bytes` of it, each with its
+// line end (the file's last line may have none). False, with nothing
+// appended, when the channel is not being read, when its file is no regular
+// file or is bound to another channel too (the report, say), when the file
+// ends or a read fails at `from`, or when the line there is longer than
+// `max_bytes`.
 bool read_lines_ahead(Unit unit, std::uint64_t from, std::size_t max_bytes, std::string& out);
 
 // Moves the read position forward over lines taken ahead, to `to`, the start

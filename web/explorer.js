@@ -152,8 +152,9 @@ function explorer(orvika) {
     setProperty($("period-option"), "hidden", !v.usesPeriod);
     setProperty($("ratio-option"), "hidden", Boolean(v.noRatio) || pins.length === 0);
     setProperty($("tables"), "hidden", !v.table);
-    setText($("plot-caption"), v.caption);
+    setText($("plot-caption"), v.caption || "");
     setProperty($("band"), "disabled", Boolean(v.noRatio));
+    $("view").classList.toggle("own-drawing", Boolean(v.ownDrawing));
   }
 
   function syncRatioChoices() {
@@ -308,7 +309,11 @@ function explorer(orvika) {
     setProperty($("message"), "hidden", messages.length === 0);
     $("chart").classList.toggle("stale", stale);
     $("tables").classList.toggle("stale", stale);
-    for (const id of ["export", "export-svg", "export-png"]) setProperty($(id), "disabled", !drawn || stale);
+    // A view that draws its own figure exports its own CSV, and no chart.
+    const own = view().ownDrawing;
+    for (const id of ["export", "export-svg", "export-png"]) {
+      setProperty($(id), "disabled", !drawn || stale || Boolean(own && !(id === "export" && view().exportCsv)));
+    }
     announce(problem || rejected || (messages.length ? messages.join(" ") : "The plot shows the scenario."));
     saveState();
   }
@@ -445,7 +450,7 @@ function explorer(orvika) {
     image.src = url;
   }
 
-  $("export").addEventListener("click", () => drawn && exportCsv());
+  $("export").addEventListener("click", () => (view().exportCsv ? view().exportCsv() : drawn && exportCsv()));
   $("export-svg").addEventListener("click", () => drawn && download(chartText(drawn.parts), `${stem()}.svg`, "image/svg+xml"));
   $("export-png").addEventListener("click", () => drawn && exportPng());
 

@@ -51,7 +51,7 @@ function startWorker() {
   if (!workerSource) {
     // The factory's closure names the script's folder; a blob has none.
     workerSource = URL.createObjectURL(new Blob([
-      `"use strict";var _scriptDir=undefined;var createOrvika=${createOrvika.toString()};` +
+      `${moduleForWorkers()}` +
       `const fileColours=${JSON.stringify(fileColours)};(${fileWorker.toString()})();`,
     ], { type: "text/javascript" }));
   }

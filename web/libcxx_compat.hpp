@@ -1,7 +1,7 @@
 #pragma once
 // Force-included in the page's build only. Debian's emscripten ships a libc++
-// from before three C++17/20 pieces the libraries use: std::bit_cast,
-// std::from_chars for double and std::jthread. Each is given here only where
+// from before four C++17/20 pieces the libraries use: std::bit_cast,
+// std::from_chars for double, std::jthread and std::make_unique_for_overwrite. Each is given here only where
 // the library lacks it (by its feature macro), as far as the libraries use it.
 
 #include <version>
@@ -110,5 +110,20 @@ public:
 private:
     thread thread_;
 };
+}  // namespace std
+#endif
+
+#if !defined(__cpp_lib_smart_ptr_for_overwrite)
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+namespace std {
+// Arrays only, as the libraries use it: the elements default-initialised.
+template <class T>
+    requires is_unbounded_array_v<T>
+unique_ptr<T> make_unique_for_overwrite(size_t n) {
+    return unique_ptr<T>(new remove_extent_t<T>[n]);
+}
 }  // namespace std
 #endif

@@ -90,3 +90,12 @@ function setProperty(element, name, value) {
 function setAttribute(element, name, value) {
   if (element.getAttribute(name) !== value) element.setAttribute(name, value);
 }
+
+// The start of a worker's source that has the module: its factory, made to
+// find a separate .wasm beside the page (a worker from a blob has no folder
+// of its own; the file built with the WebAssembly inside needs none).
+function moduleForWorkers() {
+  const folder = new URL(".", location.href).href;
+  return `"use strict";var _scriptDir=undefined;var createOrvika=((factory) => (options) => factory(Object.assign(` +
+    `{ locateFile: (name) => ${JSON.stringify(folder)} + name }, options || {})))(${createOrvika.toString()});`;
+}

@@ -49,9 +49,10 @@ struct LinePort {
     // Optional, for a reader that works on lines ahead of the read position
     // (the record workers): `position` is where the next line starts;
     // `take_ahead` appends the whole lines from `from` (the position or the
-    // end of lines taken before) on, about `max_bytes` of them but at least
-    // one, each with its line end, and false with nothing appended when it
-    // has none to give there (the input ends, a read fails, or the port
+    // end of lines taken before) on that end within `max_bytes` of it, each
+    // with its line end (the input's last line needs none), and false with
+    // nothing appended when it has none to give there (the input ends, a
+    // read fails, the line there is longer than `max_bytes`, or the port
     // cannot take lines ahead safely right now); `move_to` moves the position
     // forward over lines taken, to the start of one of them or the end of the
     // last. Taking lines ahead moves nothing: the next read_line still
@@ -61,6 +62,13 @@ struct LinePort {
     std::uint64_t (*position)(LinePort& port) = nullptr;
     bool (*take_ahead)(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out) = nullptr;
     void (*move_to)(LinePort& port, std::uint64_t to) = nullptr;
+
+    // Optional, for a writer that has many lines ready at once (the record
+    // pipeline): `bytes` are whole lines, each followed by "\r\n" as a file
+    // ends its lines, and the port does with them what a write_line of each
+    // line would do, in order, in fewer steps. A port without it leaves it
+    // null; a writer then calls write_line for each line.
+    void (*write_lines)(LinePort& port, std::string_view bytes, const Place& place) = nullptr;
 };
 
 }  // namespace orvika

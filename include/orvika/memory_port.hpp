@@ -21,7 +21,8 @@ namespace orvika {
 struct MemoryPort : LinePort {
     // 2 is the scenario file's channel, the number the error texts name.
     explicit MemoryPort(std::string text, std::int32_t number = 2)
-        : LinePort{number, &read, &write, nullptr, nullptr, &position_of, &take_ahead_of, &move_position},
+        : LinePort{number, &read, &write, nullptr, nullptr, &position_of, &take_ahead_of, &move_position,
+                   &write_ended_lines},
           input(std::move(text)) {}
 
     std::string input;
@@ -44,21 +45,24 @@ struct MemoryPort : LinePort {
         self.output.append("\r\n");
     }
 
+    static void write_ended_lines(LinePort& port, std::string_view bytes, const Place&) {
+        static_cast<MemoryPort&>(port).output.append(bytes);
+    }
+
     static std::uint64_t position_of(LinePort& port) { return static_cast<MemoryPort&>(port).next; }
 
     static bool take_ahead_of(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out) {
         const std::string_view in = static_cast<MemoryPort&>(port).input;
         if (from >= in.size()) return false;
         const std::string_view rest = in.substr(static_cast<std::size_t>(from));
-        // The whole lines that end within max_bytes, or the first line when it is longer.
-        std::size_t end = rest.size() <= max_bytes ? rest.size() : rest.rfind('\n', max_bytes - 1);
-        if (end == std::string_view::npos) {
-            end = rest.find('\n');
-            end = end == std::string_view::npos ? rest.size() : end + 1;
-        } else if (end != rest.size()) {
-            ++end;
+        // The whole lines that end within max_bytes (the last line needs no end).
+        if (rest.size() <= max_bytes) {
+            out.append(rest);
+            return true;
         }
-        out.append(rest.substr(0, end));
+        const std::size_t lf = max_bytes == 0 ? std::string_view::npos : rest.rfind('\n', max_bytes - 1);
+        if (lf == std::string_view::npos) return false;
+        out.append(rest.substr(0, lf + 1));
         return true;
     }
 

@@ -5,8 +5,10 @@
 // and ordered as a scenario file gives them; record_fields lists them in that
 // order, with their names, for every reader and writer of columns (the
 // scenario-file reader's targets, Python's columns, the page's fields).
-// ScenarioStatus says what the record step found, in the order it tests; its
-// names and messages stand in scenario_statuses, the one table of them.
+// ScenarioStatus says what the record step found; its names and messages
+// stand in scenario_statuses, the one table of them. The numbers stay as they
+// are once given (callers keep them), so a status added later comes last
+// whatever its place in the order of tests.
 
 #include <array>
 #include <cstddef>
@@ -55,7 +57,8 @@ inline constexpr std::array<RecordField, record_field_count> record_fields{{
     {"R_x", &ScenarioRecord::R_x},
 }};
 
-// In the order the record step tests them; the first that holds is the status.
+// The first that holds is the status: missing_input first, then the others in
+// the order of their numbers.
 enum class ScenarioStatus : std::uint8_t {
     ok,
     period_out_of_range,    // PERIOD below -2 or above 10: the program stops reading the file
@@ -64,6 +67,7 @@ enum class ScenarioStatus : std::uint8_t {
     r_jb_above_r_rup,       // R_JB above R_Rup
     r_rup_below_z_tor,      // R_Rup below Z_TOR
     cosh_out_of_range,      // a run-time error of the model: cosh_step and cosh_argument say where
+    missing_input,          // a NaN in a value other than Z1, where NaN marks a missing value (NanInputs)
 };
 
 struct ScenarioStatusText {
@@ -72,12 +76,13 @@ struct ScenarioStatusText {
     // The program's console message for the three checks; the words after
     // the period for the look-up; this library's own words for a period out
     // of range (the program goes back to its prompt without a word); empty
-    // for ok and for the cosh range, whose message is the run-time error's
-    // (scenario_message puts each together).
+    // for ok and for the cosh range, whose message is the run-time error's;
+    // for a missing value the words before the fields' names (scenario_message
+    // puts each together).
     std::string_view message;
 };
 
-inline constexpr std::array<ScenarioStatusText, 7> scenario_statuses{{
+inline constexpr std::array<ScenarioStatusText, 8> scenario_statuses{{
     {ScenarioStatus::ok, "ok", ""},
     {ScenarioStatus::period_out_of_range, "period_out_of_range", "PERIOD outside -2 to 10"},
     {ScenarioStatus::period_not_in_table, "period_not_in_table", "-sec period is not in ORVIKA model."},
@@ -85,6 +90,7 @@ inline constexpr std::array<ScenarioStatusText, 7> scenario_statuses{{
     {ScenarioStatus::r_jb_above_r_rup, "r_jb_above_r_rup", "R_JB can not be greater than R_Rup"},
     {ScenarioStatus::r_rup_below_z_tor, "r_rup_below_z_tor", "R_Rup can not be less than Z_TOR"},
     {ScenarioStatus::cosh_out_of_range, "cosh_out_of_range", ""},
+    {ScenarioStatus::missing_input, "missing_input", "missing value (NaN) in "},
 }};
 
 constexpr const ScenarioStatusText& status_text(ScenarioStatus status) noexcept {

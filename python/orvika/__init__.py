@@ -1,4 +1,5 @@
-"""orvika: the program's ground-motion model over numpy arrays and pandas frames.
+"""orvika: the program's ground-motion model over numpy arrays, pandas frames
+and xarray grids.
 
 The same model, preparation and report format as the ``orvika`` program, the
 same bits: this package calls the program's own C++ (its batch API, its
@@ -9,41 +10,67 @@ The calls most used::
 
     import orvika
     orvika.spectrum(M=7.0, R_Rup=20.0, R_JB=18.0, R_x=18.0, V_S30=760.0)  # DataFrame
-    res = orvika.evaluate(0.2, M, 0, 0, 3, 45, 760, 0, R_Rup, R_JB, R_x)   # numpy broadcasting
-    res.PSA, res.status, res.to_frame()
+    res = orvika.evaluate(PERIOD=0.2, M=M, F_RV=0, F_NM=0, Z_TOR=3, DIP=45,
+                          V_S30=760, F_VS=0, R_Rup=R, R_JB=R, R_x=R)    # broadcasting
+    res.PSA, res.status, res.quantile(0.84), res.to_frame()
     frame = orvika.evaluate_frame(orvika.read_scenarios("scenarios.txt"))
+    frame[frame.status == orvika.Status.ok]
+    orvika.evaluate_grid(PERIOD=orvika.PERIODS[2:], M=[5, 6, 7], V_S30=760,
+                         R_Rup=R, R_JB=R, R_x=R)                        # xarray Dataset
     orvika.write_report("report.txt", frame)
     orvika.run("scenarios.txt", "report.txt")   # the program's job on one file pair
 
-Each function's docstring tells the rules it follows.
+Units: PERIOD s, Z_TOR and the distances km, V_S30 m/s, Z1 m, DIP degrees,
+M magnitude, the flags none; PSA_Ref and PSA g (no unit stated for the
+codes -1 and -2), NL0 none, the deviations in natural-log units. Each
+function's docstring tells the rules it follows.
 """
 
+from orvika._errors import ScenarioError, ScenarioFileError
 from orvika._evaluate import (
+    PERIOD_DECIMALS,
     PERIODS,
-    RECORD_COLUMNS,
     REPORT_COLUMNS,
     RESULT_COLUMNS,
     Evaluation,
-    Status,
     coefficients,
     evaluate,
 )
-from orvika._frames import evaluate_frame, spectrum
 from orvika._files import read_report, read_scenarios, run, write_report
+from orvika._frames import evaluate_frame, spectrum
+from orvika._grid import evaluate_grid
+from orvika._inputs import RECORD_COLUMNS
+from orvika._status import Status, StatusArray
+from orvika._version import __version__
 
 __all__ = [
     "PERIODS",
+    "PERIOD_DECIMALS",
     "RECORD_COLUMNS",
     "REPORT_COLUMNS",
     "RESULT_COLUMNS",
     "Evaluation",
+    "ScenarioError",
+    "ScenarioFileError",
     "Status",
+    "StatusArray",
     "coefficients",
     "evaluate",
     "evaluate_frame",
+    "evaluate_grid",
     "spectrum",
     "read_scenarios",
     "read_report",
     "write_report",
     "run",
+    "__version__",
 ]
+
+# Shown, and pickled, under the name users call them by.
+for _function in (coefficients, evaluate, evaluate_frame, evaluate_grid, spectrum, read_scenarios,
+                  read_report, write_report, run):
+    _function.__module__ = __name__
+del _function
+
+from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
+__all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]

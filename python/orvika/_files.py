@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import errno
 import os
 import stat
 from typing import Union
@@ -10,7 +11,10 @@ import numpy as np
 import pandas as pd
 
 from orvika import _orvika
-from orvika._evaluate import RECORD_COLUMNS, REPORT_COLUMNS, Evaluation, Status
+from orvika._errors import ScenarioFileError
+from orvika._evaluate import REPORT_COLUMNS, Evaluation, period_decimals
+from orvika._inputs import RECORD_COLUMNS
+from orvika._status import Status
 
 PathLike = Union[str, "os.PathLike[str]"]
 
@@ -28,10 +32,19 @@ def read_scenarios(path: PathLike) -> pd.DataFrame:
     record and the rest are not read), as in the program. Records are not
     checked: :func:`orvika.evaluate_frame` gives each its status.
 
-    Returns a DataFrame of 12 float32 columns in the file's order
-    (:data:`orvika.RECORD_COLUMNS`), one row per record.
+    Returns a DataFrame of the 12 columns in the file's order
+    (:data:`orvika.RECORD_COLUMNS`), one row per record: float32 as the
+    program holds them, but ``PERIOD`` float64 of the table's decimal where
+    it is one of the table's periods (0.2, not 0.200000003, so that
+    ``isin``, merges and ``.loc`` find it; it casts back to the same float32).
+    A value the file spells ``NaN`` is NaN, which :func:`orvika.evaluate_frame`
+    takes for a missing value (status ``missing_input``) where the program
+    computes with it; :func:`orvika.run` does as the program does.
 
-    Raises ``ValueError`` for a malformed record, with the program's message,
+    Text is single bytes, as in the program: a byte above 127 is one
+    character (Latin-1) in a message. Ctrl-C stops a long read.
+
+    Raises :class:`orvika.ScenarioFileError` (a ``ValueError``) for a malformed record, with the program's message,
     the record and the position in it, the statement, and the line number in
     the file (also as the attribute ``lineno``); and for a file with no line
     at all (the program's end-of-file error).
@@ -40,10 +53,11 @@ def read_scenarios(path: PathLike) -> pd.DataFrame:
         records, error = _orvika.read_scenarios(f.fileno())
     if error is not None:
         message, line = error
-        exc = ValueError(f"{os.fspath(path)}, line {line}:\n{message}")
-        exc.lineno = line  # type: ignore[attr-defined]
-        raise exc
-    return pd.DataFrame(records, columns=list(RECORD_COLUMNS))
+        raise ScenarioFileError(f"{os.fspath(path)}, line {line}:\n{message}", line, None)
+    assert records is not None
+    columns = {name: records[:, k] for k, name in enumerate(RECORD_COLUMNS)}
+    columns["PERIOD"] = period_decimals(columns["PERIOD"])
+    return pd.DataFrame(columns)
 
 
 def read_report(path: PathLike) -> pd.DataFrame:
@@ -110,12 +124,15 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
     ``PERIOD`` lies outside -2 to 10, with the program's store starting from
     zeros as in a fresh run. As in the program, the report file is created
     when missing, or written over from its start and cut after the last line.
-    A missing scenario file is a ``FileNotFoundError`` (the program would
-    create it empty and then meet its end).
+    A scenario file that cannot be opened (missing: ``FileNotFoundError``;
+    the program would create it empty and then meet its end) or a report
+    file that cannot be opened raises Python's own error before anything is
+    written: an existing report is then left as it was. Ctrl-C stops a long
+    run, leaving the lines written so far.
 
     Returns the number of result lines written.
 
-    Raises ``ValueError`` where the program ends its run, after writing every
+    Raises :class:`orvika.ScenarioFileError` (a ``ValueError``) where the program ends its run, after writing every
     line before that point: for a rejected scenario (a period not in the table
     or a failed check) with the program's console message; for a malformed
     record, a scenario file with no line, or the cosh range, with the
@@ -127,23 +144,24 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
     # first byte and cut after the last byte written, not emptied first (the
     # same bytes in the end; and a scenario file named as its own report is
     # read before it is overwritten, as in the program).
-    report = os.open(report_path, os.O_WRONLY | os.O_CREAT, 0o666)
-    try:
-        with open(scenario_path, "rb") as scenarios:
+    # The scenario file first: when it cannot be read, the report is not
+    # touched, not even created.
+    with open(scenario_path, "rb") as scenarios:
+        if stat.S_ISDIR(os.fstat(scenarios.fileno()).st_mode):
+            raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), os.fspath(scenario_path))
+        report = os.open(report_path, os.O_WRONLY | os.O_CREAT, 0o666)
+        try:
             status, message, lines, exit_status, line = _orvika.run_file_pair(
                 scenarios.fileno(), report)
-    finally:
-        try:
-            if stat.S_ISREG(os.fstat(report).st_mode):
-                os.ftruncate(report, os.lseek(report, 0, os.SEEK_CUR))
         finally:
-            os.close(report)
+            try:
+                if stat.S_ISREG(os.fstat(report).st_mode):
+                    os.ftruncate(report, os.lseek(report, 0, os.SEEK_CUR))
+            finally:
+                os.close(report)
     if status == "finished":
         return int(lines)
     if status == "rejected":
-        exc = ValueError(message)
-    else:
-        exc = ValueError(f"{os.fspath(scenario_path)}, line {line}:\n{message}")
-        exc.lineno = line  # type: ignore[attr-defined]
-    exc.exit_status = exit_status  # type: ignore[attr-defined]
-    raise exc
+        raise ScenarioFileError(message, None, exit_status)
+    raise ScenarioFileError(f"{os.fspath(scenario_path)}, line {line}:\n{message}", line,
+                            exit_status)

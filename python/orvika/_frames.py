@@ -2,13 +2,22 @@
 
 from __future__ import annotations
 
-from typing import Literal, Optional
+from typing import Any, Literal, Optional
 
 import numpy as np
 import numpy.typing as npt
 import pandas as pd
 
-from orvika._evaluate import PERIODS, RECORD_COLUMNS, RESULT_COLUMNS, evaluate
+from orvika._evaluate import (PERIODS, RESULT_COLUMNS, Evaluation, compute, evaluate,
+                              first_failure, status_categorical, thread_count, _checked_errors)
+from orvika._inputs import RECORD_COLUMNS, as_float32, gather_columns
+
+
+def _copy_column(s: pd.Series) -> Any:
+    """A column's values, copied, in their own dtype."""
+    if isinstance(s.dtype, np.dtype):
+        return s.to_numpy(copy=True)
+    return s.array.copy()
 
 
 def evaluate_frame(
@@ -19,36 +28,59 @@ def evaluate_frame(
 ) -> pd.DataFrame:
     """The model for each row of a frame of scenarios.
 
-    ``frame`` has the record's columns under the report's names: ``PERIOD``,
+    ``frame`` has the record's columns under the report's names (the
+    keywords of :func:`orvika.evaluate`, with their units): ``PERIOD``,
     ``M``, ``F_RV``, ``F_NM``, ``Z_TOR``, ``DIP``, ``V_S30``, ``F_VS``,
-    ``R_Rup``, ``R_JB``, ``R_x`` and, optionally, ``Z1`` (missing: -999, the
-    default). Other columns are kept as they are.
+    ``R_Rup``, ``R_JB``, ``R_x`` and, optionally, ``Z1`` (absent: -999, the
+    default). Nullable and missing values are taken as :func:`evaluate`
+    takes them. Other columns are kept as they are.
 
-    Returns a new frame with the same index: ``Z1`` holds the value the model
-    used (as the report's Z1 column does), and the six results and ``status``
-    (a categorical of :class:`orvika.Status` names) are added. ``errors`` and
-    ``threads`` are as for :func:`orvika.evaluate`, but the default here is
-    ``"mask"``, so that one bad row does not lose a partition's results.
+    Returns a new frame with the same index and the same columns, copied:
+    ``Z1`` holds the value the model used (as the report's Z1 column does), a
+    float32 ``PERIOD`` becomes float64 of the table's decimal (0.2 finds its
+    rows), and the six results (float32) and ``status`` (a categorical of
+    :class:`orvika.Status` names) are added. ``errors`` and ``threads`` are
+    as for :func:`orvika.evaluate`, but the default here is ``"mask"``, so
+    that one bad row does not lose a partition's results.
 
     The function is a plain module-level function: it pickles by name, so it
     ships to dask workers as ``ddf.map_partitions(orvika.evaluate_frame)``.
     """
-    missing = [c for c in RECORD_COLUMNS if c != "Z1" and c not in frame.columns]
-    if missing:
-        raise KeyError(f"the frame lacks the columns {missing}")
-    inputs = {c: frame[c].to_numpy() for c in RECORD_COLUMNS if c in frame.columns}
-    inputs.setdefault("Z1", np.float32(-999.0))
-    res = evaluate(
-        inputs["PERIOD"], inputs["M"], inputs["F_RV"], inputs["F_NM"], inputs["Z_TOR"],
-        inputs["DIP"], inputs["V_S30"], inputs["F_VS"], inputs["R_Rup"], inputs["R_JB"],
-        inputs["R_x"], inputs["Z1"], errors=errors, threads=threads)
-    out = frame.copy()
-    results = res.to_frame()
-    results.index = frame.index
-    out["Z1"] = results["Z1"]
-    for name in RESULT_COLUMNS + ("status",):
-        out[name] = results[name]
-    return out
+    _checked_errors(errors)
+    if not isinstance(frame, pd.DataFrame):
+        raise TypeError(f"evaluate_frame() takes a DataFrame, not {type(frame).__name__}")
+    values = gather_columns(frame, {}, None, "evaluate_frame")
+    n = len(frame)
+    arrays = []
+    for name in RECORD_COLUMNS:
+        a, _ = as_float32(name, values[name])
+        arrays.append(a.reshape(-1) if a.ndim else a.reshape(1))
+    out = compute(arrays, n, thread_count(threads, n), period_decimal=True)
+    if errors == "raise":
+        def message(i: int) -> str:
+            record = {name: a[i if a.shape[0] > 1 else 0] for name, a in zip(RECORD_COLUMNS, arrays)}
+            return Evaluation({k: v[i:i + 1] for k, v in out.items()},
+                              {k: np.asarray([v]) for k, v in record.items()}, (1,)).message(0)
+        error = first_failure(out["status"], (n,), message)
+        if error is not None:
+            raise error
+    columns: dict[Any, Any] = {}
+    added = RESULT_COLUMNS + ("status",)
+    for name in frame.columns:
+        if name in added:
+            continue  # a frame evaluated before: its results are replaced
+        if name == "Z1":
+            columns[name] = out["Z1"]
+        elif name == "PERIOD" and frame["PERIOD"].dtype == np.float32:
+            columns[name] = out["PERIOD_decimal"]
+        else:
+            columns[name] = _copy_column(frame[name])
+    if "Z1" not in columns:
+        columns["Z1"] = out["Z1"]
+    for name in RESULT_COLUMNS:
+        columns[name] = out[name]
+    columns["status"] = status_categorical(out["status"])
+    return pd.DataFrame(columns, index=frame.index, copy=False)
 
 
 def spectrum(
@@ -69,18 +101,21 @@ def spectrum(
 ) -> pd.DataFrame:
     """One scenario over the table's periods: its response spectrum.
 
-    Every keyword is one of the scenario's values (the defaults: strike-slip,
-    rupture from the surface, vertical, ``F_VS`` 0, the default ``Z1``).
-    ``periods`` are the table's periods to use, in the order given (default:
-    all 24 of :data:`orvika.PERIODS`, the codes -1 and -2 first; pass
+    Every keyword is one of the scenario's values, in the units of
+    :func:`orvika.evaluate` (the defaults: strike-slip, rupture from the
+    surface, vertical, ``F_VS`` 0, the default ``Z1``). ``periods`` are the
+    table's periods to use, in the order given (default: all 24 of
+    :data:`orvika.PERIODS`, the codes -1 and -2 first; pass
     ``PERIODS[PERIODS > 0]`` for the spectral periods alone). A period not in
     the table is an error, as in the program.
 
     Returns the frame of :meth:`orvika.Evaluation.to_frame`, one row per
-    period.
+    period; its ``PERIOD`` is float64 of the table's decimals, so
+    ``s[s.PERIOD == 0.2]``, ``isin`` and merges on period work.
     """
     p = PERIODS if periods is None else np.asarray(periods)
     if p.ndim != 1:
         raise ValueError("periods must be one-dimensional")
-    return evaluate(p, M, F_RV, F_NM, Z_TOR, DIP, V_S30, F_VS, R_Rup, R_JB, R_x, Z1,
-                    errors=errors, threads=1).to_frame()
+    return evaluate(PERIOD=p, M=M, F_RV=F_RV, F_NM=F_NM, Z_TOR=Z_TOR, DIP=DIP, V_S30=V_S30,
+                    F_VS=F_VS, Z1=Z1, R_Rup=R_Rup, R_JB=R_JB, R_x=R_x, errors=errors,
+                    threads=1).to_frame()

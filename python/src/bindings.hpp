@@ -4,12 +4,19 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <string_view>
 
 namespace orvika::python {
 
 
 void bind_report_files(pybind11::module_& m);  // write_report, read_report
 void bind_scenario_files(pybind11::module_& m);  // read_scenarios, run_file_pair
+void bind_motion_spread(pybind11::module_& m);   // quantile, epsilon, exceedance
+void bind_rupture_maps(pybind11::module_& m);  // rupture distances, the local projection
+
+// Text as this system holds it, one byte a character: Python's str of the
+// same bytes read as Latin-1, so that no byte above 127 fails to decode.
+pybind11::str latin1(std::string_view text);
 
 // An OSError for errno `error`, raised as Python raises its own.
 [[noreturn]] void raise_os_error(int error);

@@ -1,10 +1,14 @@
 #include "python/src/evaluate_columns.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
-#include "core/slices.hpp"
+#include "model/coefficient_table.hpp"
 
 namespace orvika::python {
 namespace {
@@ -13,9 +17,53 @@ namespace {
 // cost nothing next to the model.
 constexpr std::size_t chunk = 256;
 
-void evaluate_slice(const RecordColumns& columns, std::size_t begin, std::size_t end,
-                    ScenarioOutcome* out) {
+// About a millisecond of work on one thread: blocks this size keep every
+// thread busy to the end on a loaded machine and let the caller look for an
+// interrupt often, at no cost worth measuring.
+constexpr std::size_t block = 4096;
+
+void scatter(const ScenarioRecord* records, const ScenarioOutcome* outcomes, std::size_t first,
+             std::size_t count, const OutcomeColumns& out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const ScenarioOutcome& o = outcomes[i];
+        const std::size_t at = first + i;
+        out.results[0][at] = o.results.PSA_Ref;
+        out.results[1][at] = o.results.PSA;
+        out.results[2][at] = o.results.NL0;
+        out.results[3][at] = o.results.Tau;
+        out.results[4][at] = o.results.Sigma_N0;
+        out.results[5][at] = o.results.Total_Sigma;
+        out.Z1[at] = o.Z1;
+        out.status[at] = static_cast<std::uint8_t>(o.status);
+        if (o.status == ScenarioStatus::cosh_out_of_range) [[unlikely]] {
+            out.cosh_step[at] = static_cast<std::int32_t>(o.cosh_step);
+            out.cosh_argument[at] = o.cosh_argument;
+        }
+    }
+    for (std::size_t k = 0; k < record_field_count; ++k) {
+        float* copy = out.record_copies[k];
+        if (copy == nullptr) continue;
+        for (std::size_t i = 0; i < count; ++i) copy[first + i] = records[i].*record_fields[k].member;
+    }
+    if (out.PERIOD_decimal != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const float p = records[i].PERIOD;
+            double decimal = p;
+            for (std::int32_t row = 0; row < coef_rows; ++row) {
+                if (coef[column::period][row] == p) {
+                    decimal = out.table_decimals[row];
+                    break;
+                }
+            }
+            out.PERIOD_decimal[first + i] = decimal;
+        }
+    }
+}
+
+void evaluate_range(const RecordColumns& columns, std::size_t begin, std::size_t end,
+                    const OutcomeColumns& out) {
     ScenarioRecord records[chunk];
+    ScenarioOutcome outcomes[chunk];
     for (std::size_t first = begin; first < end; first += chunk) {
         const std::size_t count = std::min(chunk, end - first);
         for (std::size_t k = 0; k < record_field_count; ++k) {
@@ -27,17 +75,40 @@ void evaluate_slice(const RecordColumns& columns, std::size_t begin, std::size_t
             }
         }
         evaluate_scenarios(std::span<const ScenarioRecord>(records, count),
-                           std::span<ScenarioOutcome>(out + first, count));
+                           std::span<ScenarioOutcome>(outcomes, count));
+        scatter(records, outcomes, first, count, out);
     }
 }
 
 }  // namespace
 
-void evaluate_columns(const RecordColumns& columns, std::size_t n, ScenarioOutcome* out,
-                      unsigned threads) {
-    for_each_slice(n, threads < 1 ? 1 : threads, [&columns, out](std::size_t begin, std::size_t end) {
-        evaluate_slice(columns, begin, end, out);
-    });
+bool evaluate_columns(const RecordColumns& columns, std::size_t n, const OutcomeColumns& out,
+                      unsigned threads, const std::function<bool()>& interrupted) {
+    const std::size_t blocks = (n + block - 1) / block;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    const auto take_blocks = [&](bool caller) {
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+            if (b >= blocks) return;
+            evaluate_range(columns, b * block, std::min(n, (b + 1) * block), out);
+            if (caller && blocks > 1 && interrupted()) stop.store(true, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(threads < 1 ? 1 : threads, blocks);
+    if (wanted > 1) {
+        helpers.reserve(wanted - 1);
+        try {
+            for (std::size_t k = 1; k < wanted; ++k) helpers.emplace_back(take_blocks, false);
+        } catch (const std::system_error&) {
+            // Fewer threads, the same bits: the ones running take the rest.
+        }
+    }
+    take_blocks(true);
+    helpers.clear();  // joins
+    return !stop.load();
 }
 
 }  // namespace orvika::python

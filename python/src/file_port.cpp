@@ -13,7 +13,11 @@ constexpr std::size_t write_piece = 64 * 1024;
 
 bool read_file_line(LinePort& port, std::string_view& line, const Place&) {
     auto& self = static_cast<FileReadPort&>(port);
-    if (self.error != 0) return false;
+    if (self.error != 0 || self.interrupted) return false;
+    if (self.poll != nullptr && (self.line_number & 1023) == 1023 && (*self.poll)()) {
+        self.interrupted = true;
+        return false;
+    }
     switch (next_line(self.reader, self.fd, line, std::numeric_limits<std::size_t>::max())) {
         case LineResult::line: ++self.line_number; return true;
         case LineResult::end: return false;

@@ -9,6 +9,7 @@
 
 #include <orvika/line_port.hpp>
 #include "core/line_reader.hpp"
+#include "python/src/interrupt_poll.hpp"
 
 namespace orvika::python {
 
@@ -19,6 +20,10 @@ struct FileReadPort : LinePort {
     LineReader reader;
     std::size_t line_number = 0;  // 1-based number of the line last read
     int error = 0;                // errno of a failed read
+    // Asked every 1024 lines when set; once it says so, the port acts as at
+    // its end and `interrupted` is true.
+    InterruptPoll* poll = nullptr;
+    bool interrupted = false;
 };
 
 // Every line followed by CR LF, as on the program's report file; written out

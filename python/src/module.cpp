@@ -8,6 +8,9 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,7 @@
 #include "model/model_steps.hpp"
 #include "python/src/bindings.hpp"
 #include "python/src/evaluate_columns.hpp"
+#include "python/src/interrupt_poll.hpp"
 #include <orvika/report_format.hpp>
 
 namespace py = pybind11;
@@ -81,43 +85,43 @@ py::array_t<float> coefficient_table() {
     return out;
 }
 
-// ScenarioOutcome as a numpy record, field for field, so the batch API writes
-// straight into the array the package hands back.
-py::dtype outcome_dtype() {
-    const auto result = [](std::size_t member) {
-        return static_cast<py::ssize_t>(offsetof(ScenarioOutcome, results) + member);
-    };
-    py::list names, formats, offsets;
-    const auto add = [&](const char* name, const char* format, py::ssize_t offset) {
-        names.append(name);
-        formats.append(format);
-        offsets.append(offset);
-    };
-    add("PSA_Ref", "<f4", result(offsetof(WexResults, PSA_Ref)));
-    add("PSA", "<f4", result(offsetof(WexResults, PSA)));
-    add("NL0", "<f4", result(offsetof(WexResults, NL0)));
-    add("Tau", "<f4", result(offsetof(WexResults, Tau)));
-    add("Sigma_N0", "<f4", result(offsetof(WexResults, Sigma_N0)));
-    add("Total_Sigma", "<f4", result(offsetof(WexResults, Total_Sigma)));
-    add("Z1", "<f4", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, Z1)));
-    static_assert(sizeof(ScenarioStatus) == 1);
-    add("status", "u1", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, status)));
-    static_assert(sizeof(ModelStep) == 4);
-    add("cosh_step", "<i4", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, cosh_step)));
-    add("cosh_argument", "<f4", static_cast<py::ssize_t>(offsetof(ScenarioOutcome, cosh_argument)));
-    return py::dtype(names, formats, offsets, static_cast<py::ssize_t>(sizeof(ScenarioOutcome)));
+template <class T>
+T* column_of(const py::handle& h, std::size_t n, const char* name) {
+    py::array a = py::reinterpret_borrow<py::array>(h);
+    if (!py::isinstance<py::array_t<T>>(a) || a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n ||
+        !(a.flags() & py::array::c_style) || !a.writeable()) {
+        throw py::value_error(std::string(name) + " must be a writable contiguous array of the scenarios' length");
+    }
+    return static_cast<T*>(a.mutable_data());
 }
 
 // columns: 12 one-dimensional float32 arrays of n values each (any strides,
-// 0 for a broadcast scalar) or of one value for all, in file order. out: n
-// outcomes, contiguous.
-void evaluate(const py::list& columns, py::array out, unsigned threads) {
+// 0 for a broadcast scalar) or of one value for all, in file order. out: the
+// six results, Z1 (float32), status (uint8), cosh_step (int32),
+// cosh_argument (float32), each contiguous of n values, then PERIOD's decimal
+// (float64) or None; decimals: the table's periods as decimals (24 float64);
+// copies: for each column None or an array of n float32 to copy it into.
+void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<double>& decimals,
+              const py::list& copies, unsigned threads) {
     if (columns.size() != 12) throw py::value_error("evaluate needs 12 columns");
-    if (out.ndim() != 1 || out.itemsize() != static_cast<py::ssize_t>(sizeof(ScenarioOutcome)) ||
-        !(out.flags() & py::array::c_style) || !out.writeable()) {
-        throw py::value_error("out must be a writable contiguous array of outcomes");
+    if (out.size() != 11) throw py::value_error("evaluate needs 11 outputs");
+    const auto n = static_cast<std::size_t>(py::reinterpret_borrow<py::array>(out[7]).size());
+    OutcomeColumns o;
+    static const char* const result_names[] = {"PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma"};
+    for (std::size_t k = 0; k < 6; ++k) o.results[k] = column_of<float>(out[k], n, result_names[k]);
+    o.Z1 = column_of<float>(out[6], n, "Z1");
+    o.status = column_of<std::uint8_t>(out[7], n, "status");
+    o.cosh_step = column_of<std::int32_t>(out[8], n, "cosh_step");
+    o.cosh_argument = column_of<float>(out[9], n, "cosh_argument");
+    if (!out[10].is_none()) {
+        o.PERIOD_decimal = column_of<double>(out[10], n, "PERIOD_decimal");
+        if (decimals.ndim() != 1 || decimals.shape(0) != coef_rows) throw py::value_error("24 decimals");
+        o.table_decimals = decimals.data();
     }
-    const auto n = static_cast<std::size_t>(out.shape(0));
+    if (copies.size() != 12) throw py::value_error("evaluate needs 12 copies or None");
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (!copies[k].is_none()) o.record_copies[k] = column_of<float>(copies[k], n, "a copy");
+    }
     RecordColumns record_columns;
     std::vector<py::array> held;  // alive until the work is done
     for (std::size_t k = 0; k < 12; ++k) {
@@ -133,12 +137,37 @@ void evaluate(const py::list& columns, py::array out, unsigned threads) {
         record_columns[k] = {static_cast<const char*>(a.data()), stride};
         held.push_back(std::move(a));
     }
-    auto* outcomes = static_cast<ScenarioOutcome*>(out.mutable_data());
-    py::gil_scoped_release unlocked;
-    evaluate_columns(record_columns, n, outcomes, threads);
+    InterruptPoll poll;
+    {
+        py::gil_scoped_release unlocked;
+        evaluate_columns(record_columns, n, o, threads, std::ref(poll));
+    }
+    if (poll.raised()) throw py::error_already_set();
 }
 
-std::string message_for(FloatArray record, int status, int cosh_step, float cosh_argument) {
+// One scenario from its 12 float32 values in file order: the six results,
+// Z1, status, cosh_step and cosh_argument, each a 0-d array of its own (what
+// an Evaluation of one scenario holds), at the cost of a few allocations.
+py::tuple evaluate_one(const py::array_t<float, py::array::c_style>& record) {
+    if (record.size() != record_field_count) throw py::value_error("a record has 12 values");
+    ScenarioRecord r;
+    for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = record.data()[k];
+    const ScenarioOutcome o = evaluate_scenario(r);
+    const auto scalar = [](auto value) {
+        py::array_t<decltype(value)> a(std::vector<py::ssize_t>{});
+        *a.mutable_data() = value;
+        return a;
+    };
+    const WexResults& w = o.results;
+    return py::make_tuple(scalar(w.PSA_Ref), scalar(w.PSA), scalar(w.NL0), scalar(w.Tau),
+                          scalar(w.Sigma_N0), scalar(w.Total_Sigma), scalar(o.Z1),
+                          scalar(static_cast<std::uint8_t>(o.status)),
+                          scalar(o.status == ScenarioStatus::cosh_out_of_range
+                                     ? static_cast<std::int32_t>(o.cosh_step) : std::int32_t{0}),
+                          scalar(o.status == ScenarioStatus::cosh_out_of_range ? o.cosh_argument : 0.0f));
+}
+
+py::str message_for(FloatArray record, int status, int cosh_step, float cosh_argument) {
     if (record.size() != record_field_count) throw py::value_error("a record has 12 values");
     ScenarioRecord r;
     for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = record.data()[k];
@@ -146,7 +175,7 @@ std::string message_for(FloatArray record, int status, int cosh_step, float cosh
     o.status = static_cast<ScenarioStatus>(status);
     o.cosh_step = static_cast<ModelStep>(cosh_step);
     o.cosh_argument = cosh_argument;
-    return scenario_message(r, o);
+    return latin1(scenario_message(r, o));
 }
 
 }  // namespace
@@ -159,7 +188,6 @@ PYBIND11_MODULE(_orvika, m) {
     m.def("periods", &periods);
     m.def("coefficient_table", &coefficient_table);
     m.def("coefficient_names", &coefficient_names);
-    m.def("outcome_dtype", &outcome_dtype);
     py::list statuses;
     for (const ScenarioStatusText& s : scenario_statuses) statuses.append(std::string(s.name));
     m.attr("status_names") = statuses;
@@ -173,8 +201,12 @@ PYBIND11_MODULE(_orvika, m) {
     m.def("model_step_statement", [](int step) {
         return std::string(model_step_statement(static_cast<ModelStep>(step)));
     });
-    m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("threads"));
+    m.def("evaluate", &evaluate, py::arg("columns"), py::arg("out"), py::arg("decimals"), py::arg("copies"),
+          py::arg("threads"));
     m.def("scenario_message", &message_for);
+    m.def("evaluate_one", &evaluate_one);
     bind_report_files(m);
     bind_scenario_files(m);
+    bind_motion_spread(m);
+    bind_rupture_maps(m);
 }

@@ -27,6 +27,12 @@ void raise_os_error(int error) {
     throw py::error_already_set();
 }
 
+py::str latin1(std::string_view text) {
+    PyObject* s = PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+    if (s == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
+}
+
 std::string without_last_line_end(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
@@ -62,7 +68,7 @@ py::tuple read_report(const py::bytes& text) {
         py::gil_scoped_release unlocked;
         parsed = report::read_report(view);
     } catch (const report::ReportError& e) {
-        py::object error = py::module_::import("builtins").attr("ValueError")(e.what());
+        py::object error = py::module_::import("builtins").attr("ValueError")(latin1(e.what()));
         error.attr("lineno") = e.line_number;
         PyErr_SetObject(PyExc_ValueError, error.ptr());
         throw py::error_already_set();

@@ -25,6 +25,8 @@ static_assert(sizeof(ScenarioRecord) == 12 * sizeof(float));
 py::tuple read_scenarios(int fd) {
     auto records = std::make_unique<std::vector<ScenarioRecord>>();
     FileReadPort port(fd);
+    InterruptPoll poll;
+    port.poll = &poll;
     std::string message;
     {
         py::gil_scoped_release unlocked;
@@ -34,9 +36,10 @@ py::tuple read_scenarios(int fd) {
                 error_report_text(read.result.code, read.result.detail, read.place));
         }
     }
+    if (poll.raised()) throw py::error_already_set();
     if (port.error != 0) raise_os_error(port.error);
     if (!message.empty()) {
-        return py::make_tuple(py::none(), py::make_tuple(message, port.line_number));
+        return py::make_tuple(py::none(), py::make_tuple(latin1(message), port.line_number));
     }
     const auto n = static_cast<py::ssize_t>(records->size());
     // The records are 12 floats each with nothing between them: the array
@@ -51,6 +54,8 @@ py::tuple read_scenarios(int fd) {
 // line number reached in the scenario file).
 py::tuple run_file_pair(int scenario_fd, int report_fd) {
     FileReadPort scenarios(scenario_fd);
+    InterruptPoll poll;
+    scenarios.poll = &poll;
     FileWritePort report(report_fd);
     FilePairOutcome outcome;
     {
@@ -58,9 +63,10 @@ py::tuple run_file_pair(int scenario_fd, int report_fd) {
         outcome = orvika::run_file_pair(scenarios, report);
         report.flush();
     }
+    if (poll.raised()) throw py::error_already_set();
     if (report.error != 0) raise_os_error(report.error);
     if (scenarios.error != 0) raise_os_error(scenarios.error);
-    return py::make_tuple(std::string(status_name(outcome.status)), without_last_line_end(outcome.message),
+    return py::make_tuple(std::string(status_name(outcome.status)), latin1(without_last_line_end(outcome.message)),
                           outcome.result_lines, outcome.exit_status, scenarios.line_number);
 }
 

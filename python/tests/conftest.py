@@ -50,7 +50,7 @@ def batch_reference(records: np.ndarray) -> np.ndarray:
 
 def random_records(n: int, seed: int) -> np.ndarray:
     """(n, 12) float32 records in file order: mostly valid scenarios over every
-    period, with some of every status, Z1 given or defaulted, and values drawn
+    period, with some of every status (missing values too), Z1 given or defaulted, and values drawn
     as arbitrary floats (not round decimals) so that every bit is exercised."""
     from orvika import PERIODS
 
@@ -79,6 +79,8 @@ def random_records(n: int, seed: int) -> np.ndarray:
     r[4 * k:5 * k, 9] = r[4 * k:5 * k, 4] - 0.5
     r[4 * k:5 * k, 4] = np.maximum(r[4 * k:5 * k, 4], 1.0)
     r[5 * k:6 * k, 1] = 100.0
+    # Missing values, one column at a time, Z1 among them (which asks for the default).
+    r[6 * k:7 * k][np.arange(k), rng.integers(0, 12, k)] = np.nan
     return r[rng.permutation(n)]
 
 

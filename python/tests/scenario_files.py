@@ -23,7 +23,7 @@ def _spellings(hundredths: int) -> list[str]:
     return forms
 
 
-def _record(rng: random.Random) -> list[str | int]:
+def _record(rng: random.Random) -> list[int]:
     """One valid record, each value an integer number of hundredths, except the period."""
     z_tor = rng.randint(0, 1500)
     r_rup = z_tor + rng.randint(0, 30000)

@@ -1,13 +1,16 @@
 """evaluate follows numpy's broadcasting and dtype habits."""
 
+from typing import Any
+
 import numpy as np
+import pandas as pd
 import pytest
 
 import orvika
 from conftest import bits
 
 # One valid scenario by keyword; each case below replaces some values.
-BASE = dict(period=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+BASE: dict[str, Any] = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             R_Rup=20.0, R_JB=18.5, R_x=18.5, Z1=-999.0)
 
 
@@ -21,7 +24,7 @@ SHAPE_CASES = [
     ({}, ()),
     ({"M": [5.0, 6.0, 7.0]}, (3,)),
     ({"M": np.array([5.0, 6.0, 7.0]), "R_Rup": np.array([[20.0], [40.0]])}, (2, 3)),
-    ({"period": orvika.PERIODS, "V_S30": np.array([[270.0], [760.0]])}, (2, 24)),
+    ({"PERIOD": orvika.PERIODS, "V_S30": np.array([[270.0], [760.0]])}, (2, 24)),
     ({"M": np.full((2, 1, 4), 6.0), "R_x": np.array([-5.0, 5.0, 9.0, 12.0])}, (2, 1, 4)),
     ({"M": [6.0], "R_x": [-5.0, 5.0, 9.0]}, (3,)),
     ({"M": np.array([[[7.0]]]), "R_Rup": [[20.0], [40.0]], "R_x": [1.0, 2.0, 3.0]}, (1, 2, 3)),
@@ -103,13 +106,16 @@ def test_bad_options_are_refused(options, error):
         orvika.evaluate(**BASE, **options)
 
 
-def test_inputs_are_not_changed_and_results_are_read_only():
+def test_inputs_are_not_changed_and_results_are_ordinary_writable_arrays():
     m = np.array([5.0, 6.0])
     before = m.copy()
     res = orvika.evaluate(**{**BASE, "M": m})
     np.testing.assert_array_equal(m, before)
-    with pytest.raises(ValueError):
-        res.PSA[0] = 1.0
+    for name in orvika.RESULT_COLUMNS + ("Z1",):
+        a = getattr(res, name)
+        assert type(a) is np.ndarray and a.flags.writeable and a.flags.c_contiguous, name
+    res.PSA[0] = 1.0
+    assert res.PSA[0] == 1.0 and res.to_frame()["PSA"][0] == 1.0
 
 
 def test_default_z1_is_the_programs_and_is_what_the_results_show():
@@ -131,3 +137,24 @@ def test_periods_and_coefficient_table():
     np.testing.assert_array_equal(table["period"].to_numpy(), orvika.PERIODS)
     # Row 1 (code -1) repeats row 3 (0.01 s) value for value.
     np.testing.assert_array_equal(table.iloc[0, 1:].to_numpy(), table.iloc[2, 1:].to_numpy())
+
+
+SCALAR_CASES = [
+    # One scenario of plain numbers takes a shorter path: the same outcome.
+    ("R_Rup", 20.000001), ("R_Rup", np.float32(25.5)), ("R_Rup", np.float64(30.25)),
+    ("R_Rup", 2**60 + 2**36 + 1), ("R_Rup", np.int64(40)), ("F_RV", True), ("M", 100.0),
+    ("PERIOD", 0.015), ("Z1", -1e30), ("R_x", np.float16(3.5)),
+]
+
+
+@pytest.mark.parametrize("name,value", SCALAR_CASES)
+def test_one_scenario_of_plain_numbers_is_the_arrays_first(name, value):
+    alone = orvika.evaluate(**{**BASE, name: value}, errors="mask")
+    array = orvika.evaluate(**{**BASE, name: np.array([value, value])}, errors="mask")
+    assert alone.shape == ()
+    for field in orvika.RESULT_COLUMNS + ("Z1", "status", "cosh_step", "cosh_argument"):
+        a, b = getattr(alone, field), getattr(array, field)[0]
+        assert a.shape == () and a.dtype == b.dtype, field
+        assert (bits(a) == bits(b)) if a.dtype == np.float32 else (a == b), field
+    assert alone.message(0) == array.message(0)
+    pd.testing.assert_frame_equal(alone.to_frame(), array[:1].to_frame())

@@ -13,10 +13,7 @@ def records() -> np.ndarray:
 
 
 def evaluate_records(records: np.ndarray, **options) -> orvika.Evaluation:
-    c = dict(zip(orvika.RECORD_COLUMNS, records.T))
-    return orvika.evaluate(c["PERIOD"], c["M"], c["F_RV"], c["F_NM"], c["Z_TOR"], c["DIP"],
-                           c["V_S30"], c["F_VS"], c["R_Rup"], c["R_JB"], c["R_x"], c["Z1"],
-                           errors="mask", **options)
+    return orvika.evaluate(dict(zip(orvika.RECORD_COLUMNS, records.T)), errors="mask", **options)
 
 
 def test_every_result_bit_matches_the_batch_api(records):
@@ -26,7 +23,7 @@ def test_every_result_bit_matches_the_batch_api(records):
         np.testing.assert_array_equal(bits(getattr(got, name)), bits(want[:, k]), err_msg=name)
     np.testing.assert_array_equal(got.status, want[:, 7].astype(np.uint8))
     # The sample reaches every status, so each path was compared.
-    assert set(np.unique(got.status)) == {s.value for s in orvika.Status}
+    assert set(np.unique(got.status)) == {s.code for s in orvika.Status}
 
 
 @pytest.mark.parametrize("threads", [2, 7, -1, None])

@@ -18,13 +18,15 @@ def scenario_frame(n: int, seed: int) -> pd.DataFrame:
 
 
 @pytest.mark.parametrize("function", [orvika.evaluate, orvika.evaluate_frame, orvika.spectrum,
+                                      orvika.evaluate_grid,
                                       orvika.read_scenarios, orvika.write_report, orvika.run])
 def test_functions_pickle_by_name(function):
     assert pickle.loads(pickle.dumps(function)) is function
 
 
 def test_an_evaluation_and_its_frame_survive_pickling():
-    res = orvika.evaluate(orvika.PERIODS, [[5.0], [7.0]], 0, 0, 3, 45, 760, 0, 20, 18.5, 18.5)
+    res = orvika.evaluate(PERIOD=orvika.PERIODS, M=[[5.0], [7.0]], F_RV=0, F_NM=0, Z_TOR=3, DIP=45,
+                          V_S30=760, F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5)
     back = pickle.loads(pickle.dumps(res))
     assert back.shape == res.shape == (2, 24)
     np.testing.assert_array_equal(bits(back.PSA), bits(res.PSA))

@@ -6,6 +6,7 @@ from __future__ import annotations
 import os
 import subprocess
 from pathlib import Path
+from typing import Optional
 
 import pytest
 
@@ -23,10 +24,10 @@ def run_both(tmp_path: Path, scenarios: bytes):
     (tmp_path / "program").mkdir()
     program = run_program(tmp_path / "program", scenarios)
     (tmp_path / "in.txt").write_bytes(scenarios)
-    error = None
+    error: Optional[orvika.ScenarioFileError] = None
     try:
         orvika.run(tmp_path / "in.txt", tmp_path / "out.txt")
-    except ValueError as e:
+    except orvika.ScenarioFileError as e:
         error = e
     return program, (tmp_path / "out.txt").read_bytes(), error
 
@@ -135,3 +136,34 @@ def test_a_scenario_file_named_as_its_own_report_ends_as_the_programs(tmp_path):
 def test_a_missing_scenario_file_is_pythons_own_error(tmp_path):
     with pytest.raises(FileNotFoundError):
         orvika.run(tmp_path / "none.txt", tmp_path / "out.txt")
+
+
+def test_a_misspelt_scenario_file_leaves_an_existing_report_untouched(tmp_path):
+    (tmp_path / "keep.txt").write_bytes(b"a report worth keeping\r\n" * 10)
+    with pytest.raises(FileNotFoundError):
+        orvika.run(tmp_path / "typo.txt", tmp_path / "keep.txt")
+    assert (tmp_path / "keep.txt").read_bytes() == b"a report worth keeping\r\n" * 10
+    with pytest.raises(FileNotFoundError):
+        orvika.run(tmp_path / "typo.txt", tmp_path / "new.txt")
+    assert not (tmp_path / "new.txt").exists()
+
+
+BYTES_ABOVE_127 = {
+    # (the file, the line of the bad record)
+    "in a value": (HEAD + GOOD + b"0.2 6.5 1 0 3 45 760 0 -999 20 18 1\xff8\r\n", 3),
+    "a value of them": (HEAD + b"0.2 6.5 1 0 3 45 \xe9\xe8 0 -999 20 18.5 18.5\r\n", 2),
+}
+
+
+@pytest.mark.parametrize("name", BYTES_ABOVE_127)
+def test_bytes_above_127_are_single_characters_in_the_programs_message(tmp_path, name):
+    scenarios, line = BYTES_ABOVE_127[name]
+    program, report, error = run_both(tmp_path, scenarios)
+    assert report == program.report and program.status == 4
+    text = program.stderr.decode("latin-1").rstrip("\n")
+    assert str(error).split(":\n", 1)[1] == text
+    assert error.exit_status == 4 and error.lineno == line
+    with pytest.raises(orvika.ScenarioFileError) as caught:
+        orvika.read_scenarios(tmp_path / "in.txt")
+    assert str(caught.value).split(":\n", 1)[1] == text
+    assert caught.value.lineno == error.lineno

@@ -57,22 +57,24 @@ def test_read_scenarios_reads_every_spelling_and_keeps_nulls(tmp_path, lines, wa
     (tmp_path / "s.txt").write_bytes(b"first line, never read: x y z\n" + lines)
     frame = orvika.read_scenarios(tmp_path / "s.txt")
     assert list(frame.columns) == list(orvika.RECORD_COLUMNS)
-    assert all(frame.dtypes == np.float32)
-    np.testing.assert_array_equal(bits(frame.to_numpy()), bits(np.array(want, dtype=np.float32).reshape(-1, 12)))
+    assert frame.dtypes["PERIOD"] == np.float64 and all(frame.dtypes[1:] == np.float32)
+    np.testing.assert_array_equal(bits(frame.to_numpy(dtype=np.float32)),
+                                  bits(np.array(want, dtype=np.float32).reshape(-1, 12)))
 
 
 @pytest.mark.parametrize("name", [n for n in RUN_TIME_ERRORS if n != "the cosh range"])
 def test_read_scenarios_raises_the_programs_read_errors(tmp_path, name):
     scenarios, line = RUN_TIME_ERRORS[name]
     program = run_program(tmp_path, scenarios)
-    with pytest.raises(ValueError) as caught:
+    with pytest.raises(orvika.ScenarioFileError) as caught:
         orvika.read_scenarios(tmp_path / "in.txt")
     assert str(caught.value) == f"{tmp_path / 'in.txt'}, line {line}:\n" + program.stderr.decode().rstrip("\n")
     assert caught.value.lineno == line
 
 
 def test_write_report_of_an_evaluation_and_of_its_frame_are_the_same_bytes(tmp_path):
-    res = orvika.evaluate(orvika.PERIODS, 6.5, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5)
+    res = orvika.evaluate(PERIOD=orvika.PERIODS, M=6.5, F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760,
+                          F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5)
     orvika.write_report(tmp_path / "a.txt", res)
     orvika.write_report(tmp_path / "b.txt", res.to_frame())
     data = (tmp_path / "a.txt").read_bytes()
@@ -83,7 +85,8 @@ def test_write_report_of_an_evaluation_and_of_its_frame_are_the_same_bytes(tmp_p
 
 
 def test_write_report_refuses_rows_the_program_would_not_write(tmp_path):
-    res = orvika.evaluate([0.2, 0.015], 6.5, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5, errors="mask")
+    res = orvika.evaluate(PERIOD=[0.2, 0.015], M=6.5, F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760,
+                          F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, errors="mask")
     with pytest.raises(ValueError, match="row 1 has status period_not_in_table"):
         orvika.write_report(tmp_path / "a.txt", res)
     orvika.write_report(tmp_path / "a.txt", res.to_frame().query("status == 'ok'"))
@@ -110,4 +113,4 @@ def test_read_report_names_the_malformed_line(tmp_path):
     (tmp_path / "bad.txt").write_bytes(b"\r\n".join(report))
     with pytest.raises(ValueError, match="^line 6: ") as caught:
         orvika.read_report(tmp_path / "bad.txt")
-    assert caught.value.lineno == 6
+    assert getattr(caught.value, "lineno") == 6

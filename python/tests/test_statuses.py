@@ -3,6 +3,8 @@ the interpreter."""
 
 from __future__ import annotations
 
+from typing import Any
+
 import subprocess
 import sys
 
@@ -12,16 +14,23 @@ import pytest
 import orvika
 from orvika import Status
 
-BASE = dict(period=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
+BASE: dict[str, Any] = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             R_Rup=20.0, R_JB=18.5, R_x=18.5, Z1=-999.0)
 
 STATUS_CASES = [
     # (scenario changes, status, message)
-    ({"period": 10.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
-    ({"period": -2.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
-    ({"period": 0.015}, Status.period_not_in_table, "*  0.015-sec period is not in ORVIKA model."),
-    ({"period": 0.0}, Status.period_not_in_table, "*  0.000-sec period is not in ORVIKA model."),
-    ({"period": np.nan}, Status.period_not_in_table, "* NaN   -sec period is not in ORVIKA model."),
+    ({"PERIOD": 10.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
+    ({"PERIOD": -2.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
+    ({"PERIOD": 0.015}, Status.period_not_in_table, "* 0.015-sec period is not in ORVIKA model."),
+    ({"PERIOD": 0.0}, Status.period_not_in_table, "* 0-sec period is not in ORVIKA model."),
+    # The program's console would say " 0.100": the period is named so that
+    # it cannot be taken for the table's 0.1.
+    ({"PERIOD": 0.1000001}, Status.period_not_in_table,
+     "* 0.1000001-sec period is not in ORVIKA model."),
+    ({"PERIOD": np.nan}, Status.missing_input, "missing value (NaN) in PERIOD"),
+    ({"M": np.nan, "R_Rup": np.nan}, Status.missing_input, "missing value (NaN) in M, R_Rup"),
+    # A missing value comes before every other test.
+    ({"PERIOD": 11.0, "DIP": np.nan}, Status.missing_input, "missing value (NaN) in DIP"),
     ({"F_RV": 0.6, "F_NM": 0.6}, Status.fault_flags_above_one,
      "F_RV and F_NM can not be 1 at the same time"),
     # Both the flags and R_JB fail: the flags come first.
@@ -38,8 +47,8 @@ STATUS_CASES = [
 ]
 
 EDGES_THAT_PASS = [
-    {"period": -2.0}, {"period": 10.0}, {"F_RV": 0.5, "F_NM": 0.5}, {"R_JB": 20.0},
-    {"Z_TOR": 20.0}, {"R_JB": np.nan}, {"F_VS": 0.5}, {"R_Rup": np.nan, "R_JB": np.nan},
+    {"PERIOD": -2.0}, {"PERIOD": 10.0}, {"F_RV": 0.5, "F_NM": 0.5}, {"R_JB": 20.0},
+    {"Z_TOR": 20.0}, {"F_VS": 0.5}, {"Z1": np.nan}, {"R_x": np.inf},
 ]
 
 
@@ -60,7 +69,7 @@ def test_raise_names_the_first_failing_scenario_and_the_programs_message(changes
             for k, v in BASE.items()}
     for k, v in changes.items():
         grid[k][1, 2] = v
-    with pytest.raises(ValueError) as caught:
+    with pytest.raises(orvika.ScenarioError) as caught:
         orvika.evaluate(**grid)
     assert str(caught.value) == f"scenario (1, 2): {message}"
     assert caught.value.index == (1, 2) and caught.value.status == status
@@ -73,9 +82,9 @@ FIRST_FAILING_CASES = [
     # a scenario after it fails with a status of a higher number.
     ([{}, {"F_NM": 1.0}, {"Z_TOR": 25.0}], 1, Status.fault_flags_above_one,
      "F_RV and F_NM can not be 1 at the same time"),
-    ([{"period": 11.0}, {}, {"M": 100.0}], 0, Status.period_out_of_range, "PERIOD outside -2 to 10"),
-    ([{}, {}, {"R_JB": 20.5}, {"period": 0.015}, {"Z1": 20000.0}], 2, Status.r_jb_above_r_rup,
-     "R_JB can not be greater than R_Rup"),
+    ([{"PERIOD": 11.0}, {}, {"M": 100.0}], 0, Status.period_out_of_range, "PERIOD outside -2 to 10"),
+    ([{}, {}, {"R_JB": 20.5}, {"PERIOD": 0.015}, {"Z1": 20000.0}, {"M": np.nan}], 2,
+     Status.r_jb_above_r_rup, "R_JB can not be greater than R_Rup"),
 ]
 
 
@@ -83,8 +92,8 @@ FIRST_FAILING_CASES = [
 def test_raise_names_the_first_failing_scenario_not_the_highest_status(scenarios, first, status,
                                                                        message):
     columns = {k: [{**BASE, **changes}[k] for changes in scenarios] for k in BASE}
-    assert orvika.evaluate(**columns, errors="mask").status.max() > status
-    with pytest.raises(ValueError) as caught:
+    assert orvika.evaluate(**columns, errors="mask").status.max() > status.code
+    with pytest.raises(orvika.ScenarioError) as caught:
         orvika.evaluate(**columns)
     assert str(caught.value) == f"scenario {first}: {message}"
     assert caught.value.index == (first,) and caught.value.status == status
@@ -97,13 +106,15 @@ Z1_USED_CASES = [
     # -999 asks for the default: a scenario stopped before the model keeps the
     # value given, one the model took (its cosh out of range too) the default.
     ({}, Status.ok, DEFAULT_Z1_760),
-    ({"period": 10.5}, Status.period_out_of_range, np.float32(-999.0)),
-    ({"period": 0.015}, Status.period_not_in_table, np.float32(-999.0)),
+    ({"PERIOD": 10.5}, Status.period_out_of_range, np.float32(-999.0)),
+    ({"PERIOD": 0.015}, Status.period_not_in_table, np.float32(-999.0)),
     ({"F_RV": 0.6, "F_NM": 0.6}, Status.fault_flags_above_one, np.float32(-999.0)),
     ({"R_JB": 20.5}, Status.r_jb_above_r_rup, np.float32(-999.0)),
     ({"Z_TOR": 20.5, "R_JB": 5.0}, Status.r_rup_below_z_tor, np.float32(-999.0)),
     ({"M": 100.0}, Status.cosh_out_of_range, DEFAULT_Z1_760),
     ({"M": 100.0, "Z1": -1e4}, Status.cosh_out_of_range, DEFAULT_Z1_760),
+    ({"Z1": np.nan}, Status.ok, DEFAULT_Z1_760),
+    ({"M": np.nan}, Status.missing_input, np.float32(-999.0)),
 ]
 
 
@@ -122,18 +133,25 @@ def test_what_the_program_lets_through_is_ok(changes):
 
 
 def test_a_mixed_array_keeps_the_results_of_the_good_scenarios():
-    res = orvika.evaluate(**{**BASE, "period": [0.2, 0.015, 1.0, 11.0]}, errors="mask")
+    res = orvika.evaluate(**{**BASE, "PERIOD": [0.2, 0.015, 1.0, 11.0]}, errors="mask")
     assert res.status.tolist() == [0, 2, 0, 1]
+    assert res.status.names().tolist() == ["ok", "period_not_in_table", "ok", "period_out_of_range"]
     assert res.ok.tolist() == [True, False, True, False]
     assert np.isfinite(res.PSA[[0, 2]]).all() and np.isnan(res.PSA[[1, 3]]).all()
     # Z1 before the model stays as given; after it, the default.
     assert res.Z1.tolist() == [np.float32(23.54487), -999.0, np.float32(23.54487), -999.0]
 
 
+ONE = "PERIOD=0.2, M=6.5, F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760, F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5"
+
 INTERPRETER_CASES = [
-    "orvika.evaluate(0.2, 100, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5, 40)",
-    "orvika.evaluate(0.2, 6.5, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5, 1e30)",
-    "orvika.evaluate(np.nan, np.inf, -np.inf, np.nan, 0, 0, 0, 0, np.inf, np.nan, -1e38)",
+    "orvika.evaluate(PERIOD=0.2, M=100, F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760, F_VS=0, "
+    "R_Rup=20, R_JB=18.5, R_x=18.5, Z1=40)",
+    f"orvika.evaluate({ONE}, Z1=1e30)",
+    "orvika.evaluate(PERIOD=np.nan, M=np.inf, F_RV=-np.inf, F_NM=np.nan, Z_TOR=0, DIP=0, V_S30=0, "
+    "F_VS=0, R_Rup=np.inf, R_JB=np.nan, R_x=-1e38)",
+    "orvika.evaluate(PERIOD=0.2, M=np.inf, F_RV=-np.inf, F_NM=0, Z_TOR=0, DIP=0, V_S30=0, "
+    "F_VS=0, R_Rup=np.inf, R_JB=-np.inf, R_x=-1e38)",
     "orvika.spectrum(M=100, R_Rup=20, R_JB=18, R_x=18, V_S30=760)",
 ]
 
@@ -142,7 +160,7 @@ INTERPRETER_CASES = [
 def test_no_input_ends_the_interpreter(call):
     code = ("import numpy as np, orvika\n"
             f"try:\n    {call}\nexcept ValueError as e:\n    print('ValueError', e)\n"
-            f"print('alive', orvika.evaluate(0.2, 6.5, 1, 0, 3, 45, 760, 0, 20, 18.5, 18.5).PSA)\n")
+            f"print('alive', orvika.evaluate({ONE}).PSA)\n")
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stderr == ""

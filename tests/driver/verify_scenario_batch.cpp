@@ -56,13 +56,13 @@ const StatusCase status_cases[] = {
     {"the range comes before the checks", with(base, &R::PERIOD, 11, &R::F_NM, 1),
      ScenarioStatus::period_out_of_range, "PERIOD outside -2 to 10"},
     {"period -1.5", with(base, &R::PERIOD, -1.5f), ScenarioStatus::period_not_in_table,
-     "* -1.500-sec period is not in ORVIKA model."},
+     "* -1.5-sec period is not in ORVIKA model."},
     {"period 0.015", with(base, &R::PERIOD, 0.015f), ScenarioStatus::period_not_in_table,
-     "*  0.015-sec period is not in ORVIKA model."},
+     "* 0.015-sec period is not in ORVIKA model."},
     {"period 0", with(base, &R::PERIOD, 0), ScenarioStatus::period_not_in_table,
-     "*  0.000-sec period is not in ORVIKA model."},
+     "* 0-sec period is not in ORVIKA model."},
     {"period NaN passes the range, matches no row", with(base, &R::PERIOD, nan),
-     ScenarioStatus::period_not_in_table, "* NaN   -sec period is not in ORVIKA model."},
+     ScenarioStatus::period_not_in_table, "* NaN-sec period is not in ORVIKA model."},
     {"F_RV 1, F_NM 1", with(base, &R::F_NM, 1), ScenarioStatus::fault_flags_above_one,
      "F_RV and F_NM can not be 1 at the same time"},
     {"F_RV 0.5, F_NM 0.5 sum to exactly 1",
@@ -78,7 +78,7 @@ const StatusCase status_cases[] = {
     {"R_JB is checked before Z_TOR", with(base, &R::R_JB, 30, &R::Z_TOR, 40),
      ScenarioStatus::r_jb_above_r_rup, "R_JB can not be greater than R_Rup"},
     {"the period is looked up before the checks", with(base, &R::PERIOD, 0.33f, &R::F_NM, 1),
-     ScenarioStatus::period_not_in_table, "*  0.330-sec period is not in ORVIKA model."},
+     ScenarioStatus::period_not_in_table, "* 0.33-sec period is not in ORVIKA model."},
     {"NaN R_JB fails no check", with(base, &R::R_JB, nan), ScenarioStatus::ok, ""},
     {"NaN R_Rup fails no check", with(base, &R::R_Rup, nan), ScenarioStatus::ok, ""},
     {"NaN flags fail no check", with(base, &R::F_RV, nan, &R::F_NM, nan), ScenarioStatus::ok, ""},
@@ -93,10 +93,11 @@ const StatusCase status_cases[] = {
      ScenarioStatus::fault_flags_above_one, "F_RV and F_NM can not be 1 at the same time"},
 };
 
+// The program's reading: a NaN is a number that fails no check.
 TEST(ScenarioBatch, EachStatusInTheProgramsOrderWithItsMessage) {
     for (const StatusCase& c : status_cases) {
         SCOPED_TRACE(c.name);
-        const ScenarioOutcome o = orvika::evaluate_scenario(c.record);
+        const ScenarioOutcome o = orvika::evaluate_scenario(c.record, orvika::NanInputs::as_numbers);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(orvika::scenario_message(c.record, o), c.message);
         if (o.status != ScenarioStatus::ok) {
@@ -159,6 +160,63 @@ TEST(ScenarioBatch, FlagAndRowsAsTheDriverMakesThem) {
     expect_same_bits(orvika::evaluate_scenario(minus2).results, driver_results(2, minus2, 0, 800));
     const ScenarioRecord ten = with(base, &R::PERIOD, 10);
     expect_same_bits(orvika::evaluate_scenario(ten).results, driver_results(24, ten, 0, 800));
+}
+
+// The library's reading: a NaN is a missing value, tested before anything
+// else; a missing Z1 asks for the default.
+const StatusCase missing_cases[] = {
+    {"NaN M", with(base, &R::M, nan), ScenarioStatus::missing_input, "missing value (NaN) in M"},
+    {"NaN R_JB would fail no check", with(base, &R::R_JB, nan), ScenarioStatus::missing_input,
+     "missing value (NaN) in R_JB"},
+    {"NaN PERIOD", with(base, &R::PERIOD, nan), ScenarioStatus::missing_input,
+     "missing value (NaN) in PERIOD"},
+    {"every missing value named, in file order", with(base, &R::R_x, nan, &R::F_RV, nan),
+     ScenarioStatus::missing_input, "missing value (NaN) in F_RV, R_x"},
+    {"missing before the range", with(base, &R::PERIOD, 11, &R::DIP, nan),
+     ScenarioStatus::missing_input, "missing value (NaN) in DIP"},
+    {"missing before the checks", with(base, &R::F_NM, 1, &R::V_S30, nan),
+     ScenarioStatus::missing_input, "missing value (NaN) in V_S30"},
+    {"a NaN Z1 is no missing value", with(base, &R::Z1, nan), ScenarioStatus::ok, ""},
+    {"negative NaN F_VS", with(base, &R::F_VS, -nan), ScenarioStatus::missing_input,
+     "missing value (NaN) in F_VS"},
+    {"infinity is a value", with(base, &R::R_x, INFINITY), ScenarioStatus::ok, ""},
+    {"the period by its shortest decimal", with(base, &R::PERIOD, 0.1000001f),
+     ScenarioStatus::period_not_in_table, "* 0.1000001-sec period is not in ORVIKA model."},
+    {"a period below one", with(base, &R::PERIOD, -0.075f), ScenarioStatus::period_not_in_table,
+     "* -0.075-sec period is not in ORVIKA model."},
+    {"a tiny period", with(base, &R::PERIOD, 1e-7f), ScenarioStatus::period_not_in_table,
+     "* 1e-07-sec period is not in ORVIKA model."},
+    {"a period next to 10", with(base, &R::PERIOD, std::nextafter(10.0f, 0.0f)),
+     ScenarioStatus::period_not_in_table, "* 9.999999-sec period is not in ORVIKA model."},
+    {"a period next to 2", with(base, &R::PERIOD, std::nextafter(2.0f, 3.0f)),
+     ScenarioStatus::period_not_in_table, "* 2.0000002-sec period is not in ORVIKA model."},
+};
+
+TEST(ScenarioBatch, NaNIsAMissingValueForTheLibrary) {
+    for (const StatusCase& c : missing_cases) {
+        SCOPED_TRACE(c.name);
+        const ScenarioOutcome o = orvika::evaluate_scenario(c.record);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(orvika::scenario_message(c.record, o), c.message);
+        ScenarioOutcome batch;
+        orvika::evaluate_scenarios({&c.record, 1}, {&batch, 1});
+        EXPECT_EQ(batch.status, c.status);
+        if (o.status != ScenarioStatus::ok) {
+            EXPECT_TRUE(std::isnan(o.results.PSA_Ref) && std::isnan(o.results.Total_Sigma));
+        }
+    }
+}
+
+TEST(ScenarioBatch, AMissingZ1IsTheDefault) {
+    const ScenarioRecord missing = with(base, &R::Z1, nan, &R::V_S30, 760);
+    const ScenarioOutcome o = orvika::evaluate_scenario(missing);
+    ASSERT_EQ(o.status, ScenarioStatus::ok);
+    EXPECT_EQ(o.Z1, 23.54487f);
+    expect_same_bits(o.results, driver_results(11, missing, 0, 23.54487f));
+    // The program computes with the NaN.
+    const ScenarioOutcome program = orvika::evaluate_scenario(missing, orvika::NanInputs::as_numbers);
+    EXPECT_TRUE(std::isnan(program.Z1));
+    expect_same_bits(program.results, driver_results(11, missing, 0, nan));
 }
 
 }  // namespace

@@ -145,6 +145,26 @@ TEST(DefaultZ1Run, TheReportShowsTheDefault) {
             result_pattern("  0.010 7.00   10.00    8.00    5.00  760.0  0.0    0.0  0.0  0.0  2.0  90.00")));
 }
 
+// The reader takes NaN as a number, and the program computes with it: a NaN
+// Z1 is not the default, a NaN R_x is not refused. The records before them
+// fill a chunk or more, so the batch of a chunk handles them too.
+TEST(NanValuesRun, ComputedWithAsRead) {
+    std::string records, report = title_and_heading;
+    const std::string plain_line =
+        "  0.200 6.50   20.00   18.00    1.00  760.0  0.0   23.5  1.0  0.0  3.0  45.00"
+        "  0.2556  0.3152 -0.0113  0.3207  0.5350  0.6219\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        records += "0.2 6.5 1 0 3 45 760 0 -999 20 18 1\n";
+        report += plain_line;
+    }
+    records += "0.2 6.5 1 0 3 45 760 0 NaN 20 18 1\n0.2 6.5 1 0 3 45 760 0 -999 20 18 NaN\n";
+    report += "  0.200 6.50   20.00   18.00    1.00  760.0  0.0NaN      1.0  0.0  3.0  45.00"
+              "  0.2556  0.3149 -0.0113  0.3207  0.5350  0.6219\r\n";
+    report += "  0.200 6.50   20.00   18.00NaN       760.0  0.0   23.5  1.0  0.0  3.0  45.00"
+              "NaN     NaN     NaN       0.3207NaN     NaN     \r\n";
+    check_case(accepted("NaN Z1 and R_x after 3000 records", records, report));
+}
+
 // The first line is dropped whatever it holds; a record may be spread over
 // lines or use commas; a last record that the file cuts short is not
 // evaluated and leaves the prompt to come again.

@@ -25,11 +25,11 @@ cmake --build "$build" -j "$jobs" >/dev/null
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/orvika bin/orvika-report lib/liborvika_core.a; do
+for file in bin/orvika bin/orvika-report bin/orvika-sites lib/liborvika_core.a; do
     [[ -e "$prefix/$file" ]] || fail "$file was not installed"
 done
-public=(file_pair.hpp line_port.hpp memory_port.hpp model.hpp motion_stats.hpp place.hpp record.hpp
-        report_format.hpp scenario.hpp)
+public=(file_pair.hpp line_port.hpp memory_port.hpp model.hpp motion_map.hpp motion_stats.hpp place.hpp record.hpp
+        report_format.hpp rupture.hpp scenario.hpp)
 installed=$(cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort | tr '\n' ' ')
 wanted=$(printf 'orvika/%s\n' "${public[@]}" | sort | tr '\n' ' ')
 [[ "$installed" == "$wanted" ]] || fail "installed headers: $installed; the public ones: $wanted"

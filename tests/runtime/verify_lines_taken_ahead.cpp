@@ -149,5 +149,39 @@ TEST(LinesTakenAhead, KeepAFailedReadForThePosition) {
     EXPECT_EQ(errno, EBADF);
 }
 
+
+// Lines are taken only where they end within the bytes asked for; a longer
+// line is left to next_line, and the reader does not read on for it.
+struct WithinCase {
+    const char* name;
+    std::string text;
+    std::size_t max_bytes;
+    bool taken;
+    std::string out;
+};
+
+TEST(LinesTakenAhead, EndWithinTheBytesAskedFor) {
+    const std::string long_line = std::string(200'000, 'a') + "\nb\n";
+    const std::vector<WithinCase> cases = {
+        {"lines that fit", "one\ntwo\nthree\n", 8, true, "one\ntwo\n"},
+        {"exactly the bytes asked", "one\ntwo\n", 8, true, "one\ntwo\n"},
+        {"a last line without its end", "two", 100, true, "two"},
+        {"a first line one byte too long", "one\ntwo\n", 3, false, ""},
+        {"a first line longer than a block", long_line, 65'536, false, ""},
+    };
+    for (const WithinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = file_holding(c.text);
+        LineReader reader;
+        std::string out;
+        EXPECT_EQ(take_whole_lines(reader, fd, 0, c.max_bytes, out) == LineResult::line, c.taken);
+        EXPECT_EQ(out, c.out);
+        EXPECT_LE(reader.capacity, 2 * (c.max_bytes + line_block_size));
+        std::string_view line;
+        ASSERT_EQ(next_line(reader, fd, line, SIZE_MAX), LineResult::line);
+        EXPECT_EQ(line, c.text.substr(0, c.text.find('\n')));
+        ::close(fd);
+    }
+}
 }  // namespace
 }  // namespace orvika

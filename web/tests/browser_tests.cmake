@@ -6,6 +6,10 @@
 add_executable(print_periods ${PROJECT_SOURCE_DIR}/web/tests/print_periods.cpp)
 target_include_directories(print_periods PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(print_periods PRIVATE orvika_core)
+# The native map, for the map view's tests.
+add_executable(print_map ${PROJECT_SOURCE_DIR}/web/tests/print_map.cpp)
+target_include_directories(print_map PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(print_map PRIVATE orvika_core)
 # The native half of make web-agreement.
 add_executable(maths_agreement ${PROJECT_SOURCE_DIR}/web/agreement/maths_agreement.cpp)
 target_include_directories(maths_agreement PRIVATE ${PROJECT_SOURCE_DIR})
@@ -39,4 +43,9 @@ else()
   # Alone, so that the one-frame timing measures the page, not a busy machine.
   set_tests_properties(web_explorer PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300 RUN_SERIAL ON
     ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_BIN=$<TARGET_FILE:orvika>;ORVIKA_REPORT_BIN=$<TARGET_FILE:orvika-report>;ORVIKA_PRINT_PERIODS=$<TARGET_FILE:print_periods>;ORVIKA_SOURCE=${PROJECT_SOURCE_DIR};CHROMIUM=${ORVIKA_CHROMIUM}")
+  # The map view against the native map; alone too, for its time in the worker.
+  add_test(NAME web_map_view
+    COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/map_view.test.mjs)
+  set_tests_properties(web_map_view PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300 RUN_SERIAL ON
+    ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_PRINT_MAP=$<TARGET_FILE:print_map>;CHROMIUM=${ORVIKA_CHROMIUM}")
 endif()

@@ -306,6 +306,40 @@ describe("one scenario at every period", () => {
   });
 });
 
+describe("served over HTTP", () => {
+  test("verify the served page loads the module beside its .wasm and answers as from disk", async () => {
+    const { createServer } = await import("node:http");
+    const dir = env("ORVIKA_WEB_PAGE");
+    const types = { html: "text/html", js: "text/javascript", css: "text/css", wasm: "application/wasm" };
+    const server = createServer((req, res) => {
+      const name = new URL(req.url, "http://x").pathname.slice(1) || "index.html";
+      try {
+        const body = readFileSync(join(dir, name.replace(/[^\w.-]/g, "")));
+        res.writeHead(200, { "content-type": types[name.split(".").pop()] || "application/octet-stream" });
+        res.end(body);
+      } catch {
+        res.writeHead(404);
+        res.end();
+      }
+    });
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    const page = await browser.newPage({ acceptDownloads: true });
+    const asked = [];
+    page.on("request", (r) => asked.push(new URL(r.url()).pathname));
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+    await page.waitForSelector("body[data-ready=true]");
+    assert.ok(asked.includes("/orvika-http.wasm") && !asked.includes("/orvika.js"), asked.join(" "));
+    await setScenario(page, worked);
+    await assertTableIsNative(page, worked);
+    // The file worker finds the .wasm beside the page too.
+    await dropFile(page, "scenarios.txt", readFileSync(join(source, "examples/scenarios.txt")));
+    const report = await downloadBytes(page, "#download-report");
+    assert.ok(report.bytes.equals(readFileSync(join(source, "examples/report.txt"))));
+    await page.close();
+    server.close();
+  });
+});
+
 describe("a dropped scenario file", () => {
   test("examples/scenarios.txt: the report downloaded is examples/report.txt, byte for byte", async () => {
     const page = await openPage();
@@ -825,11 +859,13 @@ describe("figures", () => {
     const { gzipSync } = await import("node:zlib");
     const dir = env("ORVIKA_WEB_PAGE");
     const html = readFileSync(join(dir, "index.html"), "latin1");
-    const files = ["index.html", ...[...html.matchAll(/(?:src|href)="([^"#:]+\.(?:js|css))"/g)].map((m) => m[1])];
+    // Served, the page loads the module beside its .wasm.
+    const files = ["index.html", ...[...html.matchAll(/(?:src|href)="([^"#:]+\.(?:js|css))"/g)].map((m) => m[1]),
+      "orvika-http.js", "orvika-http.wasm"];
     let total = 0;
     for (const f of files) total += gzipSync(readFileSync(join(dir, f))).length;
     console.log(`page transfer: ${files.length} files, ${total} bytes gzipped`);
-    assert.ok(files.includes("orvika.js") && files.includes("explorer.js"));
+    assert.ok(files.includes("explorer.js") && !files.includes("orvika.js"));
     assert.ok(total <= 150000, `${total} bytes`);
   });
 

@@ -1,0 +1,42 @@
+// The vector kernel for AVX2: 4 lanes, libmvec's AVX2 functions. No FMA is
+// enabled: the scalar kernel multiplies and adds separately.
+
+#include <immintrin.h>
+
+#include "model/checked_cosh.hpp"
+#include "model/vector_kernel.hpp"
+#include "core/scenario_checks.hpp"
+
+#define ORVIKA_VECTOR_TARGET [[gnu::target("avx2")]]
+#define ORVIKA_LANES 4
+
+namespace {
+using VecD = double __attribute__((vector_size(32)));
+}
+
+extern "C" {
+ORVIKA_VECTOR_TARGET VecD _ZGVdN4v_exp(VecD);
+ORVIKA_VECTOR_TARGET VecD _ZGVdN4v_log(VecD);
+ORVIKA_VECTOR_TARGET VecD _ZGVdN4v_cos(VecD);
+ORVIKA_VECTOR_TARGET VecD _ZGVdN4v_cosh(VecD);
+ORVIKA_VECTOR_TARGET VecD _ZGVdN4v_tanh(VecD);
+}
+
+#define ORVIKA_VEC_EXP(x) _ZGVdN4v_exp(x)
+#define ORVIKA_VEC_LN(x) _ZGVdN4v_log(x)
+#define ORVIKA_VEC_COS(x) _ZGVdN4v_cos(x)
+#define ORVIKA_VEC_COSH(x) _ZGVdN4v_cosh(x)
+#define ORVIKA_VEC_TANH(x) _ZGVdN4v_tanh(x)
+#define ORVIKA_VEC_SQRT(x) ((D)_mm256_sqrt_pd((__m256d)(x)))
+#define ORVIKA_ANY(m) (_mm256_movemask_pd((__m256d)(m)) != 0)
+
+#include "model/vector_kernel_body.hpp"
+
+namespace orvika {
+
+void model_lanes_avx2(const ModelConstants& constants, const ModelRow& row, LaneBlock& block,
+                      std::size_t begin, std::size_t end, const VectorChecks& checks) noexcept {
+    model_lanes(constants, row, block, begin, end, checks);
+}
+
+}  // namespace orvika

@@ -1,0 +1,32 @@
+"""The package's exceptions: ValueErrors that say where."""
+
+from __future__ import annotations
+
+from typing import Optional
+
+from orvika._status import Status
+
+
+class ScenarioError(ValueError):
+    """A scenario without results where ``errors="raise"``: ``index`` is its
+    index in the broadcast shape (a tuple), ``status`` its :class:`Status`."""
+
+    __module__ = "orvika"
+
+    def __init__(self, message: str, index: tuple[int, ...], status: Status) -> None:
+        super().__init__(message)
+        self.index = index
+        self.status = status
+
+
+class ScenarioFileError(ValueError):
+    """Where the program ends its run on a scenario file: ``exit_status`` the
+    status it would end with (None where only reading), ``lineno`` the line of
+    the scenario file reached (None for a rejected scenario)."""
+
+    __module__ = "orvika"
+
+    def __init__(self, message: str, lineno: Optional[int], exit_status: Optional[int]) -> None:
+        super().__init__(message)
+        self.lineno = lineno
+        self.exit_status = exit_status

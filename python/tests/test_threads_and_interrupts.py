@@ -1,0 +1,98 @@
+"""Threads as asked, within what the machine allows; Ctrl-C stops a long call
+soon after it is pressed."""
+
+from __future__ import annotations
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import numpy as np
+import pytest
+
+import orvika
+from conftest import SOURCE_DIR, batch_reference, bits, random_records
+
+
+def evaluate_records(records: np.ndarray, **options) -> orvika.Evaluation:
+    return orvika.evaluate(dict(zip(orvika.RECORD_COLUMNS, records.T)), errors="mask", **options)
+
+
+@pytest.mark.parametrize("threads", [2**40, 2000, np.int64(3)])
+def test_more_threads_than_cpus_give_the_bits_of_one(threads):
+    records = random_records(20_000, seed=8)
+    got = evaluate_records(records, threads=threads)
+    np.testing.assert_array_equal(bits(got.PSA), bits(batch_reference(records)[:, 1]))
+
+
+@pytest.mark.parametrize("threads,error", [(0, ValueError), (-2, ValueError), (1.5, TypeError),
+                                           (True, TypeError), ("4", TypeError)])
+def test_bad_thread_counts_are_short_errors(threads, error):
+    with pytest.raises(error) as caught:
+        evaluate_records(random_records(10, seed=1), threads=threads)
+    assert len(str(caught.value)) < 100
+
+
+def test_threads_that_cannot_start_leave_their_work_to_the_others(tmp_path):
+    # No room in the address space for another thread's stack: the call still
+    # gives every scenario, with the bits of one thread.
+    code = f"""
+import resource, sys
+import numpy as np
+sys.path.insert(0, {str(SOURCE_DIR / 'python' / 'tests')!r})
+import orvika
+from conftest import random_records
+records = random_records(40_000, seed=3)
+columns = dict(zip(orvika.RECORD_COLUMNS, records.T))
+want = orvika.evaluate(columns, errors="mask", threads=1)
+size = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (size + (6 << 20), resource.RLIM_INFINITY))
+got = orvika.evaluate(columns, errors="mask", threads=8)
+print(np.array_equal(got.PSA.view(np.uint32), want.PSA.view(np.uint32)),
+      np.array_equal(got.status, want.status))
+"""
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["True", "True"]
+
+
+LINE = "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5"
+
+# Each runs for seconds without Ctrl-C; the input is a view of one value, and
+# only the outcomes computed before Ctrl-C touch memory. stdin never ends.
+EVALUATE = ("orvika.evaluate(PERIOD=0.2, M=np.broadcast_to(np.float32(6.5), ({n},)), F_RV=1, F_NM=0, "
+            "Z_TOR=3, DIP=45, V_S30=760, F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, threads={threads})")
+LONG_CALLS = {
+    "evaluate": EVALUATE.format(n=12_000_000, threads=1),
+    "evaluate on 4 threads": EVALUATE.format(n=30_000_000, threads=4),
+    "run": "orvika.run('/dev/stdin', '/dev/null')",
+    "read_scenarios": "orvika.read_scenarios('/dev/stdin')",
+}
+
+
+@pytest.mark.parametrize("name", LONG_CALLS)
+def test_ctrl_c_raises_keyboard_interrupt_within_half_a_second(name):
+    call = LONG_CALLS[name]
+    code = ("import time, numpy as np, orvika\nprint('start', flush=True)\n"
+            f"try:\n    {call}\n    print('finished')\n"
+            "except KeyboardInterrupt:\n    print('interrupted', time.monotonic(), flush=True)\n")
+    feeder = subprocess.Popen(["yes", LINE], stdout=subprocess.PIPE)
+    child = subprocess.Popen([sys.executable, "-c", code], stdin=feeder.stdout,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    assert feeder.stdout is not None and child.stdout is not None
+    feeder.stdout.close()
+    try:
+        assert child.stdout.readline().strip() == "start"
+        time.sleep(0.3)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=30)
+    finally:
+        child.kill()
+        feeder.kill()
+        feeder.wait()
+    words = out.split()
+    assert words[:1] == ["interrupted"], (out, err)
+    assert float(words[1]) - sent < 0.5

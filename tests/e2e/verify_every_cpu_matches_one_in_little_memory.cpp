@@ -1,0 +1,126 @@
+// A run on every CPU the process may use gives the bytes and the status of a
+// run on one CPU where memory is short: under an address-space limit (the
+// worker threads' stacks and chunks cannot all be had, so fewer workers or
+// none do the work), and on a file whose lines are far longer than a chunk of
+// the workers (those lines go the one-by-one way, and the workers' memory
+// stays what it is on short lines).
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/scenario_records.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/run_orvika.hpp"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVIKA_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVIKA_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace orvika::test {
+namespace {
+
+std::string records(int count) {
+    std::string bytes;
+    bench::ScenarioGenerator generator;
+    for (int i = 0; i < count; ++i) {
+        bench::append_record(generator, bytes);
+        bytes.push_back('\n');
+    }
+    return bytes;
+}
+
+std::string plain_records(int count) {
+    return "PERIOD M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x\n" + records(count);
+}
+
+struct Outcome {
+    ChildResult child;
+    std::string report;
+};
+
+// The dialogue on `scenarios` in a fresh directory, under `ulimit -v` when
+// `kib` is not 0.
+Outcome run_on(const std::string& scenarios, bool one_cpu, long kib = 0) {
+    TempDir dir;
+    write_file(dir / "in.txt", scenarios);
+    ChildSetup setup;
+    setup.one_cpu = one_cpu;
+    setup.cwd = dir.path.string();
+    setup.stdin_bytes = "in.txt\nout.txt\nq\n";
+    if (kib == 0) {
+        setup.program = orvika_bin();
+    } else {
+        setup.program = "/bin/sh";
+        setup.args = {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\"", orvika_bin()};
+    }
+    Outcome run;
+    run.child = run_child(setup, 120.0);
+    run.report = read_file(dir / "out.txt");
+    return run;
+}
+
+void expect_same(const Outcome& all, const Outcome& one) {
+    ASSERT_FALSE(all.child.timed_out);
+    ASSERT_FALSE(one.child.timed_out);
+    EXPECT_EQ(all.child.signal, one.child.signal);
+    EXPECT_EQ(all.child.status, one.child.status) << all.child.err;
+    EXPECT_EQ(all.child.out, one.child.out);
+    EXPECT_EQ(all.child.err, one.child.err);
+    // Not EXPECT_EQ on the bytes: a report is megabytes.
+    EXPECT_TRUE(all.report == one.report) << all.report.size() << " bytes against " << one.report.size();
+}
+
+// Limits at which one CPU still runs the whole file: about ten and three
+// times what one CPU needs, and just above it; every CPU must then too.
+class UnderAMemoryLimit : public ::testing::TestWithParam<long> {};
+
+TEST_P(UnderAMemoryLimit, EveryCpuMatchesOne) {
+#ifdef ORVIKA_TEST_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    const std::string scenarios = plain_records(100'000);
+    const Outcome one = run_on(scenarios, true, GetParam());
+    ASSERT_EQ(one.child.status, 0) << one.child.err;
+    ASSERT_EQ(std::count(one.report.begin(), one.report.end(), '\n'), 100'002);
+    expect_same(run_on(scenarios, false, GetParam()), one);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, UnderAMemoryLimit, ::testing::Values(100'000L, 30'000L, 12'000L),
+                         [](const ::testing::TestParamInfo<long>& limit) {
+                             return std::to_string(limit.param) + "KiB";
+                         });
+
+// Plain records between lines of 4 MiB, each one a record followed by text:
+// every CPU gives the bytes of one, and its peak memory is a small multiple
+// of the longest line (which the one-by-one reader must hold), not of the
+// number of chunks.
+TEST(LinesLongerThanAChunk, EveryCpuMatchesOneInBoundedMemory) {
+    std::string scenarios = plain_records(5'000);
+    const std::string text(4 << 20, 'x');
+    for (int i = 0; i < 12; ++i) {
+        scenarios += "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18." + std::to_string(i) + " " + text + "\n";
+        scenarios += records(3'000);
+    }
+    const Outcome all = run_on(scenarios, false);
+    rusage children{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+    const Outcome one = run_on(scenarios, true);
+    ASSERT_EQ(one.child.status, 0) << one.child.err;
+    expect_same(all, one);
+#ifndef ORVIKA_TEST_SANITIZED
+    // The largest of this program's children so far: the run on every CPU.
+    EXPECT_LT(children.ru_maxrss, 64L << 10) << "KiB at peak";
+#endif
+}
+
+}  // namespace
+}  // namespace orvika::test

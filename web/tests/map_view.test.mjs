@@ -1,0 +1,183 @@
+// The map view in a real browser (Debian's chromium, driven by
+// playwright-core), held against the native map: every site's distances and
+// results bit for bit, the map's time in its Web Worker, the read-out and the
+// click to a site's spectrum, the URL, and a rupture that is not one.
+//
+// Environment (ctest sets it): ORVIKA_WEB_PAGE the folder holding index.html,
+// ORVIKA_PRINT_MAP the native map helper, CHROMIUM the browser.
+
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const env = (name) => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set`);
+  return value;
+};
+const pageUrl = pathToFileURL(join(env("ORVIKA_WEB_PAGE"), "index.html")).href;
+
+let browser;
+before(async () => {
+  browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium" });
+});
+after(async () => {
+  await browser?.close();
+});
+
+async function openMap(hash = "") {
+  const page = await browser.newPage({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(e.message));
+  await page.goto(pageUrl + hash);
+  await page.waitForSelector("body[data-ready=true]");
+  if (!hash) await page.click("#view-map");
+  await page.waitForSelector("body[data-map=drawn]");
+  return page;
+}
+
+// Waits for the map asked for after a change.
+async function redrawn(page, change) {
+  await page.evaluate(() => { document.body.dataset.map = "asked"; });
+  await change();
+  await page.waitForSelector("body[data-map=drawn], body[data-map=refused]");
+}
+
+async function mapCsv(page) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export")]);
+  const lines = readFileSync(await download.path(), "latin1").trimEnd().split("\n");
+  return { head: lines[0].split(","), rows: lines.slice(1).map((l) => l.split(",")) };
+}
+
+// The native map for the page's fields as they stand.
+async function nativeMap(page) {
+  const v = await page.evaluate(() => Object.fromEntries(
+    ["map-east", "map-north", "map-strike", "map-length", "map-width", "map-reach", "map-sites", "DIP", "Z_TOR",
+      "M", "style", "V_S30", "F_VS", "period"].map((id) => [id, document.getElementById(id).value])));
+  const [rv, nm] = v.style.split(" ");
+  const r = v["map-reach"];
+  const args = [v["map-east"], v["map-north"], v["map-strike"], v.DIP, v.Z_TOR, v["map-length"], v["map-width"],
+    v.period, v.M, rv, nm, v.F_VS, "-999", v.V_S30, `-${r}`, r, v["map-sites"], `-${r}`, r, v["map-sites"]];
+  return execFileSync(env("ORVIKA_PRINT_MAP"), args, { encoding: "latin1", maxBuffer: 1 << 28 })
+    .trimEnd().split("\n").map((line) => line.split("\t"));
+}
+
+const float = (text) => Math.fround(Number(text));
+
+describe("the map view", () => {
+  test("verify every site is the native map's, bit for bit, and a 201 x 201 map takes at most 100 ms in its worker", async () => {
+    const page = await openMap();
+    const times = [];
+    for (const strike of ["35", "120", "271.5"]) {
+      await redrawn(page, () => page.fill("#map-strike", strike));
+      times.push(Number(await page.locator("#map-status").getAttribute("data-milliseconds")));
+      const csv = await mapCsv(page);
+      const native = await nativeMap(page);
+      assert.equal(csv.rows.length, 201 * 201);
+      assert.deepEqual(csv.head.slice(0, 8), ["east", "north", "R_Rup", "R_JB", "R_x", "PSA_Ref", "PSA", "Total_Sigma"]);
+      csv.rows.forEach((row, k) => {
+        for (let c = 0; c < 6; ++c) {
+          if (float(row[c + 2]) !== float(native[k][c])) {
+            assert.fail(`strike ${strike}, site ${k}, ${csv.head[c + 2]}: page ${row[c + 2]}, native ${native[k][c]}`);
+          }
+        }
+        assert.equal(row[9], native[k][6]);
+      });
+    }
+    times.sort((a, b) => a - b);
+    assert.ok(times[1] <= 100, `the median map took ${times[1]} ms in the worker`);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("verify the quantities coloured: a percentile and the chance of exceeding a level", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.selectOption("#map-quantity", "exceedance"));
+    await redrawn(page, () => page.fill("#level", "0.3"));
+    let csv = await mapCsv(page);
+    assert.equal(csv.head[8], "exceedance");
+    // A probability, above one half exactly where the median is above the level.
+    for (const row of csv.rows) {
+      assert.ok(Number(row[8]) >= 0 && Number(row[8]) <= 1);
+      if (float(row[6]) !== Math.fround(0.3)) assert.equal(Number(row[8]) > 0.5, float(row[6]) > Math.fround(0.3), row.join());
+    }
+    await redrawn(page, () => page.selectOption("#map-quantity", "quantile"));
+    await redrawn(page, () => page.fill("#p", "50"));
+    csv = await mapCsv(page);
+    // The 50th percentile is the median itself.
+    for (const row of csv.rows) assert.equal(row[8], row[6]);
+    assert.match(await page.locator("#map-legend").textContent(), /the 50th percentile of PSA at 0\.2 s/);
+    assert.match(await page.locator("#map-bar").textContent(), /\(g\)/);
+  });
+
+  test("verify the read-out names a site and a click opens its spectrum with its distances", async () => {
+    const page = await openMap();
+    const box = await page.locator("#map-canvas").boundingBox();
+    await page.mouse.move(box.x + box.width * 0.6, box.y + box.height * 0.45);
+    const text = await page.locator("#map-readout").textContent();
+    const [, R_Rup, R_JB, R_x] = text.match(/R_Rup ([-\d.e]+) km, R_JB ([-\d.e]+) km, R_x ([-\d.e]+) km/);
+    const psa = text.match(/PSA ([-\d.e]+) g/)[1];
+    await page.mouse.click(box.x + box.width * 0.6, box.y + box.height * 0.45);
+    assert.equal(await page.locator("#view-spectrum").getAttribute("aria-pressed"), "true");
+    for (const [id, shown] of [["R_Rup", R_Rup], ["R_JB", R_JB], ["R_x", R_x]]) {
+      assert.equal(Number(Number(await page.inputValue(`#${id}`)).toPrecision(6)), Number(shown), id);
+    }
+    // The spectrum's 0.2 s row is the map's site.
+    const row = await page.$$eval("#values tbody tr", (rows) => rows.map((tr) => ({
+      PERIOD: Number(tr.querySelector("th").dataset.value),
+      PSA: Number(tr.querySelectorAll("td")[1].dataset.value),
+    })).find((r) => Math.abs(r.PERIOD - 0.2) < 1e-6));
+    assert.equal(Number(row.PSA.toPrecision(6)), Number(psa));
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("verify the keyboard walks the sites from the centre and Enter opens one's spectrum", async () => {
+    const page = await openMap();
+    await page.focus("#map-canvas");
+    for (let k = 0; k < 3; ++k) await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Shift+ArrowUp");
+    // 201 sites from -100 to 100 km: the centre, 3 steps east, 20 north.
+    assert.match(await page.locator("#map-readout").textContent(), /^east 3 km, north 20 km/);
+    await page.keyboard.press("Escape");
+    assert.match(await page.locator("#map-readout").textContent(), /^Point at a site/);
+    await page.keyboard.press("ArrowLeft");
+    assert.match(await page.locator("#map-readout").textContent(), /^east -1 km, north 0 km/);
+    await page.keyboard.press("Enter");
+    assert.equal(await page.locator("#view-spectrum").getAttribute("aria-pressed"), "true");
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("verify the map's rupture and choices are in the link, and come back from it", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.fill("#map-strike", "50"));
+    await redrawn(page, () => page.selectOption("#map-sites", "101"));
+    await redrawn(page, () => page.selectOption("#map-quantity", "R_JB"));
+    // The URL follows once the edits pause.
+    await page.waitForFunction(() => location.hash.includes("map.mc=101"));
+    const hash = new URL(page.url()).hash;
+    assert.match(hash, /map\.ms=50/);
+    assert.match(hash, /view=map/);
+    const again = await openMap(hash);
+    assert.equal(await again.inputValue("#map-strike"), "50");
+    assert.equal(await again.inputValue("#map-sites"), "101");
+    assert.equal(await again.inputValue("#map-quantity"), "R_JB");
+    const csv = await mapCsv(again);
+    assert.equal(csv.rows.length, 101 * 101);
+    // Over the surface projection R_JB is 0.
+    assert.ok(csv.rows.some((r) => r[3] === "0"));
+  });
+
+  test("verify a rupture that is not one is named, and a field that does not read", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.fill("#map-width", "-5"));
+    assert.match(await page.locator("#map-status").textContent(), /Not a rupture: length and width must be 0 or more/);
+    await page.fill("#map-width", "2x");
+    assert.match(await page.locator("#map-width-message").textContent(), /invalid decimal character x/);
+    assert.equal(await page.getAttribute("#map-width", "aria-invalid"), "true");
+    await redrawn(page, () => page.fill("#map-width", "25"));
+    assert.match(await page.locator("#map-status").textContent(), /40,401 sites in/);
+  });
+});
