@@ -97,10 +97,11 @@ function explorer(orvika) {
   let drawn = null;     // what the chart shows: {svg, sets, frame, view}
   let announced = "";
   let cursorIndex = -1;
+  let lastGood = null;  // the last scenario that read and passed the checks
   const ctx = { orvika, options, periods, changed: () => update() };
   const view = () => views.find((v) => v.id === options.view);
 
-  wireFields(orvika, () => update());
+  wireFields(orvika, (how) => update(how));
   $("period").innerHTML = Array.from(periods).filter((p) => p > 0)
     .map((p) => `<option value="${exactFloat(p)}">${shown(p)} s</option>`).join("");
   $("period").value = exactFloat(options.period);
@@ -137,21 +138,22 @@ function explorer(orvika) {
       else if (id === "p" && options.percentiles === "chosen" && !(read.value > 0 && read.value < 100)) errors[id] = "a percentile lies between 0 and 100";
       else if (id === "level" && read.value < 0) errors[id] = "a level is not below 0";
       options[id] = read.error ? options[id] : read.value;
-      $(id).setAttribute("aria-invalid", errors[id] ? "true" : "false");
-      $(`${id}-message`).textContent = errors[id] || "";
+      setAttribute($(id), "aria-invalid", errors[id] ? "true" : "false");
+      setText($(`${id}-message`), errors[id] || "");
     }
   }
 
   function showViewControls() {
     const v = view();
     for (const w of views) {
-      panels[w.id].hidden = w !== v;
-      $(`view-${w.id}`).setAttribute("aria-pressed", String(w === v));
+      setProperty(panels[w.id], "hidden", w !== v);
+      setAttribute($(`view-${w.id}`), "aria-pressed", String(w === v));
     }
-    $("period-option").hidden = !v.usesPeriod;
-    $("ratio-option").hidden = Boolean(v.noRatio) || pins.length === 0;
-    $("tables").hidden = !v.table;
-    $("band").disabled = Boolean(v.noRatio);
+    setProperty($("period-option"), "hidden", !v.usesPeriod);
+    setProperty($("ratio-option"), "hidden", Boolean(v.noRatio) || pins.length === 0);
+    setProperty($("tables"), "hidden", !v.table);
+    setText($("plot-caption"), v.caption || "");
+    setProperty($("band"), "disabled", Boolean(v.noRatio));
     $("view").classList.toggle("own-drawing", Boolean(v.ownDrawing));
   }
 
@@ -169,18 +171,24 @@ function explorer(orvika) {
   function setsToDraw(current) {
     const sets = [];
     if (current) sets.push({ name: "current", colour: currentColour, scenario: current, pinIndex: -1 });
-    pins.forEach((p, i) => sets.push({ name: `pin ${i + 1}`, colour: p.colour, scenario: p.scenario, pinIndex: i }));
+    pins.forEach((p, i) => sets.push({ name: `pin ${i + 1}`, colour: p.colour, scenario: p.scenario, pinIndex: i, pin: p }));
     return sets;
   }
 
+  // A pin's rows are kept for the view and options they were made for: a
+  // slider moves the scenario as typed, not the pins.
   function evaluateSets(sets) {
     const v = view();
-    const plans = sets.map((s) => v.scenarios(s.scenario, ctx));
+    const key = [options.view, options.period, ...v.state().flat()].join("|");
+    const todo = sets.filter((s) => !(s.pin && s.pin.cache && s.pin.cache.key === key));
+    const plans = todo.map((s) => v.scenarios(s.scenario, ctx));
     const rows = evaluateScenarios(orvika, plans.flat().map((p) => p.scenario));
     let at = 0;
-    sets.forEach((s, i) => {
-      s.rows = plans[i].map((p) => ({ ...rows[at++], x: p.x }));
+    todo.forEach((s, i) => {
+      s.rows = plans[i].map((p) => { const r = rows[at++]; r.x = p.x; return r; });
+      if (s.pin) s.pin.cache = { key, rows: s.rows };
     });
+    for (const s of sets) if (!todo.includes(s)) s.rows = s.pin.cache.rows;
   }
 
   function axes(chart, sets) {
@@ -194,27 +202,58 @@ function explorer(orvika) {
     return held;
   }
 
-  function draw(sets) {
+  // While a slider is dragged the tables follow at most every 150 ms (and
+  // once more when it stops): the plot keeps up with the pointer, and a
+  // table of 24 rows relaid at every step would not.
+  let tableTimer = 0;
+  let tableJob = null;
+  function fillTables(job, dragging) {
+    tableJob = job;
+    if (!dragging) {
+      clearTimeout(tableTimer);
+      tableTimer = 0;
+      job();
+      return;
+    }
+    if (!tableTimer) tableTimer = setTimeout(() => { tableTimer = 0; tableJob(); }, 150);
+  }
+
+  // The legend's items are made anew when the sets change; a changed input
+  // only rewrites their texts.
+  function showLegend(sets, legend) {
+    const texts = sets.map((s, i) => `${s.name}: ${legend.own[i]}`);
+    if (legend.common) texts.push(`all: ${legend.common}`);
+    const shape = sets.map((s) => `${s.name} ${s.colour}`).join() + (legend.common ? "+" : "");
+    const list = $("legend");
+    if (list.dataset.shape !== shape) {
+      const items = sets.map((s) => `<li><span class="swatch" style="background:${s.colour}"></span><span class="text"></span>` +
+        (s.pinIndex >= 0 ? ` <button type="button" class="remove" data-pin="${s.pinIndex}" aria-label="Remove ${s.name}">×</button>` : "") + "</li>");
+      if (legend.common) items.push('<li class="common"><span class="text"></span></li>');
+      list.innerHTML = items.join("");
+      list.dataset.shape = shape;
+    }
+    list.querySelectorAll(".text").forEach((span, i) => setText(span, texts[i]));
+  }
+
+  function draw(sets, dragging) {
     const v = view();
     evaluateSets(sets);
+    sizeChart($("chart").clientWidth);
     const chart = v.chart(ctx, sets);
-    const { x, y } = axes(chart, sets);
-    const frame = chartFrame(x, y, chart.titles);
     const legend = legendTexts(sets);
     const label = `${v.name} view: ${sets.map((s, i) => `${s.name}, ${legend.own[i]}`).join("; ")}`;
-    const svg = chartSvg(frame, chart.series, chart.marks, label);
-    if (!drawn || drawn.svg !== svg) $("chart").innerHTML = svg;
-    drawn = { svg, sets, frame, view: v, legend };
-    const items = sets.map((s, i) => `<li><span class="swatch" style="background:${s.colour}"></span>` +
-      `${s.name}: ${escapeHtml(legend.own[i])}` +
-      (s.pinIndex >= 0 ? ` <button type="button" class="remove" data-pin="${s.pinIndex}" aria-label="Remove ${s.name}">×</button>` : "") + "</li>");
-    if (legend.common) items.push(`<li class="common">all: ${escapeHtml(legend.common)}</li>`);
-    const html = items.join("");
-    if ($("legend").dataset.html !== html) {
-      $("legend").innerHTML = html;
-      $("legend").dataset.html = html;
+    // A view may draw a picture of its own (chart.svg), which is then shown
+    // and exported as it stands, without axes or read-out.
+    let frame = null;
+    if (chart.svg === undefined) {
+      const { x, y } = axes(chart, sets);
+      frame = chartFrame(x, y, chart.titles);
     }
-    if (v.table) v.table(ctx, sets);
+    const parts = frame ? chartParts(frame, chart.series, chart.marks, label) : { label, whole: chart.svg };
+    showChart($("chart"), parts, drawn && drawn.parts);
+    drawn = { parts, sets, frame, view: v, legend };
+    showLegend(sets, legend);
+    if (v.table) fillTables(() => v.table(ctx, sets), dragging);
     if (cursorIndex >= 0) showCursor(cursorIndex);
   }
 
@@ -242,7 +281,7 @@ function explorer(orvika) {
     }
   }
 
-  function update() {
+  function update(how = {}) {
     readOptions();
     syncRatioChoices();
     showViewControls();
@@ -254,22 +293,27 @@ function explorer(orvika) {
     if (!problem) rejected = refusal(scenario);
     const current = problem || rejected ? null : scenario;
     ctx.scenario = current;
-    $("Z1_used").textContent = current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [{ ...current, PERIOD: periods[2] }])[0].Z1)} m` : "";
-    $("pin").disabled = !current || pins.length >= maxPins;
-    $("pin-note").textContent = pins.length >= maxPins ? `${maxPins} pins at most: remove one to pin another.` : "";
+    setText($("Z1_used"), current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [{ ...current, PERIOD: periods[2] }])[0].Z1)} m` : "");
+    setProperty($("pin"), "disabled", !current || pins.length >= maxPins);
+    setText($("pin-note"), pins.length >= maxPins ? `${maxPins} pins at most: remove one to pin another.` : "");
 
+    // While the scenario does not read, its last good form stays drawn
+    // (dimmed) beside the pins, which may still change.
     const stale = Boolean(problem || rejected);
-    if (!stale || pins.length > 0) draw(setsToDraw(current));
+    if (current) lastGood = current;
+    if (lastGood || pins.length > 0) draw(setsToDraw(current || lastGood), how.dragging);
     const messages = [];
     if (rejected) messages.push(rejected);
     if (drawn) for (const s of drawn.sets) if (!stale || s.pinIndex >= 0) { const m = modelStops(s); if (m) messages.push(m); }
-    $("message").textContent = messages.join("\n");
-    $("message").hidden = messages.length === 0;
+    setText($("message"), messages.join("\n"));
+    setProperty($("message"), "hidden", messages.length === 0);
     $("chart").classList.toggle("stale", stale);
     $("tables").classList.toggle("stale", stale);
     // A view that draws its own figure exports its own CSV, and no chart.
     const own = view().ownDrawing;
-    for (const id of ["export", "export-svg", "export-png"]) $(id).disabled = !drawn || stale || Boolean(own && !(id === "export" && view().exportCsv));
+    for (const id of ["export", "export-svg", "export-png"]) {
+      setProperty($(id), "disabled", !drawn || stale || Boolean(own && !(id === "export" && view().exportCsv)));
+    }
     announce(problem || rejected || (messages.length ? messages.join(" ") : "The plot shows the scenario."));
     saveState();
   }
@@ -281,7 +325,7 @@ function explorer(orvika) {
   }
 
   function showCursor(index) {
-    if (!drawn || drawn.sets.length === 0) return;
+    if (!drawn || !drawn.frame || drawn.sets.length === 0) return;
     const first = pointRows(drawn.sets[0]);
     if (first.length === 0) return;
     cursorIndex = Math.max(0, Math.min(first.length - 1, index));
@@ -301,6 +345,7 @@ function explorer(orvika) {
     }
     const gx = f2(f.px(x));
     $("cursor").setAttribute("viewBox", `0 0 ${chartBox.width} ${chartBox.height}`);
+    $("cursor").style.aspectRatio = `${chartBox.width} / ${chartBox.height}`;
     $("cursor").innerHTML = `<line x1="${gx}" y1="${f.top}" x2="${gx}" y2="${f.top + f.h}" stroke="#333" stroke-dasharray="4 3"/>${marks}`;
     $("readout").innerHTML = lines.map((l) => `<div>${escapeHtml(l)}</div>`).join("");
     $("readout").hidden = false;
@@ -314,7 +359,7 @@ function explorer(orvika) {
 
   function nearestIndex(clientX) {
     const svg = $("chart").querySelector("svg");
-    if (!svg || !drawn || drawn.sets.length === 0) return -1;
+    if (!svg || !drawn || !drawn.frame || drawn.sets.length === 0) return -1;
     const box = svg.getBoundingClientRect();
     const sx = ((clientX - box.left) / box.width) * chartBox.width;
     const rows = pointRows(drawn.sets[0]);
@@ -391,7 +436,7 @@ function explorer(orvika) {
 
   function exportPng() {
     const image = new Image();
-    const url = URL.createObjectURL(new Blob([drawn.svg], { type: "image/svg+xml" }));
+    const url = URL.createObjectURL(new Blob([chartText(drawn.parts)], { type: "image/svg+xml" }));
     image.onload = () => {
       const canvas = document.createElement("canvas");
       canvas.width = chartBox.width * 2;
@@ -406,7 +451,7 @@ function explorer(orvika) {
   }
 
   $("export").addEventListener("click", () => (view().exportCsv ? view().exportCsv() : drawn && exportCsv()));
-  $("export-svg").addEventListener("click", () => drawn && download(drawn.svg, `${stem()}.svg`, "image/svg+xml"));
+  $("export-svg").addEventListener("click", () => drawn && download(chartText(drawn.parts), `${stem()}.svg`, "image/svg+xml"));
   $("export-png").addEventListener("click", () => drawn && exportPng());
 
   // --- the URL --------------------------------------------------------------
@@ -443,13 +488,21 @@ function explorer(orvika) {
     return p.toString();
   }
 
+  // The browser takes milliseconds to replace a URL, too long for every
+  // step of a slider: the URL follows once the edits pause.
   let saved = "";
-  function saveState() {
+  let saveTimer = 0;
+  function writeState() {
+    saveTimer = 0;
     const text = stateText();
     if (text === saved) return;
     saved = text;
     history.replaceState(null, "", `#${text}`);
   }
+  function saveState() {
+    if (!saveTimer) saveTimer = setTimeout(writeState, 200);
+  }
+  window.addEventListener("pagehide", () => { if (saveTimer) writeState(); });
 
   // Puts back what a link holds; each pin is read as it was typed.
   function restoreState(hash) {
@@ -491,12 +544,19 @@ function explorer(orvika) {
     update();
   });
 
-  $("scenario").addEventListener("input", () => update());
-  $("scenario").addEventListener("change", () => update());
+  // A slider's own handler has written its field and drawn already.
+  const edited = (e) => { if (!e.target.classList.contains("slider")) update(); };
+  $("scenario").addEventListener("input", edited);
+  $("scenario").addEventListener("change", edited);
   $("plot-options").addEventListener("input", () => update());
   $("plot-options").addEventListener("change", (e) => {
     if (e.target.id === "hold" && !e.target.checked) held = null;
     update();
+  });
+  // A phone turned, a window resized: the picture takes the size it fits.
+  let resizing = 0;
+  window.addEventListener("resize", () => {
+    if (!resizing) resizing = requestAnimationFrame(() => { resizing = 0; update(); });
   });
   restoreState(location.hash);
   update();

@@ -128,13 +128,11 @@ function readScenario(orvika) {
 function showFieldState(scenario, errors) {
   for (const id of numberInputs) {
     const error = errors[id] || "";
-    const input = $(id);
-    input.setAttribute("aria-invalid", error ? "true" : "false");
-    const message = $(`${id}-message`);
-    if (message.textContent !== error) message.textContent = error;
+    setAttribute($(id), "aria-invalid", error ? "true" : "false");
+    setText($(`${id}-message`), error);
     const slider = $(`${id}-slider`);
     if (!error && document.activeElement !== slider && !(id === "Z1" && $("Z1_default").checked)) {
-      slider.value = sliderPosition(inputSpecs.find((s) => s.id === id), scenario[id]);
+      setProperty(slider, "value", String(sliderPosition(inputSpecs.find((s) => s.id === id), scenario[id])));
     }
   }
 }
@@ -146,7 +144,7 @@ function wireFields(orvika, changed) {
     const input = $(id);
     $(`${id}-slider`).addEventListener("input", (e) => {
       input.value = sliderText(spec, Number(e.target.value));
-      changed();
+      changed({ dragging: true });
     });
     input.addEventListener("keydown", (e) => {
       if (e.key !== "ArrowUp" && e.key !== "ArrowDown") return;

@@ -51,7 +51,7 @@ function startWorker() {
   if (!workerSource) {
     // The factory's closure names the script's folder; a blob has none.
     workerSource = URL.createObjectURL(new Blob([
-      `"use strict";var _scriptDir=undefined;var createOrvika=${createOrvika.toString()};` +
+      `${moduleForWorkers()}` +
       `const fileColours=${JSON.stringify(fileColours)};(${fileWorker.toString()})();`,
     ], { type: "text/javascript" }));
   }
@@ -215,23 +215,28 @@ function drawFileImage({ axes, offsets, values, sigma, scale }) {
   return canvas.transferToImageBitmap();
 }
 
+// The file plot's size, whatever the explorer's.
+const fileBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
 let drawSource = "";
+let drawTicket = 0;
 // The file plot drawn off the page's thread; resolves when it is shown.
 function drawFileCanvas(orvika, canvas, data, sigma) {
   if (!drawSource) {
     drawSource = URL.createObjectURL(new Blob([
-      `"use strict";const chartBox=${JSON.stringify(chartBox)};const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
+      `"use strict";const chartBox=${JSON.stringify(fileBox)};const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
       `const fileColours=${JSON.stringify(fileColours)};${chartFrame};${drawFileImage};` +
       "self.onmessage=(e)=>{const b=drawFileImage(e.data);postMessage(b,[b]);};",
     ], { type: "text/javascript" }));
   }
   const scale = window.devicePixelRatio || 1;
   const worker = new Worker(drawSource);
+  const ticket = ++drawTicket;
   return new Promise((resolve, reject) => {
     worker.onmessage = (e) => {
       worker.terminate();
-      canvas.width = chartBox.width * scale;
-      canvas.height = chartBox.height * scale;
+      if (ticket !== drawTicket) return resolve();  // a later drawing is on its way
+      canvas.width = fileBox.width * scale;
+      canvas.height = fileBox.height * scale;
       canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data);
       resolve();
     };

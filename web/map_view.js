@@ -205,7 +205,7 @@ registerView({
     }
     if (!this.worker) {
       const source = URL.createObjectURL(new Blob([
-        `"use strict";var _scriptDir=undefined;var createOrvika=${createOrvika.toString()};(${mapWorker.toString()})();`,
+        `${moduleForWorkers()}(${mapWorker.toString()})();`,
       ], { type: "text/javascript" }));
       this.worker = new Worker(source);
       this.worker.onmessage = (e) => this.receive(e.data);

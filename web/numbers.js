@@ -76,3 +76,26 @@ function download(content, name, type) {
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 0);
 }
+
+// DOM writes only where something changes: an unchanged write still costs a
+// style pass, and a slider's step should pay for what it moves only.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
+function setProperty(element, name, value) {
+  if (element[name] !== value) element[name] = value;
+}
+
+function setAttribute(element, name, value) {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+
+// The start of a worker's source that has the module: its factory, made to
+// find a separate .wasm beside the page (a worker from a blob has no folder
+// of its own; the file built with the WebAssembly inside needs none).
+function moduleForWorkers() {
+  const folder = new URL(".", location.href).href;
+  return `"use strict";var _scriptDir=undefined;var createOrvika=((factory) => (options) => factory(Object.assign(` +
+    `{ locateFile: (name) => ${JSON.stringify(folder)} + name }, options || {})))(${createOrvika.toString()});`;
+}

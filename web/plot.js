@@ -4,7 +4,14 @@
 // drawn on the page is the text exported, so what is saved is what is seen.
 "use strict";
 
+// The picture's size in its own units: the page sets a smaller one where
+// the plot is narrow (a phone), so that its text stays legible.
 const chartBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
+function sizeChart(cssWidth) {
+  const narrow = cssWidth > 0 && cssWidth < 520;
+  chartBox.width = narrow ? 420 : 640;
+  chartBox.height = narrow ? 330 : 420;
+}
 // Room for the rotated axis title left of the tick labels, and a tick
 // label's width per character at the labels' size (digits are ~0.55 em).
 const titleRoom = 34;
@@ -49,7 +56,7 @@ function linearAxis(min, max) {
   const ticks = [];
   const minor = [];
   for (let i = first; i <= last; ++i) {
-    ticks.push({ v: i * step, label: (i * step).toFixed(decimals).replace(/^-0(\.0*)?$/, "0") });
+    ticks.push({ v: i * step, label: String(Number((i * step).toFixed(decimals)) + 0) });
     if (i < last) for (let m = 1; m < 5; ++m) minor.push((i + m / 5) * step);
   }
   const a = first * step;
@@ -128,8 +135,10 @@ function runs(points, ok) {
 }
 
 // A series: {colour, kind: "line" | "thin" | "band" | "markers", dash,
-// points: [{x, y}] or, for a band, [{x, low, high}]}.
-function seriesSvg(f, s) {
+// points: [{x, y}] or, for a band, [{x, low, high}]}. Each drawn element is
+// {head, d}: the path's fixed attributes and its shape, so that a redraw of
+// the same elements only moves their shapes.
+function seriesElements(f, s) {
   const xs = f.x.scale;
   const ys = f.y.scale;
   const at = (x, y) => `${f2(f.px(x))} ${f2(f.py(y))}`;
@@ -137,31 +146,74 @@ function seriesSvg(f, s) {
     return runs(s.points, (p) => drawable(p.x, xs) && drawable(p.low, ys) && drawable(p.high, ys)).map((run) => {
       const upper = run.map((p) => at(p.x, p.high));
       const lower = run.map((p) => at(p.x, p.low)).reverse();
-      return `<path class="band" fill="${s.colour}" d="M${upper.concat(lower).join("L")}Z"/>`;
-    }).join("");
+      return { head: `<path class="band" fill="${s.colour}"`, d: `M${upper.concat(lower).join("L")}Z` };
+    });
   }
   const ok = (p) => drawable(p.x, xs) && drawable(p.y, ys);
   if (s.kind === "markers") {
     const d = s.points.filter(ok).map((p) => `M${at(p.x, p.y)}m-2.75 0a2.75 2.75 0 1 0 5.5 0a2.75 2.75 0 1 0-5.5 0`).join("");
-    return d ? `<path class="marker" fill="${s.colour}" d="${d}"/>` : "";
+    return d ? [{ head: `<path class="marker" fill="${s.colour}"`, d }] : [];
   }
   const dash = s.dash ? ` stroke-dasharray="${s.dash}"` : "";
   return runs(s.points, ok).map((run) =>
-    `<path class="${s.kind}" stroke="${s.colour}"${dash} d="M${run.map((p) => at(p.x, p.y)).join("L")}"/>`).join("");
+    ({ head: `<path class="${s.kind}" stroke="${s.colour}"${dash}`, d: `M${run.map((p) => at(p.x, p.y)).join("L")}` }));
 }
 
 // A vertical mark at x (a typed input, a chosen level) across the plot.
-function markSvg(f, x) {
-  if (!drawable(x, f.x.scale) || f.x.at(x) < 0 || f.x.at(x) > 1) return "";
-  const gx = f2(f.px(x));
-  return `<line class="mark" x1="${gx}" y1="${f.top}" x2="${gx}" y2="${f.top + f.h}"/>`;
+function markElements(f, x) {
+  if (!drawable(x, f.x.scale) || f.x.at(x) < 0 || f.x.at(x) > 1) return [];
+  return [{ head: '<path class="mark"', d: `M${f2(f.px(x))} ${f.top}V${f.top + f.h}` }];
 }
 
-// The whole picture: one SVG document text.
-function chartSvg(f, series, marks, label) {
-  return `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${chartBox.width} ${chartBox.height}" ` +
-    `width="${chartBox.width}" height="${chartBox.height}" role="img" aria-label="${escapeHtml(label)}">` +
-    `<style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>${frameSvg(f)}` +
-    `<g clip-path="url(#orvika-plot-area)">${marks.map((x) => markSvg(f, x)).join("")}` +
-    `${series.map((s) => seriesSvg(f, s)).join("")}</g></svg>`;
+// The frame's text, kept for the axes it was made for: dragging a slider
+// seldom moves an axis.
+let lastFrame = { key: "", text: "" };
+function frameText(f) {
+  const key = [chartBox.width, f.x.scale, f.x.low, f.x.high, f.y.scale, f.y.low, f.y.high, f.left, f.titles.x, f.titles.y].join("|");
+  if (lastFrame.key !== key) {
+    lastFrame = { key, text: `<style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>${frameSvg(f)}` };
+  }
+  return lastFrame.text;
+}
+
+// The whole picture as its parts: the frame (grid, ticks, titles), which
+// changes only with the axes, and the data over it. The SVG document is
+// their concatenation (chartText).
+function chartParts(f, series, marks, label) {
+  return {
+    label,
+    open: `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${chartBox.width} ${chartBox.height}" ` +
+      `width="${chartBox.width}" height="${chartBox.height}" role="img" aria-label="${escapeHtml(label)}">`,
+    frame: frameText(f),
+    data: [...marks.flatMap((x) => markElements(f, x)), ...series.flatMap((s) => seriesElements(f, s))],
+  };
+}
+
+const dataText = (data) => data.map((e) => `${e.head} d="${e.d}"/>`).join("");
+const dataShape = (data) => data.map((e) => e.head).join("");
+
+function chartText(parts) {
+  if (parts.whole !== undefined) return parts.whole;
+  return `${parts.open}${parts.frame}<g class="data" clip-path="url(#orvika-plot-area)">${dataText(parts.data)}</g></svg>`;
+}
+
+// Shows the parts in `box`, replacing only what changed: a slider's step
+// usually rewrites the data alone.
+function showChart(box, parts, before) {
+  if (parts.whole !== undefined || (before && before.whole !== undefined)) {
+    if (!before || before.whole !== parts.whole) box.innerHTML = chartText(parts);
+    return;
+  }
+  if (!before || before.frame !== parts.frame) {
+    box.innerHTML = chartText(parts);
+    return;
+  }
+  const svg = box.firstElementChild;
+  if (before.label !== parts.label) svg.setAttribute("aria-label", parts.label);
+  const g = svg.lastElementChild;
+  if (dataShape(before.data) !== dataShape(parts.data)) {
+    g.innerHTML = dataText(parts.data);
+    return;
+  }
+  parts.data.forEach((e, i) => { if (before.data[i].d !== e.d) g.children[i].setAttribute("d", e.d); });
 }

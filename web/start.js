@@ -10,13 +10,25 @@ function cannotRun(reason) {
 
 buildFields($("scenario"));
 
-if (typeof WebAssembly !== "object" || typeof createOrvika !== "function") {
-  cannotRun(typeof createOrvika !== "function" ? "its module (orvika.js) did not load" : "no WebAssembly");
-} else {
+// From disk the module with the WebAssembly inside it; served, the module
+// beside its .wasm, which travels smaller.
+function start() {
+  if (typeof WebAssembly !== "object") return cannotRun("no WebAssembly");
+  if (typeof createOrvika !== "function") return cannotRun("its module did not load");
   createOrvika().then((orvika) => {
     explorer(orvika);
     fileReports(orvika);
     $("scenario").inert = false;
     document.body.dataset.ready = "true";
   }, (e) => cannotRun(`the module did not start (${e && e.message ? e.message : e})`));
+}
+
+if (typeof WebAssembly !== "object") {
+  cannotRun("no WebAssembly");
+} else {
+  const script = document.createElement("script");
+  script.src = location.protocol === "file:" ? "orvika.js" : "orvika-http.js";
+  script.onload = start;
+  script.onerror = () => cannotRun(`its module (${script.getAttribute("src")}) did not load`);
+  document.body.append(script);
 }

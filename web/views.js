@@ -8,20 +8,25 @@
 //   scenarios(s, ctx) the scenarios to evaluate for one drawn set's
 //                     scenario s: [{x, scenario}]
 //   chart(ctx, sets)  from each set's evaluated rows ({x, ...outcome}) to
-//                     {titles, xScale, series, yValues, marks, label}; see
-//                     motionChart for the usual one
+//                     {titles, xScale, series, yValues, marks}; see
+//                     motionChart for the usual one. A view that draws a
+//                     picture of its own returns {svg}: one SVG document,
+//                     shown and exported as it stands
+//   noRatio           true where a ratio to a pin means nothing
 //   readout(ctx, set, row)  the lines the read-out shows for one point
+//   xText(x)          the read-out's first line for the point at x
+//   readoutRows(rows) optional: the rows the read-out walks (all by default)
 //   table(ctx, sets)  optional: the view's tables
+//   caption           what the plot shows, in words
 // ctx holds orvika (the module), options (the shared plot options), the
 // scenario as read (ctx.scenario) and the periods of the table.
 "use strict";
 
 const views = [];
+const band = "the band is the motion exceeded with the probabilities of one standard deviation of ln PSA either side of the median (15.9 % and 84.1 %)";
 function registerView(view) {
   views.push(view);
 }
-
-const bandProbability = { low: "15.9", high: "84.1" };
 
 // The chosen percentiles, as probabilities of not being exceeded.
 function percentilesOf(options) {
@@ -91,6 +96,7 @@ function logSpaced(a, b, n) {
 registerView({
   id: "spectrum",
   name: "Spectrum",
+  caption: `PSA solid, PSA_Ref dashed, dots at the table's periods; ${band}.`,
   usesPeriod: false,
   setup() {},
   state: () => [],
@@ -118,6 +124,7 @@ let distanceSide = "hanging";
 registerView({
   id: "distance",
   name: "Distance",
+  caption: `PSA solid, PSA_Ref dashed against R_Rup at the chosen period, the typed R_Rup marked; ${band}.`,
   usesPeriod: true,
   setup(panel, ctx) {
     panel.innerHTML =
@@ -174,6 +181,7 @@ registerView({
 registerView({
   id: "magnitude",
   name: "Magnitude",
+  caption: `PSA solid, PSA_Ref dashed against M at the chosen period, the typed M marked; ${band}.`,
   usesPeriod: true,
   setup() {},
   state: () => [],
@@ -196,6 +204,7 @@ registerView({
 registerView({
   id: "period",
   name: "One period",
+  caption: "The probability that PSA exceeds each level at the chosen period, for the log-normal spread of Total_Sigma; dots at the 16th, 50th and 84th percentiles (and the chosen one), the level typed marked.",
   usesPeriod: true,
   noRatio: true,
   setup() {},
@@ -203,12 +212,12 @@ registerView({
   restore() {},
   scenarios: (s, ctx) => [{ x: ctx.options.period, scenario: { ...s, PERIOD: ctx.options.period } }],
   // P(PSA > level) from the core's exceedance probability, over levels from
-  // four standard deviations below the lowest median to four above the
+  // 3.5 standard deviations below the lowest median to 3.5 above the
   // highest; the percentiles and the chosen level marked.
   chart(ctx, sets) {
     const ok = sets.map((s) => s.rows[0]).filter((r) => r && r.ok && r.PSA > 0 && r.Total_Sigma > 0);
-    const low = Math.min(...ok.map((r) => r.PSA * Math.exp(-4 * r.Total_Sigma)));
-    const high = Math.max(...ok.map((r) => r.PSA * Math.exp(4 * r.Total_Sigma)));
+    const low = Math.min(...ok.map((r) => r.PSA * Math.exp(-3.5 * r.Total_Sigma)));
+    const high = Math.max(...ok.map((r) => r.PSA * Math.exp(3.5 * r.Total_Sigma)));
     const levels = ok.length ? logSpaced(low, high, 121) : [];
     const series = [];
     const yValues = [];

@@ -12,7 +12,11 @@
 // log, cos, cosh, tanh; sqrt is exact everywhere) can make them differ. Beside
 // each scenario, each of those five functions is also called once on its own,
 // on a double argument in the range the model gives it, to show how often the
-// libraries differ before the model rounds their results to float.
+// libraries differ before the model rounds their results to float. For each
+// accepted scenario the spread the page draws is compared too: the motion at
+// a probability, the band's edges (the motion at the probabilities of one
+// standard deviation either side), epsilon and the chance of exceeding a
+// level.
 
 #include <algorithm>
 #include <array>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "core/report_lines.hpp"
+#include <orvika/motion_stats.hpp>
 #include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include <orvika/memory_port.hpp>
@@ -89,15 +94,33 @@ struct Entry {
     std::array<std::uint32_t, 7> bits;  // Z1, then the six results
     std::array<char, line_bytes> line;  // the result line without its CR LF; blanks if none
     std::array<std::uint64_t, function_count> functions;  // the five calls' bits
+    std::array<std::uint32_t, 5> spread;  // the spread's bits (spread_names); 0 if not accepted
 };
+
+constexpr std::array<std::string_view, 5> spread_names = {"quantile", "band low", "band high", "epsilon",
+                                                          "exceedance"};
+
+// The page's spread for one scenario's results, at a probability and a level
+// made with double and float +, *, / only.
+std::array<float, 5> spread_of(const WexResults& r, double p, float factor) {
+    const double one_sigma = standard_normal_upper_tail(1.0);
+    const float level = r.PSA * factor;
+    return {motion_quantile(r.PSA, r.Total_Sigma, p), motion_quantile(r.PSA, r.Total_Sigma, one_sigma),
+            motion_quantile(r.PSA, r.Total_Sigma, 1.0 - one_sigma), motion_epsilon(r.PSA, r.Total_Sigma, level),
+            exceedance_probability(r.PSA, r.Total_Sigma, level)};
+}
 
 int write(std::size_t count, std::uint64_t seed, const char* path) {
     Random random{seed};
     std::vector<ScenarioRecord> in(count);
     std::vector<std::array<double, function_count>> calls(count);
+    std::vector<double> probabilities(count);
+    std::vector<float> factors(count);
     for (std::size_t i = 0; i < count; ++i) {
         in[i] = make_scenario(random);
         calls[i] = call_functions(random);
+        probabilities[i] = random.wide(0.001, 0.999);
+        factors[i] = random.between(0.05f, 20.0f);
     }
     std::vector<ScenarioOutcome> out(count);
     evaluate_scenarios(in, out);
@@ -122,6 +145,8 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
             port.output.clear();
             write_result_line(port, used, r, Place{"measuring"});
             std::memcpy(e.line.data(), port.output.data(), line_bytes);
+            const std::array<float, 5> spread = spread_of(r, probabilities[i], factors[i]);
+            for (std::size_t k = 0; k < spread.size(); ++k) e.spread[k] = std::bit_cast<std::uint32_t>(spread[k]);
         }
         std::fwrite(&e, sizeof e, 1, file);
     }
@@ -153,6 +178,8 @@ int compare(const char* native_path, const char* wasm_path) {
     std::array<std::size_t, 7> differ{};
     std::array<std::uint32_t, 7> worst{};
     std::size_t statuses = 0, scenarios = 0, lines = 0, fields = 0, accepted = 0;
+    std::array<std::size_t, spread_names.size()> spread_differ{};
+    std::array<std::uint32_t, spread_names.size()> spread_worst{};
     std::array<std::size_t, function_count> calls_differ{};
     std::array<std::uint64_t, function_count> calls_worst{};
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -173,6 +200,11 @@ int compare(const char* native_path, const char* wasm_path) {
         }
         if (any) ++scenarios;
         if (a[i].line != b[i].line) ++lines;
+        for (std::size_t k = 0; k < spread_names.size(); ++k) {
+            if (a[i].spread[k] == b[i].spread[k]) continue;
+            ++spread_differ[k];
+            spread_worst[k] = std::max(spread_worst[k], ulps(a[i].spread[k], b[i].spread[k]));
+        }
         // The 18 fields of the result layout, by their widths.
         static constexpr int widths[18] = {7, 5, 8, 8, 8, 7, 5, 7, 5, 5, 5, 7, 8, 8, 8, 8, 8, 8};
         std::size_t at = 0;
@@ -189,6 +221,11 @@ int compare(const char* native_path, const char* wasm_path) {
     }
     std::printf("result lines that differ: %zu; printed fields that differ: %zu of %zu\n", lines,
                 fields, accepted * 18);
+    std::printf("the spread of the accepted scenarios, floats that differ:");
+    for (std::size_t k = 0; k < spread_names.size(); ++k) {
+        std::printf(" %s %zu (at most %u ulp)%s", std::string(spread_names[k]).c_str(), spread_differ[k],
+                    spread_worst[k], k + 1 < spread_names.size() ? "," : "\n");
+    }
     std::printf("the maths functions alone, %zu calls each, double results that differ:", a.size());
     for (std::size_t k = 0; k < function_count; ++k) {
         std::printf(" %s %zu (at most %llu ulp)%s", std::string(function_names[k]).c_str(),

@@ -155,6 +155,8 @@ describe("the map view", () => {
     await redrawn(page, () => page.fill("#map-strike", "50"));
     await redrawn(page, () => page.selectOption("#map-sites", "101"));
     await redrawn(page, () => page.selectOption("#map-quantity", "R_JB"));
+    // The URL follows once the edits pause.
+    await page.waitForFunction(() => location.hash.includes("map.mc=101"));
     const hash = new URL(page.url()).hash;
     assert.match(hash, /map\.ms=50/);
     assert.match(hash, /view=map/);
