@@ -68,6 +68,7 @@ registerView({
   usesPeriod: true,
   noRatio: true,
   ownDrawing: true,
+  ownDistances: true,
   setup(panel, ctx) {
     const field = (f) => `<div class="field"><label for="${f.id}"><var>${f.name}</var> ${f.what} <span class="unit">${f.unit}</span></label>` +
       `<input id="${f.id}" type="text" inputmode="decimal" spellcheck="false" autocomplete="off" value="${f.value}" aria-describedby="${f.id}-message">` +
