@@ -110,7 +110,7 @@ describe("the map view", () => {
     // The 50th percentile is the median itself.
     for (const row of csv.rows) assert.equal(row[8], row[6]);
     assert.match(await page.locator("#map-legend").textContent(), /the 50th percentile of PSA at 0\.2 s/);
-    assert.match(await page.locator("#map-bar").textContent(), /\(g\)/);
+    assert.match(await page.getAttribute("#map-canvas", "aria-label"), /^map of the 50th percentile of PSA, [\d.e-]+ to [\d.e-]+ g$/);
   });
 
   test("verify the read-out names a site and a click opens its spectrum with its distances", async () => {
