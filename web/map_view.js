@@ -211,6 +211,12 @@ registerView({
       ], { type: "text/javascript" }));
       this.worker = new Worker(source);
       this.worker.onmessage = (e) => this.receive(e.data);
+      this.worker.onerror = (e) => {
+        $("map-status").textContent = `The map's worker failed: ${e.message || "no reason given"}.`;
+        document.body.dataset.map = "failed";
+        this.worker = null;
+        this.pending = null;
+      };
     }
     this.asked += 1;
     this.pending = { id: this.asked, key, rupture, quantity, p, level, period: ctx.options.period };
