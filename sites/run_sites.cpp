@@ -1,7 +1,10 @@
 #include "sites/run_sites.hpp"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <orvika/motion_map.hpp>
 #include <orvika/scenario.hpp>
@@ -76,9 +79,7 @@ bool make_records(const Request& request, SiteRecords& sites, std::string& error
     return true;
 }
 
-}  // namespace
-
-int run_sites(const std::vector<std::string_view>& arguments) {
+int run_request(const std::vector<std::string_view>& arguments) {
     Request request;
     std::string error;
     if (!parse_command_line(arguments, request, error)) {
@@ -111,6 +112,23 @@ int run_sites(const std::vector<std::string_view>& arguments) {
         return status_failure;
     }
     return 0;
+}
+
+}  // namespace
+
+int run_sites(const std::vector<std::string_view>& arguments) {
+    // A grid too large for memory, or threads that cannot start, end the run
+    // with a word, not an abort.
+    try {
+        return run_request(arguments);
+    } catch (const std::bad_alloc&) {
+        note("not enough memory for the records of so many sites and periods");
+    } catch (const std::length_error&) {
+        note("not enough memory for the records of so many sites and periods");
+    } catch (const std::system_error& e) {
+        note(std::string("cannot start the threads: ") + e.what());
+    }
+    return status_failure;
 }
 
 }  // namespace orvika::sites

@@ -260,8 +260,10 @@ function explorer(orvika) {
   // A set whose scenario the checks refuse is refused at every period: the
   // program's message for it. The model's cosh range can strike some
   // periods only: they are named once.
-  function refusal(scenario) {
-    const probe = { ...scenario, PERIOD: periods[2] };
+  // A view that works out each site's distances itself (the map) leaves the
+  // three distance fields out of the checks.
+  function refusal(scenario, ownDistances = false) {
+    const probe = { ...scenario, PERIOD: periods[2], ...(ownDistances ? { R_Rup: Math.max(scenario.Z_TOR, 1), R_JB: 0, R_x: 0 } : {}) };
     const [row] = evaluateScenarios(orvika, [probe]);
     return row.status >= 3 && row.status <= 5 ? scenarioMessage(orvika, probe) : "";
   }
@@ -290,7 +292,7 @@ function explorer(orvika) {
     const fieldErrors = Object.entries(errors);
     let problem = fieldErrors.length ? `${fieldErrors[0][0]}: ${fieldErrors[0][1]}` : "";
     let rejected = "";
-    if (!problem) rejected = refusal(scenario);
+    if (!problem) rejected = refusal(scenario, Boolean(view().ownDistances));
     const current = problem || rejected ? null : scenario;
     ctx.scenario = current;
     setText($("Z1_used"), current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [{ ...current, PERIOD: periods[2] }])[0].Z1)} m` : "");

@@ -60,7 +60,8 @@ function rampColour(t) {
   return mapRamp[k].map((c, i) => Math.round(c + (mapRamp[k + 1][i] - c) * f));
 }
 
-const mapBox = { width: 560, height: 560, margin: 46 };
+// The canvas: the square map with its axes, then the colour bar beside it.
+const mapBox = { width: 690, height: 560, margin: 46, bar: 580 };
 
 registerView({
   id: "map",
@@ -68,6 +69,7 @@ registerView({
   usesPeriod: true,
   noRatio: true,
   ownDrawing: true,
+  ownDistances: true,
   setup(panel, ctx) {
     const field = (f) => `<div class="field"><label for="${f.id}"><var>${f.name}</var> ${f.what} <span class="unit">${f.unit}</span></label>` +
       `<input id="${f.id}" type="text" inputmode="decimal" spellcheck="false" autocomplete="off" value="${f.value}" aria-describedby="${f.id}-message">` +
@@ -82,7 +84,7 @@ registerView({
       '<div class="field"><label for="map-quantity">colour by</label><select id="map-quantity">' +
       mapQuantities.map(([v, t]) => `<option value="${v}">${t}</option>`).join("") + "</select></div></fieldset>";
     figure.innerHTML = '<div class="map-area"><canvas id="map-canvas" tabindex="0" role="img" aria-label="the map"></canvas>' +
-      '<svg id="map-bar" role="img" aria-label="the colour bar"></svg></div>' +
+      '</div>' +
       '<p id="map-legend" class="map-legend"></p><div id="map-readout" class="readout map-readout" role="status"></div>' +
       '<p id="map-status" class="map-status" role="status"></p>';
     this.ctx = ctx;
@@ -209,6 +211,12 @@ registerView({
       ], { type: "text/javascript" }));
       this.worker = new Worker(source);
       this.worker.onmessage = (e) => this.receive(e.data);
+      this.worker.onerror = (e) => {
+        $("map-status").textContent = `The map's worker failed: ${e.message || "no reason given"}.`;
+        document.body.dataset.map = "failed";
+        this.worker = null;
+        this.pending = null;
+      };
     }
     this.asked += 1;
     this.pending = { id: this.asked, key, rupture, quantity, p, level, period: ctx.options.period };
@@ -279,7 +287,6 @@ registerView({
     canvas.width = mapBox.width * scaleBy;
     canvas.height = mapBox.height * scaleBy;
     canvas.style.width = `${mapBox.width}px`;
-    canvas.style.height = `${mapBox.height}px`;
     const g = canvas.getContext("2d");
     g.setTransform(scaleBy, 0, 0, scaleBy, 0, 0);
     g.clearRect(0, 0, mapBox.width, mapBox.height);
@@ -304,7 +311,7 @@ registerView({
       g.arc(x, y, 6, 0, 2 * Math.PI);
       g.stroke();
     }
-    this.drawBar(text, unit);
+    this.drawBar(g, text, unit);
     const style = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" }[`${this.ctx.scenario.F_RV} ${this.ctx.scenario.F_NM}`] || "";
     const what = m.quantity === "quantile" ? `the ${shown(m.p)}th percentile of PSA` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : m.quantity;
     $("map-legend").innerHTML = escapeHtml(`${what} at ${shown(m.period)} s; M ${shown(this.ctx.scenario.M)} ${style}, DIP ${shown(m.rupture.DIP)}°, Z_TOR ${shown(m.rupture.Z_TOR)} km, ` +
@@ -316,7 +323,7 @@ registerView({
   frame() {
     const m = this.map;
     const e0 = m.east[0], e1 = m.east[m.east.length - 1], n0 = m.north[0], n1 = m.north[m.north.length - 1];
-    const side = mapBox.width - 2 * mapBox.margin;
+    const side = mapBox.height - 2 * mapBox.margin;
     const span = Math.max(e1 - e0, n1 - n0) || 1;
     const k = side / span;
     return {
@@ -370,27 +377,40 @@ registerView({
       g.beginPath(); g.moveTo(mapBox.margin - 4, f.py(n)); g.lineTo(mapBox.margin, f.py(n)); g.stroke();
     }
     g.textAlign = "center";
-    g.fillText("east (km)", mapBox.width / 2, mapBox.height - 8);
+    g.fillText("east (km)", mapBox.height / 2, mapBox.height - 8);
     g.translate(12, mapBox.height / 2);
     g.rotate(-Math.PI / 2);
     g.fillText("north (km)", 0, 0);
     g.restore();
   },
 
-  drawBar(text, unit) {
+  drawBar(g, text, unit) {
     const { low, high, scale, at } = this.map.range;
-    const h = mapBox.height - 2 * mapBox.margin, top = mapBox.margin, w = 18, left = 10;
-    const stops = Array.from({ length: 11 }, (_, i) => `<stop offset="${i / 10}" stop-color="rgb(${rampColour(1 - i / 10).join(",")})"/>`).join("");
+    const h = mapBox.height - 2 * mapBox.margin, top = mapBox.margin, w = 18, left = mapBox.bar;
+    const ramp = g.createLinearGradient(0, top + h, 0, top);
+    for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10).join(",")})`);
+    g.save();
+    g.fillStyle = ramp;
+    g.fillRect(left, top, w, h);
+    g.strokeStyle = "#222";
+    g.lineWidth = 1;
+    g.strokeRect(left, top, w, h);
     const ticks = [];
     if (scale === "log") for (let v = low; v <= high * 1.0001; v *= 10) ticks.push(v);
     else { const step = niceStep((high - low) / 5); for (let v = Math.ceil(low / step) * step; v <= high + 1e-9; v += step) ticks.push(v); }
-    const marks = ticks.map((v) => { const y = top + h * (1 - at(v)); return `<line x1="${left + w}" y1="${y}" x2="${left + w + 4}" y2="${y}" stroke="#222"/><text x="${left + w + 7}" y="${y + 4}" font-size="12">${shown(v)}</text>`; }).join("");
-    const title = `${text}${unit ? ` (${unit})` : ""}`;
-    $("map-bar").setAttribute("width", "120");
-    $("map-bar").setAttribute("height", String(mapBox.height));
-    $("map-bar").innerHTML = `<defs><linearGradient id="map-ramp" x1="0" y1="0" x2="0" y2="1">${stops}</linearGradient></defs>` +
-      `<rect x="${left}" y="${top}" width="${w}" height="${h}" fill="url(#map-ramp)" stroke="#222"/>${marks}` +
-      `<text transform="translate(${left + w + 92} ${top + h / 2}) rotate(-90)" text-anchor="middle" font-size="12">${escapeHtml(title)}</text>`;
+    g.fillStyle = "#222";
+    g.font = "12px sans-serif";
+    g.textAlign = "left";
+    for (const v of ticks) {
+      const y = top + h * (1 - at(v));
+      g.beginPath(); g.moveTo(left + w, y); g.lineTo(left + w + 4, y); g.stroke();
+      g.fillText(shown(v), left + w + 7, y + 4);
+    }
+    g.translate(left + w + 78, top + h / 2);
+    g.rotate(-Math.PI / 2);
+    g.textAlign = "center";
+    g.fillText(`${text}${unit ? ` (${unit})` : ""}`, 0, 0);
+    g.restore();
   },
 
   // The grid site under a pointer event, or -1.

@@ -132,7 +132,8 @@ def _sites(rupture: Rupture, east, north, lon, lat, what: str) -> tuple[np.ndarr
         return e.reshape(x.shape), n.reshape(x.shape)
     if lon is not None or lat is not None or east is None or north is None:
         raise TypeError("a rupture given by east and north takes sites east and north (km), not lon and lat")
-    return tuple(np.broadcast_arrays(np.asarray(east, dtype=np.float64), np.asarray(north, dtype=np.float64)))
+    e, n = np.broadcast_arrays(np.asarray(east, dtype=np.float64), np.asarray(north, dtype=np.float64))
+    return e, n
 
 
 def rupture_distances(rupture: Rupture, east: Optional[npt.ArrayLike] = None,
@@ -167,7 +168,7 @@ def _scalar(name: str, value: npt.ArrayLike) -> np.float32:
     a, _ = as_float32(name, value)
     if a.ndim != 0:
         raise ValueError(f"{name} is one value for the whole map, not an array of shape {a.shape}")
-    return a[()]
+    return np.float32(a[()])
 
 
 def _axis(name: str, value: npt.ArrayLike) -> np.ndarray:
@@ -297,7 +298,8 @@ def ground_motion_map(
 
 
 def _map_values(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scenario: dict,
-                velocity: np.ndarray, probabilities: np.ndarray, levels: np.ndarray, errors: str,
+                velocity: np.ndarray, probabilities: np.ndarray, levels: np.ndarray,
+                errors: Literal["raise", "mask"],
                 threads: Optional[int], dims: tuple[str, str]) -> dict[str, np.ndarray]:
     """Every variable of the map as numpy arrays, in this process."""
     if rupture.geographic:
@@ -343,7 +345,7 @@ def _tiled_values(rupture: Rupture, x_axis: np.ndarray, y_axis: np.ndarray, scen
     if rows < 1 or columns < 1:
         raise ValueError(f"chunks must be 1 or more sites, not {chunks!r}")
     names = _DISTANCES + RESULT_COLUMNS + ("Z1", "status")
-    layers = {name: () for name in names}
+    layers: dict[str, tuple[int, ...]] = {name: () for name in names}
     if probabilities.size:
         layers["PSA_quantile"] = (probabilities.size,)
     if levels.size:

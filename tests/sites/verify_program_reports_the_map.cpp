@@ -49,7 +49,7 @@ std::vector<std::string> report_of(const fs::path& dir, const std::string& scena
     EXPECT_EQ(run.exit_status, 0) << run.err;
     std::vector<std::string> lines = lines_of(test::read_file(dir / "report.txt"));
     EXPECT_GE(lines.size(), 2u);
-    lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size()));
+    lines.erase(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(2, std::ssize(lines)));
     return lines;
 }
 

@@ -110,7 +110,7 @@ describe("the map view", () => {
     // The 50th percentile is the median itself.
     for (const row of csv.rows) assert.equal(row[8], row[6]);
     assert.match(await page.locator("#map-legend").textContent(), /the 50th percentile of PSA at 0\.2 s/);
-    assert.match(await page.locator("#map-bar").textContent(), /\(g\)/);
+    assert.match(await page.getAttribute("#map-canvas", "aria-label"), /^map of the 50th percentile of PSA, [\d.e-]+ to [\d.e-]+ g$/);
   });
 
   test("verify the read-out names a site and a click opens its spectrum with its distances", async () => {
@@ -170,7 +170,7 @@ describe("the map view", () => {
     assert.ok(csv.rows.some((r) => r[3] === "0"));
   });
 
-  test("verify a rupture that is not one is named, and a field that does not read", async () => {
+  test("verify a rupture that is not one is named, a field that does not read, and the distance fields left to the spectrum", async () => {
     const page = await openMap();
     await redrawn(page, () => page.fill("#map-width", "-5"));
     assert.match(await page.locator("#map-status").textContent(), /Not a rupture: length and width must be 0 or more/);
@@ -179,5 +179,10 @@ describe("the map view", () => {
     assert.equal(await page.getAttribute("#map-width", "aria-invalid"), "true");
     await redrawn(page, () => page.fill("#map-width", "25"));
     assert.match(await page.locator("#map-status").textContent(), /40,401 sites in/);
+    // The distance fields are the spectrum's: the map works out its own.
+    await redrawn(page, () => page.fill("#R_JB", "30"));
+    assert.equal(await page.locator("#message").isVisible(), false);
+    await page.click("#view-spectrum");
+    assert.match(await page.locator("#message").textContent(), /R_JB can not be greater than R_Rup/);
   });
 });
