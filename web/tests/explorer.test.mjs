@@ -794,7 +794,15 @@ describe("a big scenario file", () => {
     assert.ok(await page.evaluate(() => window.progressSeen));
     assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines.");
     const report = await downloadBytes(page, "#download-report");
-    assert.ok(report.bytes.equals(runOrvika(big).report));
+    const program = runOrvika(big);
+    assert.ok(report.bytes.equals(program.report));
+    // Its plot, made from 1.8 million numbers read back from the report, is
+    // orvika-report's to the byte.
+    const dir2 = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir2, "big-report.txt"), program.report);
+    const native = spawnSync(env("ORVIKA_REPORT_BIN"), ["plot", join(dir2, "big-report.txt"), "--sigma"], { maxBuffer: 1 << 30 });
+    const svg = await downloadBytes(page, "#download-svg");
+    assert.ok(svg.bytes.equals(native.stdout), `${svg.bytes.length} and ${native.stdout.length} bytes`);
     // The band taken off and put back: drawn again off the page's thread.
     await page.setChecked("#file-sigma", false);
     await page.setChecked("#file-sigma", true);
