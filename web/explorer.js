@@ -99,7 +99,7 @@ function explorer(orvika) {
   let cursorIndex = -1;
   let lastGood = null;  // the last scenario that read and passed the checks
   let chartWidth = $("chart").clientWidth;
-  const ctx = { orvika, options, periods, changed: () => update() };
+  const ctx = { orvika, options, periods, ratio: null, changed: () => update() };
   const view = () => views.find((v) => v.id === options.view);
 
   wireFields(orvika, (how) => update(how));
@@ -240,6 +240,7 @@ function explorer(orvika) {
     const v = view();
     evaluateSets(sets);
     sizeChart(chartWidth);
+    ctx.ratio = null;
     const chart = v.chart(ctx, sets);
     const legend = legendTexts(sets);
     const label = `${v.name} view: ${sets.map((s, i) => `${s.name}, ${legend.own[i]}`).join("; ")}`;

@@ -619,6 +619,29 @@ describe("the other views", () => {
     await page.close();
   });
 
+  test("verify a ratio in the distance view compares the same R_Rup, whatever each set's Z_TOR", async () => {
+    const page = await openPage();
+    await page.click("#view-distance");
+    await page.click("#pin");
+    await page.fill("#Z_TOR", "6");
+    await page.fill("#R_Rup", "20");
+    await page.selectOption("#ratio", "0");
+    const csv = await downloadBytes(page, "#export");
+    const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(","));
+    const psa = (name, r) => Math.fround(Number(rows.find((row) => row[0] === name && Math.fround(Number(row[3])) === r)[14]));
+    await page.focus("#chart");
+    for (const [key, steps] of [["End", 0], ["Home", 40]]) {
+      await page.keyboard.press(key);
+      for (let i = 0; i < steps; ++i) await page.keyboard.press("ArrowRight");
+      const text = await page.textContent("#readout");
+      const at = Math.fround(Number(text.match(/^R_Rup ([\d.e+-]+) km/)[1]));
+      const grid = rows.map((r) => Math.fround(Number(r[3]))).reduce((b, r) => (Math.abs(r - at) < Math.abs(b - at) ? r : b));
+      const ratio = String(Number((psa("current", grid) / psa("pin 1", grid)).toPrecision(6)));
+      assert.ok(text.includes(`ratio to pin 1 ${ratio}`), `${text} (expected ${ratio} at ${grid} km)`);
+    }
+    await page.close();
+  });
+
   test("verify the one-period view: the chance of exceeding a level from the core, 50 % at the median", async () => {
     const page = await openPage();
     await page.click("#view-period");
