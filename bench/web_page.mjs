@@ -3,12 +3,12 @@
 // 100,000-record scenario file from the drop to its plot, and the page's
 // transfer gzipped. Each timing is the median of five rounds.
 //   make web && node bench/web_page.mjs build/web
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { gzipSync } from "node:zlib";
 import { createRequire } from "node:module";
+import { bigScenarioFile, servedFiles, sliderRound } from "../web/tests/page_figures.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 const { chromium } = createRequire(join(here, "../web/package.json"))("playwright-core");
@@ -24,7 +24,8 @@ async function open() {
   return page;
 }
 
-// 60 steps of the R_Rup slider, each the handler, style and layout.
+// Five rounds of 60 slider steps (after one not counted): the medians of
+// their medians and 95th percentiles.
 async function redraw(view, rate) {
   const page = await open();
   await page.click("#pin");
@@ -34,21 +35,11 @@ async function redraw(view, rate) {
   await page.click(`#view-${view}`);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+  await sliderRound(page);
   const rounds = [];
   for (let r = 0; r < 5; ++r) {
-    rounds.push(await page.evaluate(() => {
-      const slider = document.getElementById("R_Rup-slider");
-      const times = [];
-      for (let i = 0; i < 60; ++i) {
-        slider.value = String(40 + (i % 30));
-        const t0 = performance.now();
-        slider.dispatchEvent(new Event("input", { bubbles: true }));
-        document.body.getBoundingClientRect();
-        times.push(performance.now() - t0);
-      }
-      times.sort((a, b) => a - b);
-      return [times[30], times[56]];
-    }));
+    const times = await sliderRound(page);
+    rounds.push([times[30], times[56]]);
   }
   await page.close();
   return [median(rounds.map((r) => r[0])), median(rounds.map((r) => r[1]))];
@@ -61,15 +52,8 @@ for (const view of ["spectrum", "distance"]) {
   }
 }
 
-const periods = ["0.01", "0.02", "0.03", "0.05", "0.075", "0.1", "0.15", "0.2", "0.25", "0.3", "0.4", "0.5", "0.75", "1", "1.5", "2", "3", "4", "5", "7.5", "10", "-1"];
-const lines = ["PERIOD M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x"];
-for (let n = 0; n < 100000; ++n) {
-  const g = Math.floor(n / periods.length);
-  const r = 5 + (g % 97);
-  lines.push(`${periods[n % periods.length]} ${(5 + (g % 31) / 10).toFixed(1)} 1 0 2 45 ${300 + (g % 11) * 50} 0 -999 ${r} ${r - 2} ${r - 3}`);
-}
 const file = join(mkdtempSync(join(tmpdir(), "orvika-bench-")), "big.txt");
-writeFileSync(file, lines.join("\n") + "\n");
+writeFileSync(file, bigScenarioFile(100000));
 const seconds = [];
 let longest = 0;
 for (let r = 0; r < 5; ++r) {
@@ -87,15 +71,8 @@ for (let r = 0; r < 5; ++r) {
 }
 console.log(`100,000 records, drop to plot: median ${median(seconds).toFixed(2)} s (${seconds.map((s) => s.toFixed(2)).join(", ")}); longest task on the page's thread ${longest.toFixed(0)} ms`);
 
-const html = readFileSync(join(pageDir, "index.html"), "latin1");
-const files = ["index.html", ...[...html.matchAll(/(?:src|href)="([^"#:]+\.(?:js|css))"/g)].map((m) => m[1]),
-  "orvika-http.js", "orvika-http.wasm"];
-let raw = 0;
-let gz = 0;
-for (const f of files) {
-  const bytes = readFileSync(join(pageDir, f));
-  raw += bytes.length;
-  gz += gzipSync(bytes).length;
-}
+const files = servedFiles(pageDir);
+const raw = files.reduce((sum, f) => sum + f.raw, 0);
+const gz = files.reduce((sum, f) => sum + f.gzipped, 0);
 console.log(`transfer: ${files.length} files, ${raw} bytes, ${gz} gzipped (${readdirSync(pageDir).length} files in the folder)`);
 await browser.close();

@@ -98,7 +98,8 @@ function explorer(orvika) {
   let announced = "";
   let cursorIndex = -1;
   let lastGood = null;  // the last scenario that read and passed the checks
-  const ctx = { orvika, options, periods, changed: () => update() };
+  let chartWidth = $("chart").clientWidth;
+  const ctx = { orvika, options, periods, ratio: null, changed: () => update() };
   const view = () => views.find((v) => v.id === options.view);
 
   wireFields(orvika, (how) => update(how));
@@ -154,7 +155,7 @@ function explorer(orvika) {
     setProperty($("tables"), "hidden", !v.table);
     setText($("plot-caption"), v.caption || "");
     setProperty($("band"), "disabled", Boolean(v.noRatio));
-    $("view").classList.toggle("own-drawing", Boolean(v.ownDrawing));
+    if ($("view").classList.contains("own-drawing") !== Boolean(v.ownDrawing)) $("view").classList.toggle("own-drawing");
   }
 
   function syncRatioChoices() {
@@ -238,7 +239,8 @@ function explorer(orvika) {
   function draw(sets, dragging) {
     const v = view();
     evaluateSets(sets);
-    sizeChart($("chart").clientWidth);
+    sizeChart(chartWidth);
+    ctx.ratio = null;
     const chart = v.chart(ctx, sets);
     const legend = legendTexts(sets);
     const label = `${v.name} view: ${sets.map((s, i) => `${s.name}, ${legend.own[i]}`).join("; ")}`;
@@ -556,9 +558,11 @@ function explorer(orvika) {
     update();
   });
   // A phone turned, a window resized: the picture takes the size it fits.
+  // The width is read then only (reading it in a redraw would force a
+  // layout in the middle of one).
   let resizing = 0;
   window.addEventListener("resize", () => {
-    if (!resizing) resizing = requestAnimationFrame(() => { resizing = 0; update(); });
+    if (!resizing) resizing = requestAnimationFrame(() => { resizing = 0; chartWidth = $("chart").clientWidth; update(); });
   });
   restoreState(location.hash);
   update();

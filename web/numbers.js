@@ -52,20 +52,6 @@ function scenarioMessage(orvika, scenario) {
   return orvika.message(Float32Array.from(recordFields, (k) => scenario[k]));
 }
 
-// A JavaScript string of one byte per code unit (how the module passes
-// bytes) as the bytes themselves, and back.
-function bytesOf(text) {
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
-
-function textOfBytes(bytes) {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return text;
-}
-
 function download(content, name, type) {
   const url = URL.createObjectURL(content instanceof Blob ? content : new Blob([content], { type }));
   const a = document.createElement("a");

@@ -40,12 +40,14 @@ function percentilesOf(options) {
 function motionChart(ctx, sets, { xTitle, xScale, markers }) {
   const o = ctx.options;
   const ratioTo = o.ratio >= 0 ? sets.find((s) => s.pinIndex === o.ratio) : undefined;
+  // The pin's row at each x, for the ratio and its read-out.
+  ctx.ratio = ratioTo ? { name: ratioTo.name, at: new Map(ratioTo.rows.map((r) => [r.x, r])) } : null;
   const series = [];
   const yValues = [];
-  const over = (rows, key) => rows.map((r, i) => {
+  const over = (rows, key) => rows.map((r) => {
     let y = r.ok ? r[key] : NaN;
     if (ratioTo) {
-      const ref = ratioTo.rows[i];
+      const ref = ctx.ratio.at.get(r.x);
       y = ref && ref.ok ? y / ref.PSA : NaN;
     }
     yValues.push(y);
@@ -81,6 +83,8 @@ function motionReadout(ctx, set, row) {
     `band ${shown(row.PSA_low)} to ${shown(row.PSA_high)} g`];
   for (const p of percentilesOf(o)) parts.push(`${Number((p * 100).toPrecision(6))}th ${shown(ctx.orvika.motionQuantile(row.PSA, row.Total_Sigma, p))} g`);
   if (o.level > 0) parts.push(`P(PSA > ${shown(o.level)} g) ${shown(ctx.orvika.exceedanceProbability(row.PSA, row.Total_Sigma, o.level))}`);
+  const ref = ctx.ratio && ctx.ratio.at.get(row.x);
+  if (ref && ref.ok) parts.push(`ratio to ${ctx.ratio.name} ${shown(row.PSA / ref.PSA)}`);
   return [`${set.name}: ${parts.join(", ")}`];
 }
 
@@ -149,14 +153,14 @@ registerView({
     if (["hanging", "foot"].includes(params.get("side"))) distanceSide = params.get("side");
     if (this.sync) this.sync();
   },
-  // R_Rup from the depth to the rupture (at least 0.1 km) to 500 km. Held:
-  // the other distances as typed (the checks refuse an R_Rup below R_JB).
-  // Following: the site beside a vertical fault, R_JB = sqrt(R_Rup^2 -
-  // Z_TOR^2) and R_x = R_JB or -R_JB, each rounded to a float as a file
-  // would hold it.
+  // R_Rup from 0.1 to 1000 km, 20 to the decade, the same for every set so
+  // that a ratio compares like with like; the checks refuse an R_Rup below
+  // Z_TOR (and, held, below R_JB), which leaves those points out. Held: the
+  // other distances as typed. Following: the site beside a vertical fault,
+  // R_JB = sqrt(R_Rup^2 - Z_TOR^2) and R_x = R_JB or -R_JB, each rounded to a
+  // float as a file would hold it.
   scenarios(s, ctx) {
-    const from = Math.max(0.1, s.Z_TOR);
-    return logSpaced(from, Math.max(500, from * 10), 64).map((r) => {
+    return logSpaced(0.1, 1000, 81).map((r) => {
       const R_Rup = Math.fround(r);
       const scenario = { ...s, PERIOD: ctx.options.period, R_Rup };
       if (distanceMode === "follow") {

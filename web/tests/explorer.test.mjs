@@ -15,6 +15,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
+import { bigScenarioFile, servedFiles, sliderRound } from "./page_figures.mjs";
 
 const env = (name) => {
   const value = process.env[name];
@@ -619,6 +620,29 @@ describe("the other views", () => {
     await page.close();
   });
 
+  test("verify a ratio in the distance view compares the same R_Rup, whatever each set's Z_TOR", async () => {
+    const page = await openPage();
+    await page.click("#view-distance");
+    await page.click("#pin");
+    await page.fill("#Z_TOR", "6");
+    await page.fill("#R_Rup", "20");
+    await page.selectOption("#ratio", "0");
+    const csv = await downloadBytes(page, "#export");
+    const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(","));
+    const psa = (name, r) => Math.fround(Number(rows.find((row) => row[0] === name && Math.fround(Number(row[3])) === r)[14]));
+    await page.focus("#chart");
+    for (const [key, steps] of [["End", 0], ["Home", 40]]) {
+      await page.keyboard.press(key);
+      for (let i = 0; i < steps; ++i) await page.keyboard.press("ArrowRight");
+      const text = await page.textContent("#readout");
+      const at = Math.fround(Number(text.match(/^R_Rup ([\d.e+-]+) km/)[1]));
+      const grid = rows.map((r) => Math.fround(Number(r[3]))).reduce((b, r) => (Math.abs(r - at) < Math.abs(b - at) ? r : b));
+      const ratio = String(Number((psa("current", grid) / psa("pin 1", grid)).toPrecision(6)));
+      assert.ok(text.includes(`ratio to pin 1 ${ratio}`), `${text} (expected ${ratio} at ${grid} km)`);
+    }
+    await page.close();
+  });
+
   test("verify the one-period view: the chance of exceeding a level from the core, 50 % at the median", async () => {
     const page = await openPage();
     await page.click("#view-period");
@@ -764,15 +788,7 @@ describe("where the program would not answer", () => {
 });
 
 describe("a big scenario file", () => {
-  // 100,000 records, 22 periods to a scenario.
-  const periods = ["0.01", "0.02", "0.03", "0.05", "0.075", "0.1", "0.15", "0.2", "0.25", "0.3", "0.4", "0.5", "0.75", "1", "1.5", "2", "3", "4", "5", "7.5", "10", "-1"];
-  const lines = ["PERIOD M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x"];
-  for (let n = 0; n < 100000; ++n) {
-    const g = Math.floor(n / periods.length);
-    const r = 5 + (g % 97);
-    lines.push(`${periods[n % periods.length]} ${(5 + (g % 31) / 10).toFixed(1)} 1 0 2 45 ${300 + (g % 11) * 50} 0 -999 ${r} ${r - 2} ${r - 3}`);
-  }
-  const big = Buffer.from(lines.join("\n") + "\n", "latin1");
+  const big = bigScenarioFile(100000);
 
   test("verify 100,000 records: no long task over 100 ms, progress shown, the program's report byte for byte", async () => {
     const page = await openPage();
@@ -794,7 +810,15 @@ describe("a big scenario file", () => {
     assert.ok(await page.evaluate(() => window.progressSeen));
     assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines.");
     const report = await downloadBytes(page, "#download-report");
-    assert.ok(report.bytes.equals(runOrvika(big).report));
+    const program = runOrvika(big);
+    assert.ok(report.bytes.equals(program.report));
+    // Its plot, made from 1.8 million numbers read back from the report, is
+    // orvika-report's to the byte.
+    const dir2 = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir2, "big-report.txt"), program.report);
+    const native = spawnSync(env("ORVIKA_REPORT_BIN"), ["plot", join(dir2, "big-report.txt"), "--sigma"], { maxBuffer: 1 << 30 });
+    const svg = await downloadBytes(page, "#download-svg");
+    assert.ok(svg.bytes.equals(native.stdout), `${svg.bytes.length} and ${native.stdout.length} bytes`);
     // The band taken off and put back: drawn again off the page's thread.
     await page.setChecked("#file-sigma", false);
     await page.setChecked("#file-sigma", true);
@@ -832,18 +856,7 @@ describe("figures", () => {
       await page.click(`#view-${view}`);
       const cdp = await page.context().newCDPSession(page);
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-      const round = () => page.evaluate(() => {
-        const slider = document.getElementById("R_Rup-slider");
-        const times = [];
-        for (let i = 0; i < 60; ++i) {
-          slider.value = String(40 + (i % 30));
-          const t0 = performance.now();
-          slider.dispatchEvent(new Event("input", { bubbles: true }));
-          document.body.getBoundingClientRect();
-          times.push(performance.now() - t0);
-        }
-        return times.sort((a, b) => a - b)[56];
-      });
+      const round = async () => (await sliderRound(page))[56];
       await round();  // the first, while the page's code is still being compiled, is not counted
       const rounds = [];
       while (rounds.length < 5 && !(rounds.at(-1) <= 16)) rounds.push(await round());
@@ -856,16 +869,11 @@ describe("figures", () => {
   }
 
   test("verify the page's transfer stays within 150 KB gzipped", async () => {
-    const { gzipSync } = await import("node:zlib");
-    const dir = env("ORVIKA_WEB_PAGE");
-    const html = readFileSync(join(dir, "index.html"), "latin1");
-    // Served, the page loads the module beside its .wasm.
-    const files = ["index.html", ...[...html.matchAll(/(?:src|href)="([^"#:]+\.(?:js|css))"/g)].map((m) => m[1]),
-      "orvika-http.js", "orvika-http.wasm"];
-    let total = 0;
-    for (const f of files) total += gzipSync(readFileSync(join(dir, f))).length;
+    const files = servedFiles(env("ORVIKA_WEB_PAGE"));
+    const total = files.reduce((sum, f) => sum + f.gzipped, 0);
     console.log(`page transfer: ${files.length} files, ${total} bytes gzipped`);
-    assert.ok(files.includes("explorer.js") && !files.includes("orvika.js"));
+    const names = files.map((f) => f.name);
+    assert.ok(names.includes("explorer.js") && !names.includes("orvika.js"));
     assert.ok(total <= 150000, `${total} bytes`);
   });
 
