@@ -193,3 +193,16 @@ def test_tiles_on_a_local_cluster_are_the_map_in_process():
     assert list(got.data_vars) == list(want.data_vars)
     for name in want.data_vars:
         np.testing.assert_array_equal(bits(got[name].values), bits(want[name].values), err_msg=name)
+
+
+def test_geographic_tiles_in_process_are_the_whole_map():
+    pytest.importorskip("dask")
+    rupture = orvika.Rupture(lon=-118.5, lat=34.2, strike=290, DIP=40, Z_TOR=5, length=20, width=18)
+    lon = np.linspace(-119.2, -117.8, 37)
+    lat = np.linspace(33.6, 34.8, 29)
+    want = orvika.ground_motion_map(rupture, lon=lon, lat=lat, V_S30=360, quantiles=[0.9], **SCENARIO)
+    got = orvika.ground_motion_map(rupture, lon=lon, lat=lat, V_S30=360, quantiles=[0.9], chunks=10,
+                                   **SCENARIO).compute(scheduler="synchronous")
+    assert got["PSA"].dims == ("lat", "lon")
+    for name in want.data_vars:
+        np.testing.assert_array_equal(bits(got[name].values), bits(want[name].values), err_msg=name)
