@@ -41,11 +41,6 @@ void scatter(const ScenarioRecord* records, const ScenarioOutcome* outcomes, std
             out.cosh_argument[at] = o.cosh_argument;
         }
     }
-    for (std::size_t k = 0; k < record_field_count; ++k) {
-        float* copy = out.record_copies[k];
-        if (copy == nullptr) continue;
-        for (std::size_t i = 0; i < count; ++i) copy[first + i] = records[i].*record_fields[k].member;
-    }
     if (out.PERIOD_decimal != nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
             const float p = records[i].PERIOD;
@@ -68,8 +63,19 @@ void evaluate_range(const RecordColumns& columns, std::size_t begin, std::size_t
     for (std::size_t first = begin; first < end; first += chunk) {
         const std::size_t count = std::min(chunk, end - first);
         for (std::size_t k = 0; k < record_field_count; ++k) {
-            const char* p = columns[k].base + static_cast<std::ptrdiff_t>(first) * columns[k].stride;
-            for (std::size_t i = 0; i < count; ++i, p += columns[k].stride) {
+            const std::ptrdiff_t stride = columns[k].stride;
+            const char* p = columns[k].base + static_cast<std::ptrdiff_t>(first) * stride;
+            // The copy the evaluation keeps, taken while the column's lines
+            // come into the cache.
+            float* copy = out.record_copies[k];
+            if (copy != nullptr && stride == sizeof(float)) {
+                std::memcpy(copy + first, p, count * sizeof(float));
+            } else if (copy != nullptr) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::memcpy(copy + first + i, p + static_cast<std::ptrdiff_t>(i) * stride, sizeof(float));
+                }
+            }
+            for (std::size_t i = 0; i < count; ++i, p += stride) {
                 float value;
                 std::memcpy(&value, p, sizeof value);  // numpy does not promise alignment
                 records[i].*record_fields[k].member = value;
