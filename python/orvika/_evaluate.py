@@ -96,7 +96,8 @@ def compute(columns: list[np.ndarray], n: int, threads: int, period_decimal: boo
     each column into its array of ``copies`` where one is given."""
     out: dict[str, np.ndarray] = {name: _orvika.fresh_array(n, np.float32) for name in _RESULT_FIELDS}
     out["status"] = _orvika.fresh_array(n, np.uint8)
-    # Zeroed pages cost nothing until written, and only a cosh status writes.
+    # Zeroed pages cost nothing until written, and only a cosh status writes
+    # (fresh_array's memory may hold an earlier array's values).
     out["cosh_step"] = np.zeros(n, dtype=np.int32)
     out["cosh_argument"] = np.zeros(n, dtype=np.float32)
     decimal = np.empty(n, dtype=np.float64) if period_decimal else None

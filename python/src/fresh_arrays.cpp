@@ -4,8 +4,10 @@
 // An array of a million float32 is then two page faults instead of a
 // thousand, and the faults, each zeroing its page, cost more than the model
 // itself where every call gets new arrays (malloc hands memory this size back
-// to the system when it is freed). Smaller arrays, and systems without the
-// request, get numpy's own memory.
+// to the system when it is freed). The mappings of arrays that are gone are
+// kept, up to a bound, for the next call's arrays. Smaller arrays, and
+// systems without the request, get numpy's own memory. The memory is never
+// zeroed: for arrays every element of which is written.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -61,6 +63,47 @@ std::size_t mapped_length(std::size_t bytes) noexcept {
     return (bytes + small_page - 1) / small_page * small_page;
 }
 
+struct Mapping {
+    void* data;
+    std::size_t length;
+};
+
+// Mappings whose arrays are gone, kept for the next arrays of their length
+// (a call's results are usually followed by the next call's of the same
+// size): their pages are neither faulted nor zeroed again. The kernel may
+// take their pages back at any time (MADV_FREE); a page it took comes back
+// zeroed on its next fault. Touched only with the GIL held.
+constexpr std::size_t most_spare_bytes = std::size_t{256} << 20;
+std::vector<Mapping> spare;
+std::size_t spare_bytes = 0;
+
+void release(Mapping m) noexcept {
+#if defined(__linux__) && defined(MADV_FREE)
+    if (spare_bytes + m.length <= most_spare_bytes && madvise(m.data, m.length, MADV_FREE) == 0) {
+        try {
+            spare.push_back(m);
+            spare_bytes += m.length;
+            return;
+        } catch (...) {
+        }
+    }
+    munmap(m.data, m.length);
+#else
+    (void)m;
+#endif
+}
+
+void* take_spare(std::size_t length) noexcept {
+    for (std::size_t i = spare.size(); i-- > 0;) {
+        if (spare[i].length != length) continue;
+        void* data = spare[i].data;
+        spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+        spare_bytes -= length;
+        return data;
+    }
+    return nullptr;
+}
+
 // A one-dimensional array of n values of `dtype`, uninitialised.
 py::array fresh_array(std::size_t n, const py::object& type) {
     const py::dtype dtype = py::dtype::from_args(type);
@@ -68,18 +111,13 @@ py::array fresh_array(std::size_t n, const py::object& type) {
     const std::size_t bytes = n * static_cast<std::size_t>(dtype.itemsize());
     if (bytes < smallest_mapped) return py::array(dtype, shape);
     const std::size_t length = mapped_length(bytes);
-    void* data = huge_mapping(length);
+    void* data = take_spare(length);
+    if (data == nullptr) data = huge_mapping(length);
     if (data == nullptr) return py::array(dtype, shape);
     // The capsule owns the mapping; the array keeps the capsule as its base.
-    struct Mapping {
-        void* data;
-        std::size_t length;
-    };
     py::capsule owner(new Mapping{data, length}, [](void* m) {
         const auto* mapping = static_cast<Mapping*>(m);
-#if defined(__linux__)
-        munmap(mapping->data, mapping->length);
-#endif
+        release(*mapping);
         delete mapping;
     });
     return py::array(dtype, shape, {}, data, owner);

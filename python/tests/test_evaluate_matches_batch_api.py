@@ -89,6 +89,8 @@ def many_records() -> np.ndarray:
 def test_large_arrays_give_the_bits_and_keep_the_inputs(many_records):
     columns = {name: np.ascontiguousarray(many_records[:, k])
                for k, name in enumerate(orvika.RECORD_COLUMNS)}
+    # A first evaluation, on other scenarios, whose memory the second may get.
+    orvika.evaluate(dict(zip(orvika.RECORD_COLUMNS, many_records[::-1].T)), errors="mask")
     got = orvika.evaluate(columns, errors="mask", threads=3)
     want = batch_reference(many_records)
     for k, name in enumerate(orvika.RESULT_COLUMNS + ("Z1",)):
