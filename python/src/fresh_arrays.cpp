@@ -74,11 +74,13 @@ struct Mapping {
 // take their pages back at any time (MADV_FREE); a page it took comes back
 // zeroed on its next fault. Touched only with the GIL held.
 constexpr std::size_t most_spare_bytes = std::size_t{256} << 20;
-std::vector<Mapping> spare;
+// Never destroyed: an array may outlive the module's static objects at exit.
+std::vector<Mapping>& spare = *new std::vector<Mapping>;
 std::size_t spare_bytes = 0;
 
 void release(Mapping m) noexcept {
-#if defined(__linux__) && defined(MADV_FREE)
+#if defined(__linux__)
+#if defined(MADV_FREE)
     if (spare_bytes + m.length <= most_spare_bytes && madvise(m.data, m.length, MADV_FREE) == 0) {
         try {
             spare.push_back(m);
@@ -87,9 +89,10 @@ void release(Mapping m) noexcept {
         } catch (...) {
         }
     }
+#endif
     munmap(m.data, m.length);
 #else
-    (void)m;
+    (void)m;  // never mapped
 #endif
 }
 
