@@ -118,7 +118,9 @@ TEST_P(ColumnBatch, verify_every_layout_gives_the_record_steps_bits) {
         }
     }
     EXPECT_EQ(mismatches, 0u);
-    if (path != KernelPath::scalar) EXPECT_GT(vector, records / 2);  // the kernel did the work
+    if (path != KernelPath::scalar) {
+        EXPECT_GT(vector, records / 2);  // the kernel did the work
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(paths, ColumnBatch,
