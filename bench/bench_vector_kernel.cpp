@@ -86,4 +86,34 @@ BENCHMARK(BM_batch_avx512);
 void BM_batch_avx2(benchmark::State& state) { batch_on(state, KernelPath::avx2); }
 BENCHMARK(BM_batch_avx2);
 
+// The same batch over contiguous columns, as Python's arrays give it.
+void columns_on(benchmark::State& state, KernelPath path) {
+    if (!kernel_path_available(path)) return state.SkipWithError("this CPU lacks the path");
+    const std::vector<ScenarioRecord> in = bench::make_records(batch);
+    std::vector<std::vector<float>> values(record_field_count, std::vector<float>(in.size()));
+    ScenarioColumns columns;
+    for (std::size_t k = 0; k < record_field_count; ++k) {
+        for (std::size_t i = 0; i < in.size(); ++i) values[k][i] = in[i].*record_fields[k].member;
+        columns[k] = {reinterpret_cast<const char*>(values[k].data()), sizeof(float)};
+    }
+    std::vector<std::vector<float>> results(7, std::vector<float>(in.size()));
+    std::vector<std::uint8_t> status(in.size());
+    std::vector<std::int32_t> cosh_step(in.size());
+    std::vector<float> cosh_argument(in.size());
+    const ScenarioOutcomeColumns out{results[0].data(), results[1].data(), results[2].data(), results[3].data(),
+                                     results[4].data(), results[5].data(), results[6].data(), status.data(),
+                                     cosh_step.data(), cosh_argument.data()};
+    for (auto _ : state) {
+        evaluate_scenario_columns_on(path, columns, in.size(), out);
+        benchmark::DoNotOptimize(status.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+}
+
+void BM_columns_avx512(benchmark::State& state) { columns_on(state, KernelPath::avx512); }
+BENCHMARK(BM_columns_avx512);
+void BM_columns_avx2(benchmark::State& state) { columns_on(state, KernelPath::avx2); }
+BENCHMARK(BM_columns_avx2);
+
 }  // namespace

@@ -30,7 +30,7 @@ from python_package import records  # noqa: E402
 
 N = int(os.environ.get("ORVIKA_BENCH_SCENARIOS", 1_000_000))
 ROUNDS = int(os.environ.get("ORVIKA_BENCH_ROUNDS", 3))
-NAMES = ["period", "M", "F_RV", "F_NM", "Z_TOR", "DIP", "V_S30", "F_VS", "Z1", "R_Rup", "R_JB", "R_x"]
+NAMES = ["PERIOD", "M", "F_RV", "F_NM", "Z_TOR", "DIP", "V_S30", "F_VS", "Z1", "R_Rup", "R_JB", "R_x"]
 
 
 def load(path: str):
@@ -57,7 +57,7 @@ def main(argv: list[str]) -> int:
     table = records(N)
     f32 = {name: np.ascontiguousarray(table[:, k], dtype=np.float32) for k, name in enumerate(NAMES)}
     f64 = {name: a.astype(np.float64) for name, a in f32.items()}
-    row = peer.period_rows(f32["period"])
+    row = peer.period_rows(f32["PERIOD"])
     Z1 = peer.default_z1(f64["Z1"], f64["V_S30"])
     a = f64
 

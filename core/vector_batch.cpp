@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include <orvika/scenario.hpp>
 
@@ -95,7 +97,9 @@ void put_lane(LaneBlock& b, std::size_t p, const ScenarioRecord& r) noexcept {
     b.F_NM[p] = r.F_NM;
 }
 
-void take_lane(const LaneBlock& b, std::size_t p, ScenarioOutcome& o) noexcept {
+// The outcome of a lane the kernel vouches for.
+ScenarioOutcome lane_outcome(const LaneBlock& b, std::size_t p) noexcept {
+    ScenarioOutcome o;
     o.results.PSA_Ref = b.PSA_Ref[p];
     o.results.PSA = b.PSA[p];
     o.results.NL0 = b.NL0[p];
@@ -106,18 +110,65 @@ void take_lane(const LaneBlock& b, std::size_t p, ScenarioOutcome& o) noexcept {
     o.status = ScenarioStatus::ok;
     o.cosh_step = ModelStep::angle_factor;
     o.cosh_argument = 0.0f;
+    return o;
 }
+
+// A block's records where they lie, and their outcomes as an array.
+struct RecordSource {
+    const ScenarioRecord* in;
+    const ScenarioRecord& operator[](std::size_t j) const noexcept { return in[j]; }
+};
+struct OutcomeSink {
+    ScenarioOutcome* out;
+    void put(std::size_t j, const ScenarioOutcome& o) const noexcept { out[j] = o; }
+};
+
+// A block's records read from columns, and their outcomes written into
+// columns: the same records and outcomes in another layout.
+struct ColumnSource {
+    const ScenarioColumns& in;
+    std::size_t first;
+    float value(std::size_t k, std::size_t j) const noexcept {
+        float v;
+        std::memcpy(&v, in[k].base + static_cast<std::ptrdiff_t>(first + j) * in[k].stride, sizeof v);
+        return v;
+    }
+    ScenarioRecord operator[](std::size_t j) const noexcept {
+        ScenarioRecord r;
+        for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = value(k, j);
+        return r;
+    }
+};
+struct ColumnSink {
+    const ScenarioOutcomeColumns& out;
+    std::size_t first;
+    void put(std::size_t j, const ScenarioOutcome& o) const noexcept {
+        const std::size_t at = first + j;
+        out.PSA_Ref[at] = o.results.PSA_Ref;
+        out.PSA[at] = o.results.PSA;
+        out.NL0[at] = o.results.NL0;
+        out.Tau[at] = o.results.Tau;
+        out.Sigma_N0[at] = o.results.Sigma_N0;
+        out.Total_Sigma[at] = o.results.Total_Sigma;
+        out.Z1[at] = o.Z1;
+        out.status[at] = static_cast<std::uint8_t>(o.status);
+        if (o.status == ScenarioStatus::cosh_out_of_range) [[unlikely]] {
+            out.cosh_step[at] = static_cast<std::int32_t>(o.cosh_step);
+            out.cosh_argument[at] = o.cosh_argument;
+        }
+    }
+};
 
 struct Kernel {
     VectorKernel run;
     std::size_t lanes;
 };
 
-// One block of at most vector_block records.
 // One block of at most vector_block records. The outcomes are written in
 // the records' order: stores scattered over the block by row would each wait
 // for their line where the outcomes are not in the cache.
-void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord* in, ScenarioOutcome* out,
+template <class Source, class Sink>
+void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, const Sink& out,
                     std::size_t count, LaneBlock& b, const VectorChecks& checks,
                     const PeriodHash& rows, BatchTally& tally) noexcept {
     std::uint8_t row_of[vector_block];
@@ -149,10 +200,10 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const ScenarioRecord
     }
     for (std::size_t j = 0; j < count; ++j) {
         if (row_of[j] != 0 && !b.to_scalar[lane_of[j]]) {
-            take_lane(b, lane_of[j], out[j]);
+            out.put(j, lane_outcome(b, lane_of[j]));
             ++tally.vector;
         } else {
-            out[j] = evaluate_scenario(in[j]);
+            out.put(j, evaluate_scenario(in[j]));
             ++tally.scalar;
         }
     }
@@ -192,18 +243,20 @@ KernelPath fastest_kernel_path() noexcept {
 
 namespace {
 
-// The blocks on a vector kernel. Not inlined: its 90 KiB block is on the
-// stack only where a vector kernel runs (the page's WebAssembly stack is
+// The blocks on a vector kernel; make(start) gives the source and the sink
+// of the block from scenario `start`. Not inlined: its 90 KiB block is on
+// the stack only where a vector kernel runs (the page's WebAssembly stack is
 // smaller than that, and never gets here).
-[[gnu::noinline]] void vector_blocks(Kernel kernel, std::span<const ScenarioRecord> in,
-                                     std::span<ScenarioOutcome> out, std::size_t n,
-                                     const VectorChecks& checks, BatchTally& tally) noexcept {
+template <class Make>
+[[gnu::noinline]] void vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks,
+                                     BatchTally& tally, Make make) noexcept {
     const ModelConstants& k = model_constants();
     const PeriodHash& rows = period_hash();
     LaneBlock block;
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
-        evaluate_block(kernel, k, in.data() + start, out.data() + start, count, block, checks, rows, tally);
+        const auto [in, out] = make(start);
+        evaluate_block(kernel, k, in, out, count, block, checks, rows, tally);
     }
 }
 
@@ -218,9 +271,33 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
         for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
         tally.scalar = n;
     } else {
-        vector_blocks(kernel, in, out, n, checks, tally);
+        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+            return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
+        });
     }
     return tally;
+}
+
+BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& in, std::size_t n,
+                                        const ScenarioOutcomeColumns& out, const VectorChecks& checks) noexcept {
+    BatchTally tally;
+    const Kernel kernel = kernel_for(path);
+    if (kernel.run == nullptr) {
+        const ColumnSource source{in, 0};
+        const ColumnSink sink{out, 0};
+        for (std::size_t i = 0; i < n; ++i) sink.put(i, evaluate_scenario(source[i]));
+        tally.scalar = n;
+    } else {
+        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+            return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
+        });
+    }
+    return tally;
+}
+
+void evaluate_scenario_columns(const ScenarioColumns& in, std::size_t n,
+                               const ScenarioOutcomeColumns& out) noexcept {
+    evaluate_scenario_columns_on(fastest_kernel_path(), in, n, out);
 }
 
 void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out) noexcept {

@@ -4,13 +4,15 @@
 // benchmarks name one (and the tests may change the vector checks) to prove
 // each against the scalar record step.
 //
-// Contract: whatever the path and the checks' margin (the planted faults
-// aside), out[i] is bit for bit evaluate_scenario(in[i]). A record takes the
+// Contract: whatever the path, the layout and the checks' margin (the
+// planted faults aside), out[i] is bit for bit evaluate_scenario(in[i]). A record takes the
 // vector path only when all its values are finite and the period look-up and
 // the three checks pass; every other record, and every lane the vector
 // kernel cannot vouch for, goes through evaluate_scenario itself.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include <orvika/record.hpp>
@@ -37,5 +39,38 @@ struct BatchTally {
 // The batch on `path`, which must be available.
 BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord> in,
                                  std::span<ScenarioOutcome> out, const VectorChecks& checks = {}) noexcept;
+
+// The same batch over columns, for callers whose scenarios are columns
+// (numpy's arrays): no record or outcome array in between. Scenario i's value
+// of field k (record_fields' order) is the float at in[k].base + i *
+// in[k].stride, unaligned, stride 0 for one value for all; its outcome goes to
+// element i of each output array. cosh_step and cosh_argument are written
+// only where the status is cosh_out_of_range.
+struct ValueColumn {
+    const char* base = nullptr;
+    std::ptrdiff_t stride = 0;  // bytes
+};
+using ScenarioColumns = std::array<ValueColumn, record_field_count>;
+
+struct ScenarioOutcomeColumns {
+    float* PSA_Ref = nullptr;
+    float* PSA = nullptr;
+    float* NL0 = nullptr;
+    float* Tau = nullptr;
+    float* Sigma_N0 = nullptr;
+    float* Total_Sigma = nullptr;
+    float* Z1 = nullptr;
+    std::uint8_t* status = nullptr;
+    std::int32_t* cosh_step = nullptr;
+    float* cosh_argument = nullptr;
+};
+
+BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& in, std::size_t n,
+                                        const ScenarioOutcomeColumns& out,
+                                        const VectorChecks& checks = {}) noexcept;
+
+// On the fastest path.
+void evaluate_scenario_columns(const ScenarioColumns& in, std::size_t n,
+                               const ScenarioOutcomeColumns& out) noexcept;
 
 }  // namespace orvika

@@ -94,9 +94,10 @@ def compute(columns: list[np.ndarray], n: int, threads: int, period_decimal: boo
     """The outcomes of n scenarios from 12 flat float32 columns (n values or
     one): one contiguous array per field; ``PERIOD_decimal`` too if asked;
     each column into its array of ``copies`` where one is given."""
-    out: dict[str, np.ndarray] = {name: np.empty(n, dtype=np.float32) for name in _RESULT_FIELDS}
-    out["status"] = np.empty(n, dtype=np.uint8)
-    # Zeroed pages cost nothing until written, and only a cosh status writes.
+    out: dict[str, np.ndarray] = {name: _orvika.fresh_array(n, np.float32) for name in _RESULT_FIELDS}
+    out["status"] = _orvika.fresh_array(n, np.uint8)
+    # Zeroed pages cost nothing until written, and only a cosh status writes
+    # (fresh_array's memory may hold an earlier array's values).
     out["cosh_step"] = np.zeros(n, dtype=np.int32)
     out["cosh_argument"] = np.zeros(n, dtype=np.float32)
     decimal = np.empty(n, dtype=np.float64) if period_decimal else None
@@ -523,7 +524,7 @@ def evaluate(
     # The caller's own arrays may change later: the evaluation keeps copies,
     # the whole ones made by the threads as they read them.
     copies: list[Optional[np.ndarray]] = [
-        np.empty(n, dtype=np.float32) if not fresh and a.shape == shape and n > 1 else None
+        _orvika.fresh_array(n, np.float32) if not fresh and a.shape == shape and n > 1 else None
         for a, fresh in converted]
     results = compute([flat_column(a, shape) for a, _ in converted], n, thread_count(threads, n),
                       copies=copies)

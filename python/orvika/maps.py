@@ -127,6 +127,7 @@ def _sites(rupture: Rupture, east, north, lon, lat, what: str) -> tuple[np.ndarr
             raise TypeError("a geographic rupture's sites are lon= and lat= (degrees), not east and north")
         x, y = np.broadcast_arrays(np.asarray(lon, dtype=np.float64), np.asarray(lat, dtype=np.float64))
         e, n = np.empty(x.size), np.empty(x.size)
+        assert rupture.lon is not None and rupture.lat is not None  # a geographic rupture has both
         _orvika.local_east_north(rupture.lon, rupture.lat, np.ascontiguousarray(x).reshape(-1),
                                  np.ascontiguousarray(y).reshape(-1), e, n)
         return e.reshape(x.shape), n.reshape(x.shape)

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/vector_batch.hpp"
 #include "model/coefficient_table.hpp"
 
 namespace orvika::python {
@@ -23,61 +24,48 @@ constexpr std::size_t chunk = 1024;
 // interrupt often, at no cost worth measuring.
 constexpr std::size_t block = 4096;
 
-void scatter(const ScenarioRecord* records, const ScenarioOutcome* outcomes, std::size_t first,
-             std::size_t count, const OutcomeColumns& out) {
+// The period's decimal for each scenario of a chunk.
+void period_decimals(const FloatColumn& PERIOD, std::size_t first, std::size_t count, const OutcomeColumns& out) {
     for (std::size_t i = 0; i < count; ++i) {
-        const ScenarioOutcome& o = outcomes[i];
-        const std::size_t at = first + i;
-        out.results[0][at] = o.results.PSA_Ref;
-        out.results[1][at] = o.results.PSA;
-        out.results[2][at] = o.results.NL0;
-        out.results[3][at] = o.results.Tau;
-        out.results[4][at] = o.results.Sigma_N0;
-        out.results[5][at] = o.results.Total_Sigma;
-        out.Z1[at] = o.Z1;
-        out.status[at] = static_cast<std::uint8_t>(o.status);
-        if (o.status == ScenarioStatus::cosh_out_of_range) [[unlikely]] {
-            out.cosh_step[at] = static_cast<std::int32_t>(o.cosh_step);
-            out.cosh_argument[at] = o.cosh_argument;
-        }
-    }
-    for (std::size_t k = 0; k < record_field_count; ++k) {
-        float* copy = out.record_copies[k];
-        if (copy == nullptr) continue;
-        for (std::size_t i = 0; i < count; ++i) copy[first + i] = records[i].*record_fields[k].member;
-    }
-    if (out.PERIOD_decimal != nullptr) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const float p = records[i].PERIOD;
-            double decimal = p;
-            for (std::int32_t row = 0; row < coef_rows; ++row) {
-                if (coef[column::period][row] == p) {
-                    decimal = out.table_decimals[row];
-                    break;
-                }
+        float p;
+        std::memcpy(&p, PERIOD.base + static_cast<std::ptrdiff_t>(first + i) * PERIOD.stride, sizeof p);
+        double decimal = p;
+        for (std::int32_t row = 0; row < coef_rows; ++row) {
+            if (coef[column::period][row] == p) {
+                decimal = out.table_decimals[row];
+                break;
             }
-            out.PERIOD_decimal[first + i] = decimal;
         }
+        out.PERIOD_decimal[first + i] = decimal;
     }
 }
 
 void evaluate_range(const RecordColumns& columns, std::size_t begin, std::size_t end,
                     const OutcomeColumns& out) {
-    ScenarioRecord records[chunk];
-    ScenarioOutcome outcomes[chunk];
     for (std::size_t first = begin; first < end; first += chunk) {
         const std::size_t count = std::min(chunk, end - first);
+        ScenarioColumns in;
         for (std::size_t k = 0; k < record_field_count; ++k) {
-            const char* p = columns[k].base + static_cast<std::ptrdiff_t>(first) * columns[k].stride;
-            for (std::size_t i = 0; i < count; ++i, p += columns[k].stride) {
-                float value;
-                std::memcpy(&value, p, sizeof value);  // numpy does not promise alignment
-                records[i].*record_fields[k].member = value;
+            const std::ptrdiff_t stride = columns[k].stride;
+            const char* p = columns[k].base + static_cast<std::ptrdiff_t>(first) * stride;
+            in[k] = {p, stride};
+            // The copy the evaluation keeps, taken while the column's lines
+            // come into the cache for the model.
+            float* copy = out.record_copies[k];
+            if (copy != nullptr && stride == sizeof(float)) {
+                std::memcpy(copy + first, p, count * sizeof(float));
+            } else if (copy != nullptr) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::memcpy(copy + first + i, p + static_cast<std::ptrdiff_t>(i) * stride, sizeof(float));
+                }
             }
         }
-        evaluate_scenarios(std::span<const ScenarioRecord>(records, count),
-                           std::span<ScenarioOutcome>(outcomes, count));
-        scatter(records, outcomes, first, count, out);
+        const ScenarioOutcomeColumns o{out.results[0] + first, out.results[1] + first, out.results[2] + first,
+                                       out.results[3] + first, out.results[4] + first, out.results[5] + first,
+                                       out.Z1 + first, out.status + first, out.cosh_step + first,
+                                       out.cosh_argument + first};
+        evaluate_scenario_columns(in, count, o);
+        if (out.PERIOD_decimal != nullptr) period_decimals(columns[0], first, count, out);
     }
 }
 

@@ -209,4 +209,5 @@ PYBIND11_MODULE(_orvika, m) {
     bind_scenario_files(m);
     bind_motion_spread(m);
     bind_rupture_maps(m);
+    bind_fresh_arrays(m);
 }

@@ -1,5 +1,7 @@
 """evaluate gives the C++ batch API's bits, on one thread or many."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -75,3 +77,52 @@ def test_other_python_threads_run_while_it_computes(records):
         stop.set()
         spinner.join()
     assert during > 0.3 * rate
+
+
+@pytest.fixture(scope="module")
+def many_records() -> np.ndarray:
+    # Columns of 2.4 MB and more: the results and the kept copies each get
+    # memory mapped for them, not numpy's.
+    return random_records(600_000, seed=1979)
+
+
+def test_large_arrays_give_the_bits_and_keep_the_inputs(many_records):
+    columns = {name: np.ascontiguousarray(many_records[:, k])
+               for k, name in enumerate(orvika.RECORD_COLUMNS)}
+    # A first evaluation, on other scenarios, whose memory the second may get.
+    orvika.evaluate(dict(zip(orvika.RECORD_COLUMNS, many_records[::-1].T)), errors="mask")
+    got = orvika.evaluate(columns, errors="mask", threads=3)
+    want = batch_reference(many_records)
+    for k, name in enumerate(orvika.RESULT_COLUMNS + ("Z1",)):
+        np.testing.assert_array_equal(bits(getattr(got, name)), bits(want[:, k]), err_msg=name)
+    np.testing.assert_array_equal(got.status, want[:, 7].astype(np.uint8))
+    # The caller's arrays change; the evaluation's inputs do not.
+    for a in columns.values():
+        a[:] = -1.0
+    frame = got.to_frame()
+    for k, name in enumerate(orvika.RECORD_COLUMNS):
+        if name not in ("PERIOD", "Z1"):
+            np.testing.assert_array_equal(bits(frame[name].to_numpy()), bits(many_records[:, k]), err_msg=name)
+    # Ordinary arrays: writable, and a pickle gives the same values.
+    got.PSA[:3] = 0.0
+    import pickle
+    back = pickle.loads(pickle.dumps(got))
+    np.testing.assert_array_equal(bits(back.PSA), bits(got.PSA))
+    np.testing.assert_array_equal(back.status, got.status)
+
+
+def _resident_bytes() -> int:
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * 4096
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/statm"), reason="needs Linux's /proc")
+def test_large_results_give_their_memory_back(many_records):
+    columns = dict(zip(orvika.RECORD_COLUMNS, many_records.T))
+    orvika.evaluate(columns, errors="mask")
+    before = _resident_bytes()
+    for _ in range(20):
+        result = orvika.evaluate(columns, errors="mask")
+        del result
+    # Each evaluation holds about 46 MB; twenty kept would be 900 MB.
+    assert _resident_bytes() - before < 200_000_000
