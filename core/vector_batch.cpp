@@ -20,14 +20,16 @@ namespace orvika {
 
 namespace {
 
-// No exponent field all ones: no infinity, no NaN. Each value is read where
-// it lies (a copy of the record and reads of the copy would stall).
+// No exponent field all ones: no infinity, no NaN. Adding one to an
+// exponent field of all ones carries into the sign bit, and only that one
+// does, so the fields are tested together by an and, an add and an or a
+// word, which the compiler takes a vector at a time.
 bool all_finite(const ScenarioRecord& r) noexcept {
-    unsigned unusual = 0;
-    for (const RecordField& f : record_fields) {
-        unusual |= (std::bit_cast<std::uint32_t>(r.*f.member) & 0x7f800000u) == 0x7f800000u;
-    }
-    return unusual == 0;
+    std::uint32_t bits[record_field_count];
+    std::memcpy(bits, &r, sizeof bits);
+    std::uint32_t carried = 0;
+    for (const std::uint32_t b : bits) carried |= (b & 0x7f800000u) + 0x00800000u;
+    return (carried & 0x80000000u) == 0;
 }
 
 // The period's row by a hash of its bits, each slot holding its period's
