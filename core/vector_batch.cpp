@@ -99,22 +99,6 @@ void put_lane(LaneBlock& b, std::size_t p, const ScenarioRecord& r) noexcept {
     b.F_NM[p] = r.F_NM;
 }
 
-// The outcome of a lane the kernel vouches for.
-ScenarioOutcome lane_outcome(const LaneBlock& b, std::size_t p) noexcept {
-    ScenarioOutcome o;
-    o.results.PSA_Ref = b.PSA_Ref[p];
-    o.results.PSA = b.PSA[p];
-    o.results.NL0 = b.NL0[p];
-    o.results.Tau = b.Tau[p];
-    o.results.Sigma_N0 = b.Sigma_N0[p];
-    o.results.Total_Sigma = b.Total_Sigma[p];
-    o.Z1 = b.Z1_used[p];
-    o.status = ScenarioStatus::ok;
-    o.cosh_step = ModelStep::angle_factor;
-    o.cosh_argument = 0.0f;
-    return o;
-}
-
 // A block's records where they lie, and their outcomes as an array.
 struct RecordSource {
     const ScenarioRecord* in;
@@ -123,6 +107,21 @@ struct RecordSource {
 struct OutcomeSink {
     ScenarioOutcome* out;
     void put(std::size_t j, const ScenarioOutcome& o) const noexcept { out[j] = o; }
+    // Lane p's outcome, field by field where it goes (a whole outcome made
+    // first and copied costs twice the stores).
+    void put_lane(std::size_t j, const LaneBlock& b, std::size_t p) const noexcept {
+        ScenarioOutcome& o = out[j];
+        o.results.PSA_Ref = b.PSA_Ref[p];
+        o.results.PSA = b.PSA[p];
+        o.results.NL0 = b.NL0[p];
+        o.results.Tau = b.Tau[p];
+        o.results.Sigma_N0 = b.Sigma_N0[p];
+        o.results.Total_Sigma = b.Total_Sigma[p];
+        o.Z1 = b.Z1_used[p];
+        o.status = ScenarioStatus::ok;
+        o.cosh_step = ModelStep::angle_factor;
+        o.cosh_argument = 0.0f;
+    }
 };
 
 // A block's records read from columns, and their outcomes written into
@@ -139,6 +138,17 @@ struct ColumnSource {
         ScenarioRecord r;
         for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = value(k, j);
         return r;
+    }
+    // The block's `count` records, column by column: one pointer and one
+    // stride a column, where a record at a time pays for twelve of each and
+    // the block's passes would pay it again each time they read a record.
+    void read_block(ScenarioRecord* to, std::size_t count) const noexcept {
+        for (std::size_t k = 0; k < record_field_count; ++k) {
+            const char* from = in[k].base + static_cast<std::ptrdiff_t>(first) * in[k].stride;
+            const std::ptrdiff_t stride = in[k].stride;
+            float ScenarioRecord::*const member = record_fields[k].member;
+            for (std::size_t j = 0; j < count; ++j, from += stride) std::memcpy(&(to[j].*member), from, sizeof(float));
+        }
     }
 };
 struct ColumnSink {
@@ -158,6 +168,17 @@ struct ColumnSink {
             out.cosh_step[at] = static_cast<std::int32_t>(o.cosh_step);
             out.cosh_argument[at] = o.cosh_argument;
         }
+    }
+    void put_lane(std::size_t j, const LaneBlock& b, std::size_t p) const noexcept {
+        const std::size_t at = first + j;
+        out.PSA_Ref[at] = b.PSA_Ref[p];
+        out.PSA[at] = b.PSA[p];
+        out.NL0[at] = b.NL0[p];
+        out.Tau[at] = b.Tau[p];
+        out.Sigma_N0[at] = b.Sigma_N0[p];
+        out.Total_Sigma[at] = b.Total_Sigma[p];
+        out.Z1[at] = b.Z1_used[p];
+        out.status[at] = static_cast<std::uint8_t>(ScenarioStatus::ok);
     }
 };
 
@@ -202,7 +223,7 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, co
     }
     for (std::size_t j = 0; j < count; ++j) {
         if (row_of[j] != 0 && !b.to_scalar[lane_of[j]]) {
-            out.put(j, lane_outcome(b, lane_of[j]));
+            out.put_lane(j, b, lane_of[j]);
             ++tally.vector;
         } else {
             out.put(j, evaluate_scenario(in[j]));
@@ -245,8 +266,19 @@ KernelPath fastest_kernel_path() noexcept {
 
 namespace {
 
-// The blocks on a vector kernel; make(start) gives the source and the sink
-// of the block from scenario `start`. Not inlined: its 90 KiB block is on
+// Room for a block's records, left unset: a source that reads its block
+// there writes every field of each record it gives (setting the whole block
+// first would cost a pass of its own in each call).
+struct BlockRecords {
+    BlockRecords() noexcept {}
+    union {
+        ScenarioRecord at[vector_block];
+    };
+};
+
+// The blocks on a vector kernel; make(start, count, records) gives the
+// source and the sink of the block from scenario `start` (a source may read
+// its block into `records` first). Not inlined: its 140 KiB of blocks are on
 // the stack only where a vector kernel runs (the page's WebAssembly stack is
 // smaller than that, and never gets here).
 template <class Make>
@@ -255,9 +287,10 @@ template <class Make>
     const ModelConstants& k = model_constants();
     const PeriodHash& rows = period_hash();
     LaneBlock block;
+    BlockRecords records;
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
-        const auto [in, out] = make(start);
+        const auto [in, out] = make(start, count, records.at);
         evaluate_block(kernel, k, in, out, count, block, checks, rows, tally);
     }
 }
@@ -273,7 +306,7 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
         for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
         tally.scalar = n;
     } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+        vector_blocks(kernel, n, checks, tally, [&](std::size_t start, std::size_t, ScenarioRecord*) {
             return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
         });
     }
@@ -290,8 +323,9 @@ BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& 
         for (std::size_t i = 0; i < n; ++i) sink.put(i, evaluate_scenario(source[i]));
         tally.scalar = n;
     } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
-            return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
+        vector_blocks(kernel, n, checks, tally, [&](std::size_t start, std::size_t count, ScenarioRecord* records) {
+            ColumnSource{in, start}.read_block(records, count);
+            return std::pair{RecordSource{records}, ColumnSink{out, start}};
         });
     }
     return tally;
