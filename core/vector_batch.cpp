@@ -20,18 +20,6 @@ namespace orvika {
 
 namespace {
 
-// No exponent field all ones: no infinity, no NaN. Adding one to an
-// exponent field of all ones carries into the sign bit, and only that one
-// does, so the fields are tested together by an and, an add and an or a
-// word, which the compiler takes a vector at a time.
-bool all_finite(const ScenarioRecord& r) noexcept {
-    std::uint32_t bits[record_field_count];
-    std::memcpy(bits, &r, sizeof bits);
-    std::uint32_t carried = 0;
-    for (const std::uint32_t b : bits) carried |= (b & 0x7f800000u) + 0x00800000u;
-    return (carried & 0x80000000u) == 0;
-}
-
 // The period's row by a hash of its bits, each slot holding its period's
 // bits: the table's periods are distinct and none is zero or NaN, so a float
 // equal to one of them has its bits, and the row found is find_period's. (A
@@ -77,32 +65,79 @@ const PeriodHash& period_hash() noexcept {
     return h;
 }
 
-// The row of a record the vector kernel may take, 0 for the record step's.
-std::int32_t vector_row(const ScenarioRecord& r, const PeriodHash& rows) noexcept {
-    if (!all_finite(r) || ends_scenario_file(r.PERIOD)) return 0;
-    const std::int32_t row = rows(r.PERIOD);
-    if (row == 0 || first_failed_check(r) != ScenarioStatus::ok) return 0;
-    return row;
+// A block's values column by column (record_fields' order), and the
+// record each scenario is.
+struct BlockColumns {
+    alignas(64) float value[record_field_count][vector_block];
+
+    ScenarioRecord record(std::size_t j) const noexcept {
+        ScenarioRecord r;
+        for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = value[k][j];
+        return r;
+    }
+};
+
+// Where each field stands in record_fields.
+constexpr std::size_t field(float ScenarioRecord::*member) noexcept {
+    std::size_t k = 0;
+    while (record_fields[k].member != member) ++k;
+    return k;
 }
 
-void put_lane(LaneBlock& b, std::size_t p, const ScenarioRecord& r) noexcept {
-    b.M[p] = r.M;
-    b.R_Rup[p] = r.R_Rup;
-    b.R_JB[p] = r.R_JB;
-    b.R_x[p] = r.R_x;
-    b.V_S30[p] = r.V_S30;
-    b.F_VS[p] = r.F_VS;
-    b.Z1[p] = r.Z1;
-    b.DIP[p] = r.DIP;
-    b.Z_TOR[p] = r.Z_TOR;
-    b.F_RV[p] = r.F_RV;
-    b.F_NM[p] = r.F_NM;
+// For each scenario of the block, 1 where the vector kernel may take it: all
+// its values finite, its period in the range and the three checks passed
+// (first_failed_check's comparisons, all of which must hold). Each test is a
+// loop over whole columns without a branch, which the compiler takes a
+// vector at a time. An exponent field of all ones, and only that one,
+// carries into the sign bit when one is added to it, so every value is
+// tested by an and, an add and an or.
+void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* ok) noexcept {
+    std::uint32_t carried[vector_block] = {};
+    for (std::size_t k = 0; k < record_field_count; ++k) {
+        for (std::size_t j = 0; j < count; ++j) {
+            std::uint32_t b;
+            std::memcpy(&b, &c.value[k][j], sizeof b);
+            carried[j] |= (b & 0x7f800000u) + 0x00800000u;
+        }
+    }
+    const float* PERIOD = c.value[field(&ScenarioRecord::PERIOD)];
+    const float* F_RV = c.value[field(&ScenarioRecord::F_RV)];
+    const float* F_NM = c.value[field(&ScenarioRecord::F_NM)];
+    const float* R_JB = c.value[field(&ScenarioRecord::R_JB)];
+    const float* R_Rup = c.value[field(&ScenarioRecord::R_Rup)];
+    const float* Z_TOR = c.value[field(&ScenarioRecord::Z_TOR)];
+    for (std::size_t j = 0; j < count; ++j) {
+        const bool finite = (carried[j] & 0x80000000u) == 0;
+        const bool in_range = !(PERIOD[j] < -2.0f) & !(PERIOD[j] > 10.0f);  // ends_scenario_file's
+        const bool flags = !(static_cast<double>(F_RV[j]) + static_cast<double>(F_NM[j]) > 1.0);
+        const bool distances = !(R_JB[j] > R_Rup[j]) & !(R_Rup[j] < Z_TOR[j]);
+        ok[j] = static_cast<std::uint8_t>(finite & in_range & flags & distances);
+    }
 }
 
-// A block's records where they lie, and their outcomes as an array.
+// Lane p takes scenario j's inputs.
+void put_lane(LaneBlock& b, std::size_t p, const BlockColumns& c, std::size_t j) noexcept {
+    b.M[p] = c.value[field(&ScenarioRecord::M)][j];
+    b.R_Rup[p] = c.value[field(&ScenarioRecord::R_Rup)][j];
+    b.R_JB[p] = c.value[field(&ScenarioRecord::R_JB)][j];
+    b.R_x[p] = c.value[field(&ScenarioRecord::R_x)][j];
+    b.V_S30[p] = c.value[field(&ScenarioRecord::V_S30)][j];
+    b.F_VS[p] = c.value[field(&ScenarioRecord::F_VS)][j];
+    b.Z1[p] = c.value[field(&ScenarioRecord::Z1)][j];
+    b.DIP[p] = c.value[field(&ScenarioRecord::DIP)][j];
+    b.Z_TOR[p] = c.value[field(&ScenarioRecord::Z_TOR)][j];
+    b.F_RV[p] = c.value[field(&ScenarioRecord::F_RV)][j];
+    b.F_NM[p] = c.value[field(&ScenarioRecord::F_NM)][j];
+}
+
+// A block's records read from an array, and their outcomes written into one.
 struct RecordSource {
     const ScenarioRecord* in;
-    const ScenarioRecord& operator[](std::size_t j) const noexcept { return in[j]; }
+    void read_block(BlockColumns& to, std::size_t count) const noexcept {
+        for (std::size_t j = 0; j < count; ++j) {
+            for (std::size_t k = 0; k < record_field_count; ++k) to.value[k][j] = in[j].*record_fields[k].member;
+        }
+    }
 };
 struct OutcomeSink {
     ScenarioOutcome* out;
@@ -125,7 +160,8 @@ struct OutcomeSink {
 };
 
 // A block's records read from columns, and their outcomes written into
-// columns: the same records and outcomes in another layout.
+// columns: the same records and outcomes in another layout. (The scalar
+// path reads a record at a time.)
 struct ColumnSource {
     const ScenarioColumns& in;
     std::size_t first;
@@ -139,15 +175,17 @@ struct ColumnSource {
         for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = value(k, j);
         return r;
     }
-    // The block's `count` records, column by column: one pointer and one
-    // stride a column, where a record at a time pays for twelve of each and
-    // the block's passes would pay it again each time they read a record.
-    void read_block(ScenarioRecord* to, std::size_t count) const noexcept {
+    // One pointer and one stride a column, where a record at a time pays
+    // for twelve of each; a column of whole floats is one copy.
+    void read_block(BlockColumns& to, std::size_t count) const noexcept {
         for (std::size_t k = 0; k < record_field_count; ++k) {
             const char* from = in[k].base + static_cast<std::ptrdiff_t>(first) * in[k].stride;
             const std::ptrdiff_t stride = in[k].stride;
-            float ScenarioRecord::*const member = record_fields[k].member;
-            for (std::size_t j = 0; j < count; ++j, from += stride) std::memcpy(&(to[j].*member), from, sizeof(float));
+            if (stride == sizeof(float)) {
+                std::memcpy(to.value[k], from, count * sizeof(float));
+            } else {
+                for (std::size_t j = 0; j < count; ++j) std::memcpy(&to.value[k][j], from + static_cast<std::ptrdiff_t>(j) * stride, sizeof(float));
+            }
         }
     }
 };
@@ -190,16 +228,18 @@ struct Kernel {
 // One block of at most vector_block records. The outcomes are written in
 // the records' order: stores scattered over the block by row would each wait
 // for their line where the outcomes are not in the cache.
-template <class Source, class Sink>
-void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, const Sink& out,
+template <class Sink>
+void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& in, const Sink& out,
                     std::size_t count, LaneBlock& b, const VectorChecks& checks,
                     const PeriodHash& rows, BatchTally& tally) noexcept {
     std::uint8_t row_of[vector_block];
+    vector_candidates(in, count, row_of);
+    const float* PERIOD = in.value[field(&ScenarioRecord::PERIOD)];
     std::size_t in_row[coef_rows + 1] = {};
     for (std::size_t j = 0; j < count; ++j) {
-        const std::int32_t row = vector_row(in[j], rows);
-        row_of[j] = static_cast<std::uint8_t>(row);
-        ++in_row[row];
+        // Row 0, the record step's, for a period off the table.
+        if (row_of[j] != 0) row_of[j] = static_cast<std::uint8_t>(rows(PERIOD[j]));
+        ++in_row[row_of[j]];
     }
     // Each row's group starts on a whole vector.
     std::size_t first[coef_rows + 1], next[coef_rows + 1];
@@ -213,7 +253,7 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, co
         if (row_of[j] == 0) continue;
         const std::size_t q = next[row_of[j]]++;
         lane_of[j] = static_cast<std::uint16_t>(q);
-        put_lane(b, q, in[j]);
+        put_lane(b, q, in, j);
     }
     for (std::int32_t row = 1; row <= coef_rows; ++row) {
         if (in_row[row] == 0) continue;
@@ -226,7 +266,7 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, co
             out.put_lane(j, b, lane_of[j]);
             ++tally.vector;
         } else {
-            out.put(j, evaluate_scenario(in[j]));
+            out.put(j, evaluate_scenario(in.record(j)));
             ++tally.scalar;
         }
     }
@@ -266,19 +306,8 @@ KernelPath fastest_kernel_path() noexcept {
 
 namespace {
 
-// Room for a block's records, left unset: a source that reads its block
-// there writes every field of each record it gives (setting the whole block
-// first would cost a pass of its own in each call).
-struct BlockRecords {
-    BlockRecords() noexcept {}
-    union {
-        ScenarioRecord at[vector_block];
-    };
-};
-
-// The blocks on a vector kernel; make(start, count, records) gives the
-// source and the sink of the block from scenario `start` (a source may read
-// its block into `records` first). Not inlined: its 140 KiB of blocks are on
+// The blocks on a vector kernel; make(start) gives the source and the sink
+// of the block from scenario `start`. Not inlined: its 140 KiB of blocks are on
 // the stack only where a vector kernel runs (the page's WebAssembly stack is
 // smaller than that, and never gets here).
 template <class Make>
@@ -287,11 +316,12 @@ template <class Make>
     const ModelConstants& k = model_constants();
     const PeriodHash& rows = period_hash();
     LaneBlock block;
-    BlockRecords records;
+    BlockColumns columns;
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
-        const auto [in, out] = make(start, count, records.at);
-        evaluate_block(kernel, k, in, out, count, block, checks, rows, tally);
+        const auto [in, out] = make(start);
+        in.read_block(columns, count);
+        evaluate_block(kernel, k, columns, out, count, block, checks, rows, tally);
     }
 }
 
@@ -306,7 +336,7 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
         for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
         tally.scalar = n;
     } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start, std::size_t, ScenarioRecord*) {
+        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
             return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
         });
     }
@@ -323,9 +353,8 @@ BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& 
         for (std::size_t i = 0; i < n; ++i) sink.put(i, evaluate_scenario(source[i]));
         tally.scalar = n;
     } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start, std::size_t count, ScenarioRecord* records) {
-            ColumnSource{in, start}.read_block(records, count);
-            return std::pair{RecordSource{records}, ColumnSink{out, start}};
+        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+            return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
         });
     }
     return tally;
