@@ -86,20 +86,12 @@ constexpr std::size_t field(float ScenarioRecord::*member) noexcept {
 
 // For each scenario of the block, 1 where the vector kernel may take it: all
 // its values finite, its period in the range and the three checks passed
-// (first_failed_check's comparisons, all of which must hold). Each test is a
-// loop over whole columns without a branch, which the compiler takes a
-// vector at a time. An exponent field of all ones, and only that one,
+// (first_failed_check's comparisons, all of which must hold). The tests are
+// one loop over the block's columns without a branch, which the compiler
+// takes a vector of scenarios at a time. An exponent field of all ones, and only that one,
 // carries into the sign bit when one is added to it, so every value is
 // tested by an and, an add and an or.
 void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* ok) noexcept {
-    std::uint32_t carried[vector_block] = {};
-    for (std::size_t k = 0; k < record_field_count; ++k) {
-        for (std::size_t j = 0; j < count; ++j) {
-            std::uint32_t b;
-            std::memcpy(&b, &c.value[k][j], sizeof b);
-            carried[j] |= (b & 0x7f800000u) + 0x00800000u;
-        }
-    }
     const float* PERIOD = c.value[field(&ScenarioRecord::PERIOD)];
     const float* F_RV = c.value[field(&ScenarioRecord::F_RV)];
     const float* F_NM = c.value[field(&ScenarioRecord::F_NM)];
@@ -107,7 +99,13 @@ void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* o
     const float* R_Rup = c.value[field(&ScenarioRecord::R_Rup)];
     const float* Z_TOR = c.value[field(&ScenarioRecord::Z_TOR)];
     for (std::size_t j = 0; j < count; ++j) {
-        const bool finite = (carried[j] & 0x80000000u) == 0;
+        std::uint32_t carried = 0;
+        for (std::size_t k = 0; k < record_field_count; ++k) {
+            std::uint32_t b;
+            std::memcpy(&b, &c.value[k][j], sizeof b);
+            carried |= (b & 0x7f800000u) + 0x00800000u;
+        }
+        const bool finite = (carried & 0x80000000u) == 0;
         const bool in_range = !(PERIOD[j] < -2.0f) & !(PERIOD[j] > 10.0f);  // ends_scenario_file's
         const bool flags = !(static_cast<double>(F_RV[j]) + static_cast<double>(F_NM[j]) > 1.0);
         const bool distances = !(R_JB[j] > R_Rup[j]) & !(R_Rup[j] < Z_TOR[j]);
