@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include <orvika/scenario.hpp>
@@ -305,22 +307,28 @@ KernelPath fastest_kernel_path() noexcept {
 namespace {
 
 // The blocks on a vector kernel; make(start) gives the source and the sink
-// of the block from scenario `start`. Not inlined: its 140 KiB of blocks are on
-// the stack only where a vector kernel runs (the page's WebAssembly stack is
-// smaller than that, and never gets here).
+// of the block from scenario `start`. False, and nothing done, where the
+// block's columns cannot be had: the caller then takes the record step. Not
+// inlined: its 90 KiB lane block is on the stack only where a vector kernel
+// runs (the page's WebAssembly stack is smaller than that, and never gets
+// here). The 48 KiB of columns are on the heap, so that a thread's stack
+// holds what it held without them (a main thread's stack may be limited to
+// 128 KiB).
 template <class Make>
-[[gnu::noinline]] void vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks,
+[[gnu::noinline]] bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks,
                                      BatchTally& tally, Make make) noexcept {
+    const std::unique_ptr<BlockColumns> columns(new (std::nothrow) BlockColumns);
+    if (columns == nullptr) return false;
     const ModelConstants& k = model_constants();
     const PeriodHash& rows = period_hash();
     LaneBlock block;
-    BlockColumns columns;
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
         const auto [in, out] = make(start);
-        in.read_block(columns, count);
-        evaluate_block(kernel, k, columns, out, count, block, checks, rows, tally);
+        in.read_block(*columns, count);
+        evaluate_block(kernel, k, *columns, out, count, block, checks, rows, tally);
     }
+    return true;
 }
 
 }  // namespace
@@ -330,13 +338,12 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
     const std::size_t n = in.size() < out.size() ? in.size() : out.size();
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    if (kernel.run == nullptr) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+        return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
+    });
+    if (!vector) {
         for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
         tally.scalar = n;
-    } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
-            return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
-        });
     }
     return tally;
 }
@@ -345,15 +352,14 @@ BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& 
                                         const ScenarioOutcomeColumns& out, const VectorChecks& checks) noexcept {
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    if (kernel.run == nullptr) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+        return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
+    });
+    if (!vector) {
         const ColumnSource source{in, 0};
         const ColumnSink sink{out, 0};
         for (std::size_t i = 0; i < n; ++i) sink.put(i, evaluate_scenario(source[i]));
         tally.scalar = n;
-    } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
-            return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
-        });
     }
     return tally;
 }
