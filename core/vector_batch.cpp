@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include <orvika/scenario.hpp>
@@ -19,16 +21,6 @@
 namespace orvika {
 
 namespace {
-
-// No exponent field all ones: no infinity, no NaN. Each value is read where
-// it lies (a copy of the record and reads of the copy would stall).
-bool all_finite(const ScenarioRecord& r) noexcept {
-    unsigned unusual = 0;
-    for (const RecordField& f : record_fields) {
-        unusual |= (std::bit_cast<std::uint32_t>(r.*f.member) & 0x7f800000u) == 0x7f800000u;
-    }
-    return unusual == 0;
-}
 
 // The period's row by a hash of its bits, each slot holding its period's
 // bits: the table's periods are distinct and none is zero or NaN, so a float
@@ -75,56 +67,101 @@ const PeriodHash& period_hash() noexcept {
     return h;
 }
 
-// The row of a record the vector kernel may take, 0 for the record step's.
-std::int32_t vector_row(const ScenarioRecord& r, const PeriodHash& rows) noexcept {
-    if (!all_finite(r) || ends_scenario_file(r.PERIOD)) return 0;
-    const std::int32_t row = rows(r.PERIOD);
-    if (row == 0 || first_failed_check(r) != ScenarioStatus::ok) return 0;
-    return row;
+// A block's values column by column (record_fields' order), and the
+// record each scenario is.
+struct BlockColumns {
+    alignas(64) float value[record_field_count][vector_block];
+
+    ScenarioRecord record(std::size_t j) const noexcept {
+        ScenarioRecord r;
+        for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = value[k][j];
+        return r;
+    }
+};
+
+// Where each field stands in record_fields.
+constexpr std::size_t field(float ScenarioRecord::*member) noexcept {
+    std::size_t k = 0;
+    while (record_fields[k].member != member) ++k;
+    return k;
 }
 
-void put_lane(LaneBlock& b, std::size_t p, const ScenarioRecord& r) noexcept {
-    b.M[p] = r.M;
-    b.R_Rup[p] = r.R_Rup;
-    b.R_JB[p] = r.R_JB;
-    b.R_x[p] = r.R_x;
-    b.V_S30[p] = r.V_S30;
-    b.F_VS[p] = r.F_VS;
-    b.Z1[p] = r.Z1;
-    b.DIP[p] = r.DIP;
-    b.Z_TOR[p] = r.Z_TOR;
-    b.F_RV[p] = r.F_RV;
-    b.F_NM[p] = r.F_NM;
+// For each scenario of the block, 1 where the vector kernel may take it: all
+// its values finite, its period in the range and the three checks passed
+// (first_failed_check's comparisons, all of which must hold). The tests are
+// one loop over the block's columns without a branch, which the compiler
+// takes a vector of scenarios at a time. An exponent field of all ones, and only that one,
+// carries into the sign bit when one is added to it, so every value is
+// tested by an and, an add and an or.
+void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* ok) noexcept {
+    const float* PERIOD = c.value[field(&ScenarioRecord::PERIOD)];
+    const float* F_RV = c.value[field(&ScenarioRecord::F_RV)];
+    const float* F_NM = c.value[field(&ScenarioRecord::F_NM)];
+    const float* R_JB = c.value[field(&ScenarioRecord::R_JB)];
+    const float* R_Rup = c.value[field(&ScenarioRecord::R_Rup)];
+    const float* Z_TOR = c.value[field(&ScenarioRecord::Z_TOR)];
+    for (std::size_t j = 0; j < count; ++j) {
+        std::uint32_t carried = 0;
+        for (std::size_t k = 0; k < record_field_count; ++k) {
+            std::uint32_t b;
+            std::memcpy(&b, &c.value[k][j], sizeof b);
+            carried |= (b & 0x7f800000u) + 0x00800000u;
+        }
+        const bool finite = (carried & 0x80000000u) == 0;
+        const bool in_range = !(PERIOD[j] < -2.0f) & !(PERIOD[j] > 10.0f);  // ends_scenario_file's
+        const bool flags = !(static_cast<double>(F_RV[j]) + static_cast<double>(F_NM[j]) > 1.0);
+        const bool distances = !(R_JB[j] > R_Rup[j]) & !(R_Rup[j] < Z_TOR[j]);
+        ok[j] = static_cast<std::uint8_t>(finite & in_range & flags & distances);
+    }
 }
 
-// The outcome of a lane the kernel vouches for.
-ScenarioOutcome lane_outcome(const LaneBlock& b, std::size_t p) noexcept {
-    ScenarioOutcome o;
-    o.results.PSA_Ref = b.PSA_Ref[p];
-    o.results.PSA = b.PSA[p];
-    o.results.NL0 = b.NL0[p];
-    o.results.Tau = b.Tau[p];
-    o.results.Sigma_N0 = b.Sigma_N0[p];
-    o.results.Total_Sigma = b.Total_Sigma[p];
-    o.Z1 = b.Z1_used[p];
-    o.status = ScenarioStatus::ok;
-    o.cosh_step = ModelStep::angle_factor;
-    o.cosh_argument = 0.0f;
-    return o;
+// Lane p takes scenario j's inputs.
+void put_lane(LaneBlock& b, std::size_t p, const BlockColumns& c, std::size_t j) noexcept {
+    b.M[p] = c.value[field(&ScenarioRecord::M)][j];
+    b.R_Rup[p] = c.value[field(&ScenarioRecord::R_Rup)][j];
+    b.R_JB[p] = c.value[field(&ScenarioRecord::R_JB)][j];
+    b.R_x[p] = c.value[field(&ScenarioRecord::R_x)][j];
+    b.V_S30[p] = c.value[field(&ScenarioRecord::V_S30)][j];
+    b.F_VS[p] = c.value[field(&ScenarioRecord::F_VS)][j];
+    b.Z1[p] = c.value[field(&ScenarioRecord::Z1)][j];
+    b.DIP[p] = c.value[field(&ScenarioRecord::DIP)][j];
+    b.Z_TOR[p] = c.value[field(&ScenarioRecord::Z_TOR)][j];
+    b.F_RV[p] = c.value[field(&ScenarioRecord::F_RV)][j];
+    b.F_NM[p] = c.value[field(&ScenarioRecord::F_NM)][j];
 }
 
-// A block's records where they lie, and their outcomes as an array.
+// A block's records read from an array, and their outcomes written into one.
 struct RecordSource {
     const ScenarioRecord* in;
-    const ScenarioRecord& operator[](std::size_t j) const noexcept { return in[j]; }
+    void read_block(BlockColumns& to, std::size_t count) const noexcept {
+        for (std::size_t j = 0; j < count; ++j) {
+            for (std::size_t k = 0; k < record_field_count; ++k) to.value[k][j] = in[j].*record_fields[k].member;
+        }
+    }
 };
 struct OutcomeSink {
     ScenarioOutcome* out;
     void put(std::size_t j, const ScenarioOutcome& o) const noexcept { out[j] = o; }
+    // Lane p's outcome, field by field where it goes (a whole outcome made
+    // first and copied costs twice the stores).
+    void put_lane(std::size_t j, const LaneBlock& b, std::size_t p) const noexcept {
+        ScenarioOutcome& o = out[j];
+        o.results.PSA_Ref = b.PSA_Ref[p];
+        o.results.PSA = b.PSA[p];
+        o.results.NL0 = b.NL0[p];
+        o.results.Tau = b.Tau[p];
+        o.results.Sigma_N0 = b.Sigma_N0[p];
+        o.results.Total_Sigma = b.Total_Sigma[p];
+        o.Z1 = b.Z1_used[p];
+        o.status = ScenarioStatus::ok;
+        o.cosh_step = ModelStep::angle_factor;
+        o.cosh_argument = 0.0f;
+    }
 };
 
 // A block's records read from columns, and their outcomes written into
-// columns: the same records and outcomes in another layout.
+// columns: the same records and outcomes in another layout. (The scalar
+// path reads a record at a time.)
 struct ColumnSource {
     const ScenarioColumns& in;
     std::size_t first;
@@ -137,6 +174,19 @@ struct ColumnSource {
         ScenarioRecord r;
         for (std::size_t k = 0; k < record_field_count; ++k) r.*record_fields[k].member = value(k, j);
         return r;
+    }
+    // One pointer and one stride a column, where a record at a time pays
+    // for twelve of each; a column of whole floats is one copy.
+    void read_block(BlockColumns& to, std::size_t count) const noexcept {
+        for (std::size_t k = 0; k < record_field_count; ++k) {
+            const char* from = in[k].base + static_cast<std::ptrdiff_t>(first) * in[k].stride;
+            const std::ptrdiff_t stride = in[k].stride;
+            if (stride == sizeof(float)) {
+                std::memcpy(to.value[k], from, count * sizeof(float));
+            } else {
+                for (std::size_t j = 0; j < count; ++j) std::memcpy(&to.value[k][j], from + static_cast<std::ptrdiff_t>(j) * stride, sizeof(float));
+            }
+        }
     }
 };
 struct ColumnSink {
@@ -157,6 +207,17 @@ struct ColumnSink {
             out.cosh_argument[at] = o.cosh_argument;
         }
     }
+    void put_lane(std::size_t j, const LaneBlock& b, std::size_t p) const noexcept {
+        const std::size_t at = first + j;
+        out.PSA_Ref[at] = b.PSA_Ref[p];
+        out.PSA[at] = b.PSA[p];
+        out.NL0[at] = b.NL0[p];
+        out.Tau[at] = b.Tau[p];
+        out.Sigma_N0[at] = b.Sigma_N0[p];
+        out.Total_Sigma[at] = b.Total_Sigma[p];
+        out.Z1[at] = b.Z1_used[p];
+        out.status[at] = static_cast<std::uint8_t>(ScenarioStatus::ok);
+    }
 };
 
 struct Kernel {
@@ -167,16 +228,18 @@ struct Kernel {
 // One block of at most vector_block records. The outcomes are written in
 // the records' order: stores scattered over the block by row would each wait
 // for their line where the outcomes are not in the cache.
-template <class Source, class Sink>
-void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, const Sink& out,
+template <class Sink>
+void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& in, const Sink& out,
                     std::size_t count, LaneBlock& b, const VectorChecks& checks,
                     const PeriodHash& rows, BatchTally& tally) noexcept {
     std::uint8_t row_of[vector_block];
+    vector_candidates(in, count, row_of);
+    const float* PERIOD = in.value[field(&ScenarioRecord::PERIOD)];
     std::size_t in_row[coef_rows + 1] = {};
     for (std::size_t j = 0; j < count; ++j) {
-        const std::int32_t row = vector_row(in[j], rows);
-        row_of[j] = static_cast<std::uint8_t>(row);
-        ++in_row[row];
+        // Row 0, the record step's, for a period off the table.
+        if (row_of[j] != 0) row_of[j] = static_cast<std::uint8_t>(rows(PERIOD[j]));
+        ++in_row[row_of[j]];
     }
     // Each row's group starts on a whole vector.
     std::size_t first[coef_rows + 1], next[coef_rows + 1];
@@ -190,7 +253,7 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, co
         if (row_of[j] == 0) continue;
         const std::size_t q = next[row_of[j]]++;
         lane_of[j] = static_cast<std::uint16_t>(q);
-        put_lane(b, q, in[j]);
+        put_lane(b, q, in, j);
     }
     for (std::int32_t row = 1; row <= coef_rows; ++row) {
         if (in_row[row] == 0) continue;
@@ -200,10 +263,10 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const Source& in, co
     }
     for (std::size_t j = 0; j < count; ++j) {
         if (row_of[j] != 0 && !b.to_scalar[lane_of[j]]) {
-            out.put(j, lane_outcome(b, lane_of[j]));
+            out.put_lane(j, b, lane_of[j]);
             ++tally.vector;
         } else {
-            out.put(j, evaluate_scenario(in[j]));
+            out.put(j, evaluate_scenario(in.record(j)));
             ++tally.scalar;
         }
     }
@@ -244,20 +307,28 @@ KernelPath fastest_kernel_path() noexcept {
 namespace {
 
 // The blocks on a vector kernel; make(start) gives the source and the sink
-// of the block from scenario `start`. Not inlined: its 90 KiB block is on
-// the stack only where a vector kernel runs (the page's WebAssembly stack is
-// smaller than that, and never gets here).
+// of the block from scenario `start`. False, and nothing done, where the
+// block's columns cannot be had: the caller then takes the record step. Not
+// inlined: its 90 KiB lane block is on the stack only where a vector kernel
+// runs (the page's WebAssembly stack is smaller than that, and never gets
+// here). The 48 KiB of columns are on the heap, so that a thread's stack
+// holds what it held without them (a main thread's stack may be limited to
+// 128 KiB).
 template <class Make>
-[[gnu::noinline]] void vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks,
+[[gnu::noinline]] bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks,
                                      BatchTally& tally, Make make) noexcept {
+    const std::unique_ptr<BlockColumns> columns(new (std::nothrow) BlockColumns);
+    if (columns == nullptr) return false;
     const ModelConstants& k = model_constants();
     const PeriodHash& rows = period_hash();
     LaneBlock block;
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
         const auto [in, out] = make(start);
-        evaluate_block(kernel, k, in, out, count, block, checks, rows, tally);
+        in.read_block(*columns, count);
+        evaluate_block(kernel, k, *columns, out, count, block, checks, rows, tally);
     }
+    return true;
 }
 
 }  // namespace
@@ -267,13 +338,12 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
     const std::size_t n = in.size() < out.size() ? in.size() : out.size();
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    if (kernel.run == nullptr) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+        return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
+    });
+    if (!vector) {
         for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
         tally.scalar = n;
-    } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
-            return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
-        });
     }
     return tally;
 }
@@ -282,15 +352,14 @@ BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& 
                                         const ScenarioOutcomeColumns& out, const VectorChecks& checks) noexcept {
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    if (kernel.run == nullptr) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+        return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
+    });
+    if (!vector) {
         const ColumnSource source{in, 0};
         const ColumnSink sink{out, 0};
         for (std::size_t i = 0; i < n; ++i) sink.put(i, evaluate_scenario(source[i]));
         tally.scalar = n;
-    } else {
-        vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
-            return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
-        });
     }
     return tally;
 }
