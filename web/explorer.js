@@ -462,21 +462,21 @@ function explorer(orvika) {
 
   const pinSeparator = "~";
   function textsToPin(texts) {
-    return [...inputSpecs.map((s) => texts[s.id]), texts.Z1_default ? "d" : "v"].join(pinSeparator);
+    return [...scenarioInputs.map((s) => texts[s.id]), texts.Z1_default ? "d" : "v"].join(pinSeparator);
   }
   function pinToTexts(text) {
     const parts = text.split(pinSeparator);
-    if (parts.length !== inputSpecs.length + 1) return null;
+    if (parts.length !== scenarioInputs.length + 1) return null;
     const texts = {};
-    inputSpecs.forEach((s, i) => { texts[s.id] = parts[i]; });
-    texts.Z1_default = parts[inputSpecs.length] === "d";
+    scenarioInputs.forEach((s, i) => { texts[s.id] = parts[i]; });
+    texts.Z1_default = parts[scenarioInputs.length] === "d";
     return texts;
   }
 
   function stateText() {
     const p = new URLSearchParams();
     const texts = inputTexts();
-    for (const s of inputSpecs) p.set(s.id, texts[s.id]);
+    for (const s of scenarioInputs) p.set(s.id, texts[s.id]);
     p.set("Z1d", texts.Z1_default ? "1" : "0");
     p.set("view", options.view);
     p.set("y", options.yScale);
@@ -513,7 +513,7 @@ function explorer(orvika) {
     const p = new URLSearchParams(hash.replace(/^#/, ""));
     if ([...p.keys()].length === 0) return;
     const texts = {};
-    for (const s of inputSpecs) if (p.has(s.id)) texts[s.id] = p.get(s.id);
+    for (const s of scenarioInputs) if (p.has(s.id)) texts[s.id] = p.get(s.id);
     if (p.has("Z1d")) texts.Z1_default = p.get("Z1d") === "1";
     setInputTexts(texts);
     if (views.some((v) => v.id === p.get("view"))) options.view = p.get("view");

@@ -6,7 +6,7 @@
 
 // slider: [min, max, scale, step]; a log slider steps 20 to the decade and
 // writes three significant digits.
-const inputSpecs = [
+const scenarioInputs = [
   { id: "M", group: "Earthquake", name: "magnitude", unit: "", value: "7.5", slider: [3, 8.5, "linear", 0.1] },
   { id: "style", group: "Earthquake", name: "fault style", select: [["1 0", "reverse (F_RV 1, F_NM 0)"], ["0 1", "normal (F_RV 0, F_NM 1)"], ["0 0", "strike-slip (F_RV 0, F_NM 0)"]] },
   { id: "DIP", group: "Earthquake", name: "dip", unit: "degrees", value: "30", slider: [5, 90, "linear", 1] },
@@ -18,65 +18,65 @@ const inputSpecs = [
   { id: "F_VS", group: "Site", name: "velocity flag", select: [["0", "0"], ["1", "1"]] },
   { id: "Z1", group: "Site", name: "depth to the 1.0 km/s horizon", unit: "m", value: "100", slider: [1, 10000, "log"] },
 ];
-const numberInputs = inputSpecs.filter((s) => s.slider).map((s) => s.id);
+const numberInputs = scenarioInputs.filter((s) => s.slider).map((s) => s.id);
 const stepsPerDecade = 20;
 
 const $ = (id) => document.getElementById(id);
 
-function sliderSteps(spec) {
-  const [min, max, scale, step] = spec.slider;
+function sliderSteps(entry) {
+  const [min, max, scale, step] = entry.slider;
   return scale === "log" ? Math.round(Math.log10(max / min) * stepsPerDecade) : Math.round((max - min) / step);
 }
 
 // The slider's position for a value and the text for a position.
-function sliderPosition(spec, v) {
-  const [min, max, scale, step] = spec.slider;
+function sliderPosition(entry, v) {
+  const [min, max, scale, step] = entry.slider;
   const t = scale === "log" ? Math.log10(Math.max(v, min) / min) * stepsPerDecade : (v - min) / step;
-  return Math.min(sliderSteps(spec), Math.max(0, Math.round(t)));
+  return Math.min(sliderSteps(entry), Math.max(0, Math.round(t)));
 }
 
-function stepText(spec, v) {
-  const [, , scale, step] = spec.slider;
+function stepText(entry, v) {
+  const [, , scale, step] = entry.slider;
   if (scale === "log") return String(Number(v.toPrecision(3)));
   const decimals = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
   return String(Number(v.toFixed(decimals)));
 }
 
-function sliderText(spec, position) {
-  const [min, , scale, step] = spec.slider;
-  return stepText(spec, scale === "log" ? min * 10 ** (position / stepsPerDecade) : min + position * step);
+function sliderText(entry, position) {
+  const [min, , scale, step] = entry.slider;
+  return stepText(entry, scale === "log" ? min * 10 ** (position / stepsPerDecade) : min + position * step);
 }
 
 // The value one step up or down from v, where the slider would go.
-function steppedText(spec, v, direction) {
-  const [min, max, scale, step] = spec.slider;
+function steppedText(entry, v, direction) {
+  const [min, max, scale, step] = entry.slider;
   const next = scale === "log" ? v * 10 ** (direction / stepsPerDecade) : v + direction * step;
-  return stepText(spec, Math.min(max, Math.max(scale === "log" ? min : -Infinity, next)));
+  return stepText(entry, Math.min(max, Math.max(scale === "log" ? min : -Infinity, next)));
 }
 
-function fieldHtml(spec) {
-  const unit = spec.unit ? ` (${spec.unit})` : "";
-  const label = `<label for="${spec.id}"><var>${spec.id}</var> ${spec.name}${spec.unit ? ` <span class="unit">${spec.unit}</span>` : ""}</label>`;
-  if (spec.select) {
-    const options = spec.select.map(([v, t]) => `<option value="${v}">${t}</option>`).join("");
-    return `<div class="field">${label}<select id="${spec.id}">${options}</select></div>`;
+function fieldHtml(entry) {
+  const unit = entry.unit ? ` (${entry.unit})` : "";
+  const label = `<label for="${entry.id}"><var>${entry.id}</var> ${entry.name}${entry.unit ? ` <span class="unit">${entry.unit}</span>` : ""}</label>`;
+  if (entry.select) {
+    const options = entry.select.map(([v, t]) => `<option value="${v}">${t}</option>`).join("");
+    return `<div class="field">${label}<select id="${entry.id}">${options}</select></div>`;
   }
   // The slider repeats the field for a pointer; the field itself steps with
   // the arrow keys, so the slider stays out of the tab order.
-  const field = `<div class="field">${label}<input id="${spec.id}" type="text" inputmode="decimal" spellcheck="false" ` +
-    `autocomplete="off" value="${spec.value}" aria-describedby="${spec.id}-message">` +
-    `<input id="${spec.id}-slider" class="slider" type="range" min="0" max="${sliderSteps(spec)}" step="1" tabindex="-1" ` +
-    `aria-label="${spec.id} ${spec.name}${unit}, ${spec.slider[2]} slider">` +
-    `<span id="${spec.id}-message" class="field-message"></span></div>`;
-  if (spec.id !== "Z1") return field;
+  const field = `<div class="field">${label}<input id="${entry.id}" type="text" inputmode="decimal" spellcheck="false" ` +
+    `autocomplete="off" value="${entry.value}" aria-describedby="${entry.id}-message">` +
+    `<input id="${entry.id}-slider" class="slider" type="range" min="0" max="${sliderSteps(entry)}" step="1" tabindex="-1" ` +
+    `aria-label="${entry.id} ${entry.name}${unit}, ${entry.slider[2]} slider">` +
+    `<span id="${entry.id}-message" class="field-message"></span></div>`;
+  if (entry.id !== "Z1") return field;
   return field + '<div class="field check"><input id="Z1_default" type="checkbox" checked>' +
     '<label for="Z1_default">default <var>Z1</var> from <var>V_S30</var> (-999): <output id="Z1_used" for="Z1_default V_S30"></output></label></div>';
 }
 
 // Builds the fieldsets into the form, before its buttons.
 function buildFields(form) {
-  const groups = [...new Set(inputSpecs.map((s) => s.group))];
-  const html = groups.map((g) => `<fieldset><legend>${g}</legend>${inputSpecs.filter((s) => s.group === g).map(fieldHtml).join("")}</fieldset>`);
+  const groups = [...new Set(scenarioInputs.map((s) => s.group))];
+  const html = groups.map((g) => `<fieldset><legend>${g}</legend>${scenarioInputs.filter((s) => s.group === g).map(fieldHtml).join("")}</fieldset>`);
   form.insertAdjacentHTML("afterbegin", html.join(""));
   $("Z1").disabled = true;
   $("Z1-slider").disabled = true;
@@ -90,13 +90,13 @@ function readField(orvika, id) {
 // Every input as typed (the URL and the pins keep these texts).
 function inputTexts() {
   const texts = {};
-  for (const s of inputSpecs) texts[s.id] = $(s.id).value;
+  for (const s of scenarioInputs) texts[s.id] = $(s.id).value;
   texts.Z1_default = $("Z1_default").checked;
   return texts;
 }
 
 function setInputTexts(texts) {
-  for (const s of inputSpecs) if (texts[s.id] !== undefined) $(s.id).value = texts[s.id];
+  for (const s of scenarioInputs) if (texts[s.id] !== undefined) $(s.id).value = texts[s.id];
   if (texts.Z1_default !== undefined) $("Z1_default").checked = texts.Z1_default;
   $("Z1").disabled = $("Z1_default").checked;
   $("Z1-slider").disabled = $("Z1_default").checked;
@@ -132,7 +132,7 @@ function showFieldState(scenario, errors) {
     setText($(`${id}-message`), error);
     const slider = $(`${id}-slider`);
     if (!error && document.activeElement !== slider && !(id === "Z1" && $("Z1_default").checked)) {
-      setProperty(slider, "value", String(sliderPosition(inputSpecs.find((s) => s.id === id), scenario[id])));
+      setProperty(slider, "value", String(sliderPosition(scenarioInputs.find((s) => s.id === id), scenario[id])));
     }
   }
 }
@@ -140,10 +140,10 @@ function showFieldState(scenario, errors) {
 // Wires the sliders and arrow keys; `changed` runs after every edit.
 function wireFields(orvika, changed) {
   for (const id of numberInputs) {
-    const spec = inputSpecs.find((s) => s.id === id);
+    const entry = scenarioInputs.find((s) => s.id === id);
     const input = $(id);
     $(`${id}-slider`).addEventListener("input", (e) => {
-      input.value = sliderText(spec, Number(e.target.value));
+      input.value = sliderText(entry, Number(e.target.value));
       changed({ dragging: true });
     });
     input.addEventListener("keydown", (e) => {
@@ -151,7 +151,7 @@ function wireFields(orvika, changed) {
       const read = readField(orvika, id);
       if (read.error) return;
       e.preventDefault();
-      input.value = steppedText(spec, read.value, e.key === "ArrowUp" ? 1 : -1);
+      input.value = steppedText(entry, read.value, e.key === "ArrowUp" ? 1 : -1);
       changed();
     });
   }

@@ -48,7 +48,8 @@ for (const [view, setup] of [
 ]) {
   await page.click(`#view-${view}`);
   await setup();
-  await page.screenshot({ path: join(out, `web-${view}.png`) });
+  // The main view's picture is named for what it plots.
+  await page.screenshot({ path: join(out, view === "spectrum" ? "web-psa-by-period.png" : `web-${view}.png`) });
 }
 await page.close();
 
