@@ -7,6 +7,7 @@
 #include <orvika/scenario.hpp>
 
 #include "core/places.hpp"
+#include "core/vector_batch.hpp"
 #include "core/report_lines.hpp"
 #include "core/scenario_file.hpp"
 #include "textio/read_free_values.hpp"
@@ -77,15 +78,9 @@ void handle_plain_records(RecordChunk& chunk) noexcept {
     if (chunk.results != nullptr) {
         const std::size_t n = read_records(chunk);
         chunk.outcomes.resize(n);
-        evaluate_scenarios(chunk.records, chunk.outcomes);
-        // The batch takes a NaN for a missing value (a missing Z1 for the
-        // default); the program computes with a NaN it reads.
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool nan_Z1 = chunk.records[i].Z1 != chunk.records[i].Z1;
-            if (chunk.outcomes[i].status == ScenarioStatus::missing_input || nan_Z1) [[unlikely]] {
-                chunk.outcomes[i] = evaluate_scenario(chunk.records[i], NanInputs::as_numbers);
-            }
-        }
+        // The program computes with a NaN it reads, where the library takes it
+        // for a missing value.
+        evaluate_scenarios_on(fastest_kernel_path(), chunk.records, chunk.outcomes, {}, NanInputs::as_numbers);
         while (plain < n && chunk.outcomes[plain].status == ScenarioStatus::ok) ++plain;
         ResultsPort out(chunk.results.get());
         for (std::size_t i = 0; i < plain; ++i) {

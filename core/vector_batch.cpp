@@ -230,7 +230,7 @@ struct Kernel {
 // for their line where the outcomes are not in the cache.
 template <class Sink>
 void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& in, const Sink& out,
-                    std::size_t count, LaneBlock& b, const VectorChecks& checks,
+                    std::size_t count, LaneBlock& b, const VectorChecks& checks, NanInputs nan,
                     const PeriodHash& rows, BatchTally& tally) noexcept {
     std::uint8_t row_of[vector_block];
     vector_candidates(in, count, row_of);
@@ -266,7 +266,7 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& 
             out.put_lane(j, b, lane_of[j]);
             ++tally.vector;
         } else {
-            out.put(j, evaluate_scenario(in.record(j)));
+            out.put(j, evaluate_scenario(in.record(j), nan));
             ++tally.scalar;
         }
     }
@@ -316,7 +316,7 @@ namespace {
 // 128 KiB).
 template <class Make>
 [[gnu::noinline]] bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks,
-                                     BatchTally& tally, Make make) noexcept {
+                                     NanInputs nan, BatchTally& tally, Make make) noexcept {
     const std::unique_ptr<BlockColumns> columns(new (std::nothrow) BlockColumns);
     if (columns == nullptr) return false;
     const ModelConstants& k = model_constants();
@@ -326,7 +326,7 @@ template <class Make>
         const std::size_t count = std::min(vector_block, n - start);
         const auto [in, out] = make(start);
         in.read_block(*columns, count);
-        evaluate_block(kernel, k, *columns, out, count, block, checks, rows, tally);
+        evaluate_block(kernel, k, *columns, out, count, block, checks, nan, rows, tally);
     }
     return true;
 }
@@ -334,31 +334,33 @@ template <class Make>
 }  // namespace
 
 BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord> in,
-                                 std::span<ScenarioOutcome> out, const VectorChecks& checks) noexcept {
+                                 std::span<ScenarioOutcome> out, const VectorChecks& checks,
+                                 NanInputs nan) noexcept {
     const std::size_t n = in.size() < out.size() ? in.size() : out.size();
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, nan, tally, [&](std::size_t start) {
         return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
     });
     if (!vector) {
-        for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i]);
+        for (std::size_t i = 0; i < n; ++i) out[i] = evaluate_scenario(in[i], nan);
         tally.scalar = n;
     }
     return tally;
 }
 
 BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& in, std::size_t n,
-                                        const ScenarioOutcomeColumns& out, const VectorChecks& checks) noexcept {
+                                        const ScenarioOutcomeColumns& out, const VectorChecks& checks,
+                                        NanInputs nan) noexcept {
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, tally, [&](std::size_t start) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, nan, tally, [&](std::size_t start) {
         return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
     });
     if (!vector) {
         const ColumnSource source{in, 0};
         const ColumnSink sink{out, 0};
-        for (std::size_t i = 0; i < n; ++i) sink.put(i, evaluate_scenario(source[i]));
+        for (std::size_t i = 0; i < n; ++i) sink.put(i, evaluate_scenario(source[i], nan));
         tally.scalar = n;
     }
     return tally;

@@ -5,7 +5,9 @@
 // each against the scalar record step.
 //
 // Contract: whatever the path, the layout and the checks' margin (the
-// planted faults aside), out[i] is bit for bit evaluate_scenario(in[i]). A record takes the
+// planted faults aside), out[i] is bit for bit evaluate_scenario(in[i], nan):
+// NanInputs::missing for the library's callers, as_numbers for the program's
+// chunks, which compute with a NaN the program reads. A record takes the
 // vector path only when all its values are finite and the period look-up and
 // the three checks pass; every other record, and every lane the vector
 // kernel cannot vouch for, goes through evaluate_scenario itself.
@@ -16,6 +18,7 @@
 #include <span>
 
 #include <orvika/record.hpp>
+#include <orvika/scenario.hpp>
 
 #include "model/vector_kernel.hpp"
 
@@ -38,7 +41,8 @@ struct BatchTally {
 
 // The batch on `path`, which must be available.
 BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord> in,
-                                 std::span<ScenarioOutcome> out, const VectorChecks& checks = {}) noexcept;
+                                 std::span<ScenarioOutcome> out, const VectorChecks& checks = {},
+                                 NanInputs nan = NanInputs::missing) noexcept;
 
 // The same batch over columns, for callers whose scenarios are columns
 // (numpy's arrays): no record or outcome array in between. Scenario i's value
@@ -67,7 +71,8 @@ struct ScenarioOutcomeColumns {
 
 BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& in, std::size_t n,
                                         const ScenarioOutcomeColumns& out,
-                                        const VectorChecks& checks = {}) noexcept;
+                                        const VectorChecks& checks = {},
+                                        NanInputs nan = NanInputs::missing) noexcept;
 
 // On the fastest path.
 void evaluate_scenario_columns(const ScenarioColumns& in, std::size_t n,
