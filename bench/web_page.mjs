@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
-import { bigScenarioFile, servedFiles, sliderRound } from "../web/tests/page_figures.mjs";
+import { bigScenarioFile, pinnedViewSlowed, servedFiles, sliderRound } from "../web/tests/page_figures.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 const { chromium } = createRequire(join(here, "../web/package.json"))("playwright-core");
@@ -28,13 +28,7 @@ async function open() {
 // their medians and 95th percentiles.
 async function redraw(view, rate) {
   const page = await open();
-  await page.click("#pin");
-  await page.fill("#M", "6.5");
-  await page.click("#pin");
-  await page.fill("#M", "7");
-  await page.click(`#view-${view}`);
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+  await pinnedViewSlowed(page, view, rate);
   await sliderRound(page);
   const rounds = [];
   for (let r = 0; r < 5; ++r) {

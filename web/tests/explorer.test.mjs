@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
-import { bigScenarioFile, servedFiles, sliderRound } from "./page_figures.mjs";
+import { bigScenarioFile, pinnedViewSlowed, servedFiles, sliderRound } from "./page_figures.mjs";
 
 const env = (name) => {
   const value = process.env[name];
@@ -861,13 +861,7 @@ describe("figures", () => {
   for (const view of ["spectrum", "distance"]) {
     test(`verify a slider's redraw in the ${view} view with two pins stays within 16 ms at the 95th percentile, CPU slowed 4x`, { skip: apart }, async () => {
       const page = await openPage({ viewport: { width: 1280, height: 800 } }, fresh);
-      await page.click("#pin");
-      await page.fill("#M", "6.5");
-      await page.click("#pin");
-      await page.fill("#M", "7");
-      await page.click(`#view-${view}`);
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+      const cdp = await pinnedViewSlowed(page, view, 4);
       const round = async () => (await sliderRound(page))[56];
       await round();  // the first, while the page's code is still being compiled, is not counted
       const rounds = [];

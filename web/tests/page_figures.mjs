@@ -19,6 +19,19 @@ export function bigScenarioFile(count = 100000) {
   return Buffer.from(lines.join("\n") + "\n", "latin1");
 }
 
+// The redraw figures' page: two scenarios pinned, the current one beside
+// them, in `view`, the CPU slowed `rate` times. The CDP session, to undo it.
+export async function pinnedViewSlowed(page, view, rate) {
+  await page.click("#pin");
+  await page.fill("#M", "6.5");
+  await page.click("#pin");
+  await page.fill("#M", "7");
+  await page.click(`#view-${view}`);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+  return cdp;
+}
+
 // 60 steps of the R_Rup slider, each timed from its input event through
 // style and layout; the times sorted.
 export function sliderRound(page) {
