@@ -87,8 +87,8 @@ constexpr std::size_t field(float ScenarioRecord::*member) noexcept {
 }
 
 // For each scenario of the block, 1 where the vector kernel may take it: all
-// its values finite, its period in the range and the three checks passed
-// (first_failed_check's comparisons, all of which must hold). The tests are
+// its values finite, its period in the range and the three checks passed.
+// The tests are
 // one loop over the block's columns without a branch, which the compiler
 // takes a vector of scenarios at a time. An exponent field of all ones, and only that one,
 // carries into the sign bit when one is added to it, so every value is
@@ -108,10 +108,11 @@ void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* o
             carried |= (b & 0x7f800000u) + 0x00800000u;
         }
         const bool finite = (carried & 0x80000000u) == 0;
-        const bool in_range = !(PERIOD[j] < -2.0f) & !(PERIOD[j] > 10.0f);  // ends_scenario_file's
-        const bool flags = !(static_cast<double>(F_RV[j]) + static_cast<double>(F_NM[j]) > 1.0);
-        const bool distances = !(R_JB[j] > R_Rup[j]) & !(R_Rup[j] < Z_TOR[j]);
-        ok[j] = static_cast<std::uint8_t>(finite & in_range & flags & distances);
+        const bool in_range = !ends_scenario_file(PERIOD[j]);
+        const bool flags = !fault_flags_above_one(F_RV[j], F_NM[j]);
+        const bool r_jb = !r_jb_above_r_rup(R_JB[j], R_Rup[j]);
+        const bool r_rup = !r_rup_below_z_tor(R_Rup[j], Z_TOR[j]);
+        ok[j] = static_cast<std::uint8_t>(finite & in_range & flags & r_jb & r_rup);
     }
 }
 
