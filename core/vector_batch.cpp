@@ -68,9 +68,12 @@ const PeriodHash& period_hash() noexcept {
 }
 
 // A block's values column by column (record_fields' order), and the
-// record each scenario is.
+// record each scenario is. Each column is a cache line longer than the block:
+// columns 4 KiB apart would put a record's twelve values in one set of the
+// cache, and its stores would wait on each other.
 struct BlockColumns {
-    alignas(64) float value[record_field_count][vector_block];
+    static constexpr std::size_t column_floats = vector_block + 16;
+    alignas(64) float value[record_field_count][column_floats];
 
     ScenarioRecord record(std::size_t j) const noexcept {
         ScenarioRecord r;
@@ -190,34 +193,38 @@ struct ColumnSource {
         }
     }
 };
+// The outcome columns from the block's first scenario on, held by value: a
+// status byte may alias anything, so pointers read through a reference would
+// be read again after every one.
 struct ColumnSink {
-    const ScenarioOutcomeColumns& out;
-    std::size_t first;
+    ScenarioOutcomeColumns out;
+    ColumnSink(const ScenarioOutcomeColumns& all, std::size_t first) noexcept
+        : out{all.PSA_Ref + first, all.PSA + first, all.NL0 + first, all.Tau + first,
+              all.Sigma_N0 + first, all.Total_Sigma + first, all.Z1 + first, all.status + first,
+              all.cosh_step + first, all.cosh_argument + first} {}
     void put(std::size_t j, const ScenarioOutcome& o) const noexcept {
-        const std::size_t at = first + j;
-        out.PSA_Ref[at] = o.results.PSA_Ref;
-        out.PSA[at] = o.results.PSA;
-        out.NL0[at] = o.results.NL0;
-        out.Tau[at] = o.results.Tau;
-        out.Sigma_N0[at] = o.results.Sigma_N0;
-        out.Total_Sigma[at] = o.results.Total_Sigma;
-        out.Z1[at] = o.Z1;
-        out.status[at] = static_cast<std::uint8_t>(o.status);
+        out.PSA_Ref[j] = o.results.PSA_Ref;
+        out.PSA[j] = o.results.PSA;
+        out.NL0[j] = o.results.NL0;
+        out.Tau[j] = o.results.Tau;
+        out.Sigma_N0[j] = o.results.Sigma_N0;
+        out.Total_Sigma[j] = o.results.Total_Sigma;
+        out.Z1[j] = o.Z1;
+        out.status[j] = static_cast<std::uint8_t>(o.status);
         if (o.status == ScenarioStatus::cosh_out_of_range) [[unlikely]] {
-            out.cosh_step[at] = static_cast<std::int32_t>(o.cosh_step);
-            out.cosh_argument[at] = o.cosh_argument;
+            out.cosh_step[j] = static_cast<std::int32_t>(o.cosh_step);
+            out.cosh_argument[j] = o.cosh_argument;
         }
     }
     void put_lane(std::size_t j, const LaneBlock& b, std::size_t p) const noexcept {
-        const std::size_t at = first + j;
-        out.PSA_Ref[at] = b.PSA_Ref[p];
-        out.PSA[at] = b.PSA[p];
-        out.NL0[at] = b.NL0[p];
-        out.Tau[at] = b.Tau[p];
-        out.Sigma_N0[at] = b.Sigma_N0[p];
-        out.Total_Sigma[at] = b.Total_Sigma[p];
-        out.Z1[at] = b.Z1_used[p];
-        out.status[at] = static_cast<std::uint8_t>(ScenarioStatus::ok);
+        out.PSA_Ref[j] = b.PSA_Ref[p];
+        out.PSA[j] = b.PSA[p];
+        out.NL0[j] = b.NL0[p];
+        out.Tau[j] = b.Tau[p];
+        out.Sigma_N0[j] = b.Sigma_N0[p];
+        out.Total_Sigma[j] = b.Total_Sigma[p];
+        out.Z1[j] = b.Z1_used[p];
+        out.status[j] = static_cast<std::uint8_t>(ScenarioStatus::ok);
     }
 };
 
@@ -262,15 +269,17 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& 
         for (std::size_t q = next[row]; q < end; ++q) b.copy_lane(q, first[row]);
         kernel.run(k, k.row[row - 1], b, first[row], end, checks);
     }
+    std::size_t kept = 0;  // counted here: the outcomes' stores may alias the caller's tally
     for (std::size_t j = 0; j < count; ++j) {
         if (row_of[j] != 0 && !b.to_scalar[lane_of[j]]) {
             out.put_lane(j, b, lane_of[j]);
-            ++tally.vector;
+            ++kept;
         } else {
             out.put(j, evaluate_scenario(in.record(j), nan));
-            ++tally.scalar;
         }
     }
+    tally.vector += kept;
+    tally.scalar += count - kept;
 }
 
 Kernel kernel_for(KernelPath path) noexcept {
@@ -307,27 +316,29 @@ KernelPath fastest_kernel_path() noexcept {
 
 namespace {
 
+// What a block is worked in: its columns and its lanes, about 270 KiB, on
+// the heap (a thread's stack, the page's WebAssembly stack above all, may be
+// smaller than that).
+struct BlockWork {
+    BlockColumns columns;
+    LaneBlock lanes;
+};
+
 // The blocks on a vector kernel; make(start) gives the source and the sink
 // of the block from scenario `start`. False, and nothing done, where the
-// block's columns cannot be had: the caller then takes the record step. Not
-// inlined: its 90 KiB lane block is on the stack only where a vector kernel
-// runs (the page's WebAssembly stack is smaller than that, and never gets
-// here). The 48 KiB of columns are on the heap, so that a thread's stack
-// holds what it held without them (a main thread's stack may be limited to
-// 128 KiB).
+// block's memory cannot be had: the caller then takes the record step.
 template <class Make>
-[[gnu::noinline]] bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks,
-                                     NanInputs nan, BatchTally& tally, Make make) noexcept {
-    const std::unique_ptr<BlockColumns> columns(new (std::nothrow) BlockColumns);
-    if (columns == nullptr) return false;
+bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks, NanInputs nan, BatchTally& tally,
+                   Make make) noexcept {
+    const std::unique_ptr<BlockWork> work(new (std::nothrow) BlockWork);
+    if (work == nullptr) return false;
     const ModelConstants& k = model_constants();
     const PeriodHash& rows = period_hash();
-    LaneBlock block;
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
         const auto [in, out] = make(start);
-        in.read_block(*columns, count);
-        evaluate_block(kernel, k, *columns, out, count, block, checks, nan, rows, tally);
+        in.read_block(work->columns, count);
+        evaluate_block(kernel, k, work->columns, out, count, work->lanes, checks, nan, rows, tally);
     }
     return true;
 }

@@ -65,10 +65,10 @@ struct VectorChecks {
 };
 
 // Room for a block of scenarios grouped by row, each group padded to whole
-// vectors of the widest kernel. With 1024 scenarios over all 24 rows about
-// one lane in twelve is padding (at most 7 a row); the block is about 90 KiB,
-// on the caller's stack (no allocation).
-inline constexpr std::size_t vector_block = 1024;
+// vectors of the widest kernel: at most 7 lanes a row, so with 2048
+// scenarios over all 24 rows about one lane in thirty is padding (one in
+// eight at 1024). The block is about 170 KiB.
+inline constexpr std::size_t vector_block = 2048;
 inline constexpr std::size_t widest_lanes = 8;
 inline constexpr std::size_t lane_capacity = vector_block + coef_rows * (widest_lanes - 1);
 

@@ -10,14 +10,15 @@
 
 #include "core/vector_batch.hpp"
 #include "model/coefficient_table.hpp"
+#include "model/vector_kernel.hpp"
 
 namespace orvika::python {
 namespace {
 
-// Large enough that the batch API's vector kernels, which group a call's
-// scenarios by period, fill whole vectors for each period; small enough to
-// stay in L2 with its outcomes.
-constexpr std::size_t chunk = 1024;
+// The batch's own block: large enough that its vector kernels, which group a
+// block's scenarios by period, fill whole vectors for each period; small
+// enough to stay in L2 with its outcomes.
+constexpr std::size_t chunk = vector_block;
 
 // About a millisecond of work on one thread: blocks this size keep every
 // thread busy to the end on a loaded machine and let the caller look for an
