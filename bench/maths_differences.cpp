@@ -1,8 +1,9 @@
-// The largest difference between glibc's scalar maths functions and its
-// vector ones (libmvec, AVX-512 and AVX2) over 10^7 arguments per function in
-// the ranges the model gives them, in ulps of the scalar result: the measured
-// side of the vector kernels' bound (model/vector_kernel.hpp assumes at most
-// 8 ulps, twice libmvec's documented 4).
+// The largest difference between glibc's scalar maths functions and the
+// vector ones the kernels call (libmvec, AVX-512 and AVX2; the AVX-512
+// logarithm from SLEEF where the kernels take it from there) over 10^7
+// arguments per function in the ranges the model gives them, in ulps of the
+// scalar result: the measured side of the vector kernels' bound
+// (model/vector_kernel.hpp assumes at most 8 ulps, twice the documented 4).
 //
 //     build-bench/bench/maths_differences [COUNT]
 
@@ -26,6 +27,9 @@ extern "C" {
 [[gnu::target("avx512f")]] V8 _ZGVeN8v_cos(V8);
 [[gnu::target("avx512f")]] V8 _ZGVeN8v_cosh(V8);
 [[gnu::target("avx512f")]] V8 _ZGVeN8v_tanh(V8);
+#if ORVIKA_SLEEF_LOG
+[[gnu::target("avx512f")]] V8 Sleef_logd8_u35avx512f(V8);
+#endif
 [[gnu::target("avx2")]] V4 _ZGVdN4v_exp(V4);
 [[gnu::target("avx2")]] V4 _ZGVdN4v_log(V4);
 [[gnu::target("avx2")]] V4 _ZGVdN4v_cos(V4);
@@ -42,7 +46,11 @@ enum Function { exp_f, log_f, cos_f, cosh_f, tanh_f };
     std::memcpy(&v, x, sizeof v);
     switch (f) {
         case exp_f: v = _ZGVeN8v_exp(v); break;
+#if ORVIKA_SLEEF_LOG
+        case log_f: v = Sleef_logd8_u35avx512f(v); break;
+#else
         case log_f: v = _ZGVeN8v_log(v); break;
+#endif
         case cos_f: v = _ZGVeN8v_cos(v); break;
         case cosh_f: v = _ZGVeN8v_cosh(v); break;
         case tanh_f: v = _ZGVeN8v_tanh(v); break;
@@ -97,7 +105,8 @@ int main(int argc, char** argv) {
         {tanh_f, "tanh", -20.0, 20.0, false},
     };
     const bool has512 = __builtin_cpu_supports("avx512f"), has2 = __builtin_cpu_supports("avx2");
-    std::printf("function  range                  AVX-512 max ulps   AVX2 max ulps\n");
+    std::printf("function  range                  AVX-512 max ulps   AVX2 max ulps%s\n",
+                ORVIKA_SLEEF_LOG ? "   (AVX-512 log: SLEEF)" : "");
     for (const Range& r : ranges) {
         std::mt19937_64 rng(42);
         std::uniform_real_distribution<double> u(r.logarithmic ? std::log(r.lo) : r.lo,

@@ -1,13 +1,16 @@
 #pragma once
 // The model for many scenarios of one coefficient row at once, on the CPU's
 // vector units: 8 lanes of AVX-512 or 4 of AVX2, the maths from glibc's
-// vector library (libmvec). Each kernel is built for its instruction set
-// alone and is called only where the CPU reports it (vector_paths).
+// vector library (libmvec); the AVX-512 logarithm from SLEEF's where the
+// build found it (ORVIKA_SLEEF_LOG: twice as fast as libmvec's there).
+// Each kernel is built for its instruction set alone and is called only
+// where the CPU reports it (vector_paths).
 //
 // Contract: a lane's results are the scalar record step's bits, or the lane
 // is marked for the scalar path. The scalar and the vector maths functions
 // each differ from the exact value by a few ulps (glibc documents at most 4
-// for libmvec, at most 2 for the scalar functions this model calls), so
+// for libmvec, SLEEF at most 3.5 for its u35 logarithm, glibc at most 2 for
+// the scalar functions this model calls), so
 // their two results lie within 2^-49 |y| of each other. Wherever a maths
 // result y is rounded to float, a lane keeps its float only where every
 // value within margin * |y| of y rounds to that same float, i.e. where

@@ -1,5 +1,6 @@
 // The vector kernel for AVX-512 (F, DQ for the masks, VL for their halves):
-// 8 lanes, libmvec's AVX-512 functions.
+// 8 lanes, libmvec's AVX-512 functions; the logarithm SLEEF's (its 3.5-ulp
+// AVX-512 form, half libmvec's time) where the build has it.
 
 #include <immintrin.h>
 
@@ -20,10 +21,17 @@ ORVIKA_VECTOR_TARGET VecD _ZGVeN8v_log(VecD);
 ORVIKA_VECTOR_TARGET VecD _ZGVeN8v_cos(VecD);
 ORVIKA_VECTOR_TARGET VecD _ZGVeN8v_cosh(VecD);
 ORVIKA_VECTOR_TARGET VecD _ZGVeN8v_tanh(VecD);
+#if ORVIKA_SLEEF_LOG
+ORVIKA_VECTOR_TARGET VecD Sleef_logd8_u35avx512f(VecD);
+#endif
 }
 
 #define ORVIKA_VEC_EXP(x) _ZGVeN8v_exp(x)
+#if ORVIKA_SLEEF_LOG
+#define ORVIKA_VEC_LN(x) Sleef_logd8_u35avx512f(x)
+#else
 #define ORVIKA_VEC_LN(x) _ZGVeN8v_log(x)
+#endif
 #define ORVIKA_VEC_COS(x) _ZGVeN8v_cos(x)
 #define ORVIKA_VEC_COSH(x) _ZGVeN8v_cosh(x)
 #define ORVIKA_VEC_TANH(x) _ZGVeN8v_tanh(x)
