@@ -119,6 +119,16 @@ void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* o
     }
 }
 
+// The four kinds of lane in their order within a row: hanging wall with
+// the default Z1, hanging wall, neither, the default Z1 alone.
+constexpr std::size_t lane_kinds = 4;
+// Worked out without a branch: a branch on the sign of R_x is a coin toss.
+constexpr std::uint8_t lane_kind(bool hanging_wall, bool default_z1) noexcept {
+    return static_cast<std::uint8_t>((!hanging_wall) << 1 | (default_z1 ^ hanging_wall));
+}
+static_assert(lane_kind(true, true) == 0 && lane_kind(true, false) == 1 && lane_kind(false, false) == 2 &&
+              lane_kind(false, true) == 3);
+
 // Lane p takes scenario j's inputs.
 void put_lane(LaneBlock& b, std::size_t p, const BlockColumns& c, std::size_t j) noexcept {
     b.M[p] = c.value[field(&ScenarioRecord::M)][j];
@@ -243,30 +253,45 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& 
     std::uint8_t row_of[vector_block];
     vector_candidates(in, count, row_of);
     const float* PERIOD = in.value[field(&ScenarioRecord::PERIOD)];
-    std::size_t in_row[coef_rows + 1] = {};
+    // Within a row, the lanes in four kinds: on the hanging wall or not,
+    // asking for the default Z1 or not. A vector whose lanes are all of
+    // one kind skips the other kinds' maths (the kernel's own tests, taken
+    // per vector); the kinds go in an order where neighbours differ in one
+    // test, so a vector across two computes one part more.
+    const float* R_x = in.value[field(&ScenarioRecord::R_x)];
+    const float* Z1 = in.value[field(&ScenarioRecord::Z1)];
+    std::uint8_t kind_of[vector_block];
+    std::size_t in_kind[coef_rows + 1][lane_kinds] = {};
     for (std::size_t j = 0; j < count; ++j) {
         // Row 0, the record step's, for a period off the table.
         if (row_of[j] != 0) row_of[j] = static_cast<std::uint8_t>(rows(PERIOD[j]));
-        ++in_row[row_of[j]];
+        kind_of[j] = lane_kind(!(R_x[j] < 0.0f), Z1[j] <= -999.0f);
+        ++in_kind[row_of[j]][kind_of[j]];
     }
     // Each row's group starts on a whole vector.
-    std::size_t first[coef_rows + 1], next[coef_rows + 1];
+    std::size_t first[coef_rows + 1], filled[coef_rows + 1], next[coef_rows + 1][lane_kinds];
     std::size_t p = 0;
     for (std::int32_t row = 1; row <= coef_rows; ++row) {
-        first[row] = next[row] = p;
-        p += (in_row[row] + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
+        first[row] = p;
+        for (std::size_t kind = 0; kind < lane_kinds; ++kind) {
+            next[row][kind] = p;
+            p += in_kind[row][kind];
+        }
+        filled[row] = p;
+        p = (p + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
     }
     std::uint16_t lane_of[vector_block];
     for (std::size_t j = 0; j < count; ++j) {
         if (row_of[j] == 0) continue;
-        const std::size_t q = next[row_of[j]]++;
+        const std::size_t q = next[row_of[j]][kind_of[j]]++;
         lane_of[j] = static_cast<std::uint16_t>(q);
         put_lane(b, q, in, j);
     }
     for (std::int32_t row = 1; row <= coef_rows; ++row) {
-        if (in_row[row] == 0) continue;
-        const std::size_t end = first[row] + (in_row[row] + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
-        for (std::size_t q = next[row]; q < end; ++q) b.copy_lane(q, first[row]);
+        if (filled[row] == first[row]) continue;
+        // The padding repeats the last lane, of the kind of its neighbours.
+        const std::size_t end = (filled[row] + kernel.lanes - 1) / kernel.lanes * kernel.lanes;
+        for (std::size_t q = filled[row]; q < end; ++q) b.copy_lane(q, filled[row] - 1);
         kernel.run(k, k.row[row - 1], b, first[row], end, checks);
     }
     std::size_t kept = 0;  // counted here: the outcomes' stores may alias the caller's tally
