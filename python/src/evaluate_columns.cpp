@@ -4,13 +4,12 @@
 #include <atomic>
 #include <cstring>
 #include <span>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "core/vector_batch.hpp"
 #include "model/coefficient_table.hpp"
 #include "model/vector_kernel.hpp"
+#include "python/src/worker_pool.hpp"
 
 namespace orvika::python {
 namespace {
@@ -77,27 +76,20 @@ bool evaluate_columns(const RecordColumns& columns, std::size_t n, const Outcome
     const std::size_t blocks = (n + block - 1) / block;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
-    const auto take_blocks = [&](bool caller) {
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto take_blocks = [&] {
+        const bool polls = std::this_thread::get_id() == caller && blocks > 1;
         for (;;) {
             if (stop.load(std::memory_order_relaxed)) return;
             const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
             if (b >= blocks) return;
             evaluate_range(columns, b * block, std::min(n, (b + 1) * block), out);
-            if (caller && blocks > 1 && interrupted()) stop.store(true, std::memory_order_relaxed);
+            if (polls && interrupted()) stop.store(true, std::memory_order_relaxed);
         }
     };
-    std::vector<std::jthread> helpers;
+    // The bits are one thread's whatever the number that runs.
     const std::size_t wanted = std::min<std::size_t>(threads < 1 ? 1 : threads, blocks);
-    if (wanted > 1) {
-        helpers.reserve(wanted - 1);
-        try {
-            for (std::size_t k = 1; k < wanted; ++k) helpers.emplace_back(take_blocks, false);
-        } catch (const std::system_error&) {
-            // Fewer threads, the same bits: the ones running take the rest.
-        }
-    }
-    take_blocks(true);
-    helpers.clear();  // joins
+    run_on_threads(wanted > 1 ? static_cast<unsigned>(wanted - 1) : 0, take_blocks);
     return !stop.load();
 }
 

@@ -44,7 +44,8 @@ struct OutcomeColumns {
 };
 
 // Scenarios [0, n) on up to `threads` threads (at least 1), the caller's among
-// them, taking blocks of scenarios in turn; the bits are those of one thread
+// them and the others the module's pool's (worker_pool.hpp), taking blocks
+// of scenarios in turn; the bits are those of one thread
 // in any case. A thread that cannot be started leaves its share to the
 // others. Between blocks the caller asks `interrupted` (when the call has
 // more than one block); once it says true, no more blocks are started and

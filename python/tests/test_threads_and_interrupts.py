@@ -96,3 +96,40 @@ def test_ctrl_c_raises_keyboard_interrupt_within_half_a_second(name):
     words = out.split()
     assert words[:1] == ["interrupted"], (out, err)
     assert float(words[1]) - sent < 0.5
+
+
+def test_calls_from_many_python_threads_at_once_give_the_bits_of_one():
+    # The threads kept between calls serve one call at a time; the others
+    # start threads of their own.
+    from concurrent.futures import ThreadPoolExecutor
+    records = [random_records(30_000, seed=20 + k) for k in range(6)]
+    with ThreadPoolExecutor(6) as callers:
+        got = list(callers.map(lambda r: evaluate_records(r, threads=4), records * 3))
+    for r, g in zip(records * 3, got):
+        np.testing.assert_array_equal(bits(g.PSA), bits(batch_reference(r)[:, 1]))
+
+
+def test_a_forked_child_evaluates_on_threads_of_its_own():
+    # The parent's kept threads are not in the child: the child's call starts
+    # threads of its own (its tasks in /proc), and gives the same bits.
+    code = f"""
+import os, sys
+import numpy as np
+sys.path.insert(0, {str(SOURCE_DIR / 'python' / 'tests')!r})
+import orvika
+from conftest import random_records
+records = random_records(40_000, seed=5)
+columns = dict(zip(orvika.RECORD_COLUMNS, records.T))
+want = orvika.evaluate(columns, errors="mask", threads=4).PSA.view(np.uint32)
+pid = os.fork()
+if pid == 0:
+    got = orvika.evaluate(columns, errors="mask", threads=4).PSA.view(np.uint32)
+    tasks = len(os.listdir("/proc/self/task"))
+    os._exit(0 if np.array_equal(got, want) and tasks > 1 else 1)
+_, status = os.waitpid(pid, 0)
+print(os.waitstatus_to_exitcode(status))
+"""
+    done = subprocess.run([sys.executable, "-W", "ignore::DeprecationWarning", "-c", code],
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["0"]
