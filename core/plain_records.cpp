@@ -71,7 +71,7 @@ void reserve_chunk(RecordChunk& chunk) {
     chunk.results = std::make_unique_for_overwrite<char[]>(chunk_records_at_most * chunk_result_bytes);
 }
 
-void handle_plain_records(RecordChunk& chunk) noexcept {
+void handle_plain_records(RecordChunk& chunk, BatchWorkspace* workspace) noexcept {
     // Written once, at the end: the chunk shares its cache lines with the
     // state the pipeline's thread reads while the chunk is being handled.
     std::size_t plain = 0;
@@ -80,7 +80,8 @@ void handle_plain_records(RecordChunk& chunk) noexcept {
         chunk.outcomes.resize(n);
         // The program computes with a NaN it reads, where the library takes it
         // for a missing value.
-        evaluate_scenarios_on(fastest_kernel_path(), chunk.records, chunk.outcomes, {}, NanInputs::as_numbers);
+        evaluate_scenarios_on(fastest_kernel_path(), chunk.records, chunk.outcomes, {}, NanInputs::as_numbers,
+                              workspace);
         while (plain < n && chunk.outcomes[plain].status == ScenarioStatus::ok) ++plain;
         ResultsPort out(chunk.results.get());
         for (std::size_t i = 0; i < plain; ++i) {

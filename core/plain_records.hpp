@@ -74,10 +74,13 @@ struct RecordChunk {
 // when it is filled and handled. Throws std::bad_alloc.
 void reserve_chunk(RecordChunk& chunk);
 
+struct BatchWorkspace;
+
 // Handles the chunk's lines in order up to the first that is not a plain
 // record (or the end): fills plain_records, plain_bytes, last and the result
 // lines. A chunk without its room (reserve_chunk) has none of its lines
-// taken as plain.
-void handle_plain_records(RecordChunk& chunk) noexcept;
+// taken as plain. `workspace`: the batch's memory, kept by the thread from
+// chunk to chunk (null: the batch makes its own).
+void handle_plain_records(RecordChunk& chunk, BatchWorkspace* workspace) noexcept;
 
 }  // namespace orvika

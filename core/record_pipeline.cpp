@@ -11,6 +11,7 @@
 #include "core/plain_records.hpp"
 #include "core/record_loop.hpp"
 #include "core/record_workers.hpp"
+#include "core/vector_batch.hpp"
 #include "textio/write_line.hpp"
 
 namespace orvika {
@@ -83,14 +84,14 @@ bool records_past(std::uint64_t refused_at, LinePort& scenarios, LinePort& repor
 // to its first line that is not a plain record, and that line's record by
 // the one-by-one loop.
 void run_records_in_batches(LinePort& scenarios, LinePort& report, ScenarioRecord& store, RecordChunk& chunk,
-                            FilePairEnd& end) {
+                            BatchWorkspace* workspace, FilePairEnd& end) {
     for (;;) {
         const std::uint64_t from = scenarios.position(scenarios);
         if (!take_lines(scenarios, from, chunk)) {
             if (!records_past(from, scenarios, report, store, end)) return;
             continue;
         }
-        handle_plain_records(chunk);
+        handle_plain_records(chunk, workspace);
         take_results(scenarios, report, store, chunk, end);
         if (!chunk.all_plain() && !next_record(scenarios, report, store, end)) return;
     }
@@ -181,7 +182,8 @@ void run_records(LinePort& scenarios, LinePort& report, ScenarioRecord& store, R
         run_records_one_by_one(scenarios, report, store, end);
         return;
     }
-    run_records_in_batches(scenarios, report, store, chunk, end);
+    const BatchWorkspaceHandle workspace = make_batch_workspace();
+    run_records_in_batches(scenarios, report, store, chunk, workspace.get(), end);
 }
 
 }  // namespace orvika

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/thread_signal_stack.hpp"
+#include "core/vector_batch.hpp"
 
 namespace orvika {
 
@@ -112,6 +113,7 @@ void RecordWorkers::work() {
     // The results are the program's bits only under round-to-nearest.
     std::fesetround(FE_TONEAREST);
     const ThreadSignalStack fault_stack;
+    const BatchWorkspaceHandle workspace = make_batch_workspace();
     std::unique_lock lock(mutex_);
     for (;;) {
         work_ready_.wait(lock, [this] { return stopping_ || queued_ != 0; });
@@ -125,7 +127,7 @@ void RecordWorkers::work() {
         }
         slot->state = State::working;
         lock.unlock();
-        handle_plain_records(slot->chunk);
+        handle_plain_records(slot->chunk, workspace.get());
         lock.lock();
         slot->state = slot->state == State::dropped ? State::free : State::handled;
         chunk_handled_.notify_all();

@@ -339,31 +339,40 @@ KernelPath fastest_kernel_path() noexcept {
     return KernelPath::scalar;
 }
 
-namespace {
-
-// What a block is worked in: its columns and its lanes, about 270 KiB, on
-// the heap (a thread's stack, the page's WebAssembly stack above all, may be
-// smaller than that).
-struct BlockWork {
+// A block's columns and its lanes: on the heap, as a thread's stack (the
+// page's WebAssembly stack above all) may be smaller than that.
+struct BatchWorkspace {
     BlockColumns columns;
     LaneBlock lanes;
 };
 
+void FreeBatchWorkspace::operator()(BatchWorkspace* w) const noexcept { delete w; }
+
+BatchWorkspaceHandle make_batch_workspace() noexcept {
+    return BatchWorkspaceHandle(new (std::nothrow) BatchWorkspace);
+}
+
+namespace {
+
 // The blocks on a vector kernel; make(start) gives the source and the sink
-// of the block from scenario `start`. False, and nothing done, where the
-// block's memory cannot be had: the caller then takes the record step.
+// of the block from scenario `start`. False, and nothing done, where there
+// is no workspace and none can be had: the caller then takes the record step.
 template <class Make>
 bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks, NanInputs nan, BatchTally& tally,
-                   Make make) noexcept {
-    const std::unique_ptr<BlockWork> work(new (std::nothrow) BlockWork);
-    if (work == nullptr) return false;
+                   BatchWorkspace* given, Make make) noexcept {
+    BatchWorkspaceHandle made;
+    if (given == nullptr) {
+        made = make_batch_workspace();
+        if (made == nullptr) return false;
+    }
+    BatchWorkspace& work = given != nullptr ? *given : *made;
     const ModelConstants& k = model_constants();
     const PeriodHash& rows = period_hash();
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
         const auto [in, out] = make(start);
-        in.read_block(work->columns, count);
-        evaluate_block(kernel, k, work->columns, out, count, work->lanes, checks, nan, rows, tally);
+        in.read_block(work.columns, count);
+        evaluate_block(kernel, k, work.columns, out, count, work.lanes, checks, nan, rows, tally);
     }
     return true;
 }
@@ -371,12 +380,12 @@ bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks, Nan
 }  // namespace
 
 BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord> in,
-                                 std::span<ScenarioOutcome> out, const VectorChecks& checks,
-                                 NanInputs nan) noexcept {
+                                 std::span<ScenarioOutcome> out, const VectorChecks& checks, NanInputs nan,
+                                 BatchWorkspace* workspace) noexcept {
     const std::size_t n = in.size() < out.size() ? in.size() : out.size();
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, nan, tally, [&](std::size_t start) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, nan, tally, workspace, [&](std::size_t start) {
         return std::pair{RecordSource{in.data() + start}, OutcomeSink{out.data() + start}};
     });
     if (!vector) {
@@ -388,10 +397,10 @@ BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord
 
 BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& in, std::size_t n,
                                         const ScenarioOutcomeColumns& out, const VectorChecks& checks,
-                                        NanInputs nan) noexcept {
+                                        NanInputs nan, BatchWorkspace* workspace) noexcept {
     BatchTally tally;
     const Kernel kernel = kernel_for(path);
-    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, nan, tally, [&](std::size_t start) {
+    const bool vector = kernel.run != nullptr && vector_blocks(kernel, n, checks, nan, tally, workspace, [&](std::size_t start) {
         return std::pair{ColumnSource{in, start}, ColumnSink{out, start}};
     });
     if (!vector) {
@@ -403,9 +412,9 @@ BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& 
     return tally;
 }
 
-void evaluate_scenario_columns(const ScenarioColumns& in, std::size_t n,
-                               const ScenarioOutcomeColumns& out) noexcept {
-    evaluate_scenario_columns_on(fastest_kernel_path(), in, n, out);
+void evaluate_scenario_columns(const ScenarioColumns& in, std::size_t n, const ScenarioOutcomeColumns& out,
+                               BatchWorkspace* workspace) noexcept {
+    evaluate_scenario_columns_on(fastest_kernel_path(), in, n, out, {}, NanInputs::missing, workspace);
 }
 
 void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out) noexcept {

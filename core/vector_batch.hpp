@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include <orvika/record.hpp>
@@ -39,10 +40,21 @@ struct BatchTally {
     std::size_t scalar = 0;  // through evaluate_scenario
 };
 
+// The memory a vector batch works its blocks in, about 270 KiB. A thread
+// that steps batch after batch keeps one and hands it to each; a batch given
+// none makes its own for the call (and takes the record step where it
+// cannot). Null where the memory cannot be had.
+struct BatchWorkspace;
+struct FreeBatchWorkspace {
+    void operator()(BatchWorkspace* w) const noexcept;
+};
+using BatchWorkspaceHandle = std::unique_ptr<BatchWorkspace, FreeBatchWorkspace>;
+BatchWorkspaceHandle make_batch_workspace() noexcept;
+
 // The batch on `path`, which must be available.
 BatchTally evaluate_scenarios_on(KernelPath path, std::span<const ScenarioRecord> in,
                                  std::span<ScenarioOutcome> out, const VectorChecks& checks = {},
-                                 NanInputs nan = NanInputs::missing) noexcept;
+                                 NanInputs nan = NanInputs::missing, BatchWorkspace* workspace = nullptr) noexcept;
 
 // The same batch over columns, for callers whose scenarios are columns
 // (numpy's arrays): no record or outcome array in between. Scenario i's value
@@ -72,10 +84,11 @@ struct ScenarioOutcomeColumns {
 BatchTally evaluate_scenario_columns_on(KernelPath path, const ScenarioColumns& in, std::size_t n,
                                         const ScenarioOutcomeColumns& out,
                                         const VectorChecks& checks = {},
-                                        NanInputs nan = NanInputs::missing) noexcept;
+                                        NanInputs nan = NanInputs::missing,
+                                        BatchWorkspace* workspace = nullptr) noexcept;
 
 // On the fastest path.
-void evaluate_scenario_columns(const ScenarioColumns& in, std::size_t n,
-                               const ScenarioOutcomeColumns& out) noexcept;
+void evaluate_scenario_columns(const ScenarioColumns& in, std::size_t n, const ScenarioOutcomeColumns& out,
+                               BatchWorkspace* workspace = nullptr) noexcept;
 
 }  // namespace orvika

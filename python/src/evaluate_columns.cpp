@@ -41,7 +41,7 @@ void period_decimals(const FloatColumn& PERIOD, std::size_t first, std::size_t c
 }
 
 void evaluate_range(const RecordColumns& columns, std::size_t begin, std::size_t end,
-                    const OutcomeColumns& out) {
+                    const OutcomeColumns& out, BatchWorkspace* workspace) {
     for (std::size_t first = begin; first < end; first += chunk) {
         const std::size_t count = std::min(chunk, end - first);
         ScenarioColumns in;
@@ -64,7 +64,7 @@ void evaluate_range(const RecordColumns& columns, std::size_t begin, std::size_t
                                        out.results[3] + first, out.results[4] + first, out.results[5] + first,
                                        out.Z1 + first, out.status + first, out.cosh_step + first,
                                        out.cosh_argument + first};
-        evaluate_scenario_columns(in, count, o);
+        evaluate_scenario_columns(in, count, o, workspace);
         if (out.PERIOD_decimal != nullptr) period_decimals(columns[0], first, count, out);
     }
 }
@@ -79,11 +79,12 @@ bool evaluate_columns(const RecordColumns& columns, std::size_t n, const Outcome
     const std::thread::id caller = std::this_thread::get_id();
     const auto take_blocks = [&] {
         const bool polls = std::this_thread::get_id() == caller && blocks > 1;
+        const BatchWorkspaceHandle workspace = make_batch_workspace();
         for (;;) {
             if (stop.load(std::memory_order_relaxed)) return;
             const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
             if (b >= blocks) return;
-            evaluate_range(columns, b * block, std::min(n, (b + 1) * block), out);
+            evaluate_range(columns, b * block, std::min(n, (b + 1) * block), out, workspace.get());
             if (polls && interrupted()) stop.store(true, std::memory_order_relaxed);
         }
     };
