@@ -47,12 +47,14 @@ void serve(Pool& p, std::uint64_t seen) {
     }
 }
 
-// A thread that blocks every signal, so that they go to the interpreter's
-// threads, which handle them. Only the holder of `busy` starts threads and
-// moves the round, so it reads the round unlocked.
+// A thread that blocks every signal but the processor faults of its own
+// work, so that the others go to the interpreter's threads, which handle
+// them. Only the holder of `busy` starts threads and moves the round, so it
+// reads the round unlocked.
 bool start_thread(Pool& p) {
     sigset_t all, old;
     sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigdelset(&all, fault);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     bool started = true;
     try {

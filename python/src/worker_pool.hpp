@@ -9,9 +9,9 @@
 // of it has returned. Fewer helpers take part where threads cannot be
 // started, or where the pool is busy with another caller's work (then the
 // call starts threads of its own, as many as it can); task must share its
-// work among however many run it. The pool's threads block every signal,
-// so that the interpreter's main thread receives them, and a child process
-// made by fork starts a pool of its own.
+// work among however many run it. The pool's threads block every signal but
+// the processor faults, so that the interpreter's main thread receives
+// them, and a child process made by fork starts a pool of its own.
 
 #include <functional>
 
