@@ -2,7 +2,9 @@
 // after it has defined:
 //   ORVIKA_VECTOR_TARGET   the target attribute of every function here
 //   ORVIKA_LANES           doubles per vector
-//   ORVIKA_VEC_EXP/LN/COS/COSH/TANH(x)   libmvec's function for that width
+//   ORVIKA_VEC_EXP/LN/COS/COSH/TANH(x)   the vector maths function for that
+//                          width (libmvec's; the AVX-512 logarithm SLEEF's
+//                          where the build has it)
 //   ORVIKA_VEC_SQRT(x)     the hardware square root (correctly rounded, as
 //                          the scalar one: no check needed)
 //   ORVIKA_ANY(mask)       whether any lane of a double-width mask is set
