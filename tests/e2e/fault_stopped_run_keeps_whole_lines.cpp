@@ -16,6 +16,14 @@
 #include "tests/e2e/report_lines.hpp"
 #include "tests/support/child_process.hpp"
 
+#if defined(__SANITIZE_THREAD__)
+#define ORVIKA_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVIKA_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 using namespace orvika::test;
@@ -80,6 +88,14 @@ bool written_past(const std::filesystem::path& path, off_t offset) {
 
 TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
     const int sig = GetParam();
+#if ORVIKA_TEST_THREAD_SANITIZER
+    // ThreadSanitizer takes these three for synchronous signals whoever sends
+    // them, and runs the handler at once, also where the signal lands inside
+    // its own runtime, whose locks the handler's calls may then wait on: a
+    // run under it can hang there (seen once in CI), which says nothing of
+    // the program. The other builds run them.
+    if (sig == SIGABRT || sig == SIGTRAP || sig == SIGSYS) GTEST_SKIP() << "a synchronous signal to ThreadSanitizer";
+#endif
     no_core_dumps();
     TempDir dir;
     write_file(dir / "in.txt", scenario());
