@@ -297,7 +297,11 @@ std::string drain(int fd, Child& child) {
         if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EAGAIN) break;
         else if (!child.pump(1)) {
-            while (::read(fd, buffer, sizeof buffer) > 0) {}  // nothing can come any more
+            // The run has ended: what it wrote before is still in the pipe.
+            for (ssize_t left; (left = ::read(fd, buffer, sizeof buffer)) > 0;) {
+                bytes.append(buffer, static_cast<std::size_t>(left));
+            }
+            break;
         }
     }
     return bytes;
