@@ -22,7 +22,7 @@ std::string_view check_scenario(const ScenarioRecord& s) noexcept {
 }
 
 float z1_used(float Z1, float V_S30) noexcept {
-    if (!(Z1 <= -999.0f)) {
+    if (!asks_default_z1(Z1)) {
         return Z1;
     }
     const double v = V_S30;

@@ -60,8 +60,11 @@ inline constexpr float z1_slope = 0.4775f;
 inline constexpr double z1_intercept = 28.5;
 }  // namespace default_depth
 
-// The Z1 the model takes: the default depth for V_S30 when Z1 is -999 or
-// less, else Z1 itself.
+// Whether Z1 asks for the default depth: -999 or less (a NaN does not).
+constexpr bool asks_default_z1(float Z1) noexcept { return Z1 <= -999.0f; }
+
+// The Z1 the model takes: the default depth for V_S30 where Z1 asks for it,
+// else Z1 itself.
 float z1_used(float Z1, float V_S30) noexcept;
 
 // Replaces the record's Z1 by z1_used.

@@ -265,7 +265,7 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& 
     for (std::size_t j = 0; j < count; ++j) {
         // Row 0, the record step's, for a period off the table.
         if (row_of[j] != 0) row_of[j] = static_cast<std::uint8_t>(rows(PERIOD[j]));
-        kind_of[j] = lane_kind(!(R_x[j] < 0.0f), Z1[j] <= -999.0f);
+        kind_of[j] = lane_kind(!(R_x[j] < 0.0f), asks_default_z1(Z1[j]));
         ++in_kind[row_of[j]][kind_of[j]];
     }
     // Each row's group starts on a whole vector.

@@ -32,6 +32,22 @@ void short_alarm() { ::alarm(5); }
     for (int i = 0;; ++i) write_to(Unit::report_file, numbered_line(i));
 }
 
+// A new report FIFO, opened for reading without waiting for a writer; -1
+// where it cannot be made.
+int open_report_fifo() {
+    if (::mkfifo("report.fifo", 0600) != 0) return -1;
+    return ::open("report.fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// endless_report in a child, which must not keep the test's reader open
+// itself (it is a fork).
+pid_t start_endless_report(int reader) {
+    return start_child(&endless_report, "", [reader] {
+        ::close(reader);
+        short_alarm();
+    });
+}
+
 // Everything the FIFO holds now, and then what comes until every writer has gone.
 std::string drain(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -81,14 +97,9 @@ TEST_F(PipesAndDevices, ScenarioFifoEndsWhenItsWriterCloses) {
 }
 
 TEST_F(PipesAndDevices, ReportFifoWhoseReaderHasGoneIsAFailedWrite) {
-    ASSERT_EQ(::mkfifo("report.fifo", 0600), 0);
-    const int reader = ::open("report.fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int reader = open_report_fifo();
     ASSERT_GE(reader, 0);
-    // The child is a fork: it must not keep the test's reader open itself.
-    const pid_t pid = start_child(&endless_report, "", [reader] {
-        ::close(reader);
-        short_alarm();
-    });
+    const pid_t pid = start_endless_report(reader);
     // A first piece, then the reader goes.
     char byte = 0;
     EXPECT_TRUE(wait_until([&] { return ::read(reader, &byte, 1) == 1; }));
@@ -105,13 +116,9 @@ TEST_F(PipesAndDevices, StopEndsAWriteThatWaitsOnTheReader) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sigabbrev_np(sig));
         ::unlink("report.fifo");
-        ASSERT_EQ(::mkfifo("report.fifo", 0600), 0);
-        const int reader = ::open("report.fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int reader = open_report_fifo();
         ASSERT_GE(reader, 0);
-        const pid_t pid = start_child(&endless_report, "", [reader] {
-            ::close(reader);
-            short_alarm();
-        });
+        const pid_t pid = start_endless_report(reader);
         EXPECT_TRUE(wait_until([&] { return pipe_is_full(reader); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into the write that waits
         const auto sent = steady_clock::now();
@@ -161,8 +168,7 @@ TEST_F(PipesAndDevices, StopEndsAnOpenThatWaitsForTheOtherEnd) {
 // A stop while the report is a pipe with room: the whole lines buffered go
 // into it, as into a file.
 TEST_F(PipesAndDevices, StopGivesAPipeTheWholeLinesBuffered) {
-    ASSERT_EQ(::mkfifo("report.fifo", 0600), 0);
-    const int reader = ::open("report.fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int reader = open_report_fifo();
     ASSERT_GE(reader, 0);
     const pid_t pid = start_child(
         [] {
