@@ -114,7 +114,7 @@ TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
     bool running = true;
     while (running && !written_past(dir / "out.txt", mark)) running = child.pump(1);
     ASSERT_TRUE(running) << "the run ended before it could be stopped";
-    child.send(sig);
+    EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
     ChildResult r = child.wait(30.0);
 
     ASSERT_FALSE(r.timed_out);
@@ -171,7 +171,7 @@ TEST_P(StoppedAtThePrompt, KeepsEveryLineWritten) {
     Child child(setup);
     ASSERT_TRUE(child.wait_for_output(dialogue(1).substr(0, dialogue(1).size() - 1), 30.0))
         << "the run did not come back to the first prompt; console:\n" << child.out();
-    child.send(c.signal_number);
+    EXPECT_TRUE(child.send(c.signal_number)) << "the run had ended before the signal";
     ChildResult r = child.wait(30.0);
 
     ASSERT_FALSE(r.timed_out);

@@ -452,7 +452,7 @@ TEST(EveryCpu, StopDuringAWriteThatWaitsEndsTheRunAtOnce) {
             EXPECT_TRUE(wait_until(child, [&] { return pipe_is_full(reader); }));
             for (int i = 0; i < 50; ++i) child.pump(1);  // into the write that waits
             const auto sent = std::chrono::steady_clock::now();
-            child.send(SIGTERM);
+            EXPECT_TRUE(child.send(SIGTERM)) << "the run had ended before the signal";
             const auto by = sent + std::chrono::seconds(5);
             while (child.pump(1) && std::chrono::steady_clock::now() < by) {}
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
@@ -494,7 +494,7 @@ TEST(EveryCpu, IgnoredSignalsStayIgnoredAndMatchOneCpu) {
             std::error_code ignored;
             return fs::file_size(dir / "r.txt", ignored) > 64 * 1024 && !ignored;
         }));
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT}) child.send(sig);
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT}) EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
         return std::string();
     };
     const auto all = run_steered(s, false);
@@ -521,7 +521,7 @@ TEST(EveryCpu, StoppedRunKeepsAPrefixOfOneCpu) {
                 std::error_code ignored;
                 return fs::file_size(dir / "r.txt", ignored) > 64 * 1024 && !ignored;
             }));
-            child.send(sig);
+            EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
             return std::string();
         };
         const auto all = run_steered(s, false);

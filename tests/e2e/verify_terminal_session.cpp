@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/report_lines.hpp"
+#include "tests/support/signal_child.hpp"
 
 namespace orvika::test {
 namespace {
@@ -33,7 +34,7 @@ public:
     ~TerminalSession() {
         if (master_ >= 0) ::close(master_);
         if (pid_ > 0 && !reaped_) {
-            ::kill(pid_, SIGKILL);
+            signal_child(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
     }

@@ -14,6 +14,7 @@
 
 #include "runtime/error_report.hpp"
 #include "tests/runtime/child_run.hpp"
+#include "tests/support/signal_child.hpp"
 
 namespace orvika::test {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(PipesAndDevices, StopEndsAWriteThatWaitsOnTheReader) {
         EXPECT_TRUE(wait_until([&] { return pipe_is_full(reader); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into the write that waits
         const auto sent = steady_clock::now();
-        ::kill(pid, sig);
+        signal_child(pid, sig);
         ChildEnd end = finish_child(pid);
         const double seconds = std::chrono::duration<double>(steady_clock::now() - sent).count();
         EXPECT_EQ(end.signal, sig) << end.err;
@@ -158,7 +159,7 @@ TEST_F(PipesAndDevices, StopEndsAnOpenThatWaitsForTheOtherEnd) {
             "", &short_alarm);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto sent = steady_clock::now();
-        ::kill(pid, c.sig);
+        signal_child(pid, c.sig);
         ChildEnd end = finish_child(pid);
         EXPECT_EQ(end.signal, c.sig) << end.err;
         EXPECT_LT(std::chrono::duration<double>(steady_clock::now() - sent).count(), 1.0);

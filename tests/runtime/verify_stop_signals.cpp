@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/runtime/child_run.hpp"
+#include "tests/support/signal_child.hpp"
 
 namespace orvika::test {
 namespace {
@@ -47,7 +48,7 @@ TEST_P(StopSignal, ReportIsAWholeLinePrefixCutAfterItsLastLine) {
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::close(ready[0]);
     ::close(ready[1]);
-    ::kill(pid, c.signal_number);
+    signal_child(pid, c.signal_number);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;

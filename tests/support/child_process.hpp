@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/scratch_files.hpp"
+#include "tests/support/signal_child.hpp"
 
 namespace orvika::test {
 
@@ -101,7 +102,15 @@ public:
         }
         return true;
     }
-    void send(int sig) const { ::kill(pid_, sig); }
+    // Signals the child while it has not been reaped: true when sent, false
+    // when it has already ended and been reaped (its pid may then be another
+    // process's, or -1, which would reach every process).
+    [[nodiscard]] bool send(int sig) const {
+        if (reaped_) return false;
+        signal_child(pid_, sig);
+        return true;
+    }
+    bool reaped() const { return reaped_; }
 
     // Moves input and output along for up to `ms` milliseconds; true while the
     // child has not ended.
@@ -124,7 +133,7 @@ public:
         auto deadline = start_time_ + std::chrono::duration<double>(limit_seconds);
         while (pump(20)) {
             if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
+                signal_child(pid_, SIGKILL);
                 result_.timed_out = true;
                 reap(true);
                 break;
@@ -143,6 +152,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    bool reaped_ = false;
     int in_ = -1, out_ = -1, err_ = -1;
     std::string input_;
     std::size_t fed_ = 0;
@@ -261,6 +271,7 @@ private:
         pid_t got = ::waitpid(pid_, &raw, block ? 0 : WNOHANG);
         if (got != pid_) return false;
         pid_ = -1;
+        reaped_ = true;
         if (WIFEXITED(raw)) {
             result_.exited = true;
             result_.status = WEXITSTATUS(raw);
