@@ -74,3 +74,21 @@ del _function
 
 from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
 __all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]
+
+from orvika.hazard import (  # noqa: E402
+    FaultSource,
+    SingleMagnitude,
+    Tabulated,
+    TruncatedExponential,
+    TruncatedNormal,
+    deaggregate,
+    hazard_curves,
+    uniform_hazard_spectrum,
+)
+__all__ += ["FaultSource", "SingleMagnitude", "Tabulated", "TruncatedExponential", "TruncatedNormal",
+            "deaggregate", "hazard_curves", "uniform_hazard_spectrum"]
+for _function in (deaggregate, hazard_curves, uniform_hazard_spectrum):
+    _function.__module__ = __name__
+for _class in (FaultSource, SingleMagnitude, Tabulated, TruncatedExponential, TruncatedNormal):
+    _class.__module__ = __name__
+del _function, _class

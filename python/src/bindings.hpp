@@ -14,6 +14,7 @@ void bind_scenario_files(pybind11::module_& m);  // read_scenarios, run_file_pai
 void bind_motion_spread(pybind11::module_& m);   // quantile, epsilon, exceedance
 void bind_rupture_maps(pybind11::module_& m);  // rupture distances, the local projection
 void bind_fresh_arrays(pybind11::module_& m);  // fresh_array, evaluate's large outputs
+void bind_hazard(pybind11::module_& m);        // sources, hazard curves, uniform hazard, deaggregation
 
 // Text as this system holds it, one byte a character: Python's str of the
 // same bytes read as Latin-1, so that no byte above 127 fails to decode.

@@ -210,4 +210,5 @@ PYBIND11_MODULE(_orvika, m) {
     bind_motion_spread(m);
     bind_rupture_maps(m);
     bind_fresh_arrays(m);
+    bind_hazard(m);
 }
