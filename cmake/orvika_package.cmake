@@ -22,6 +22,7 @@ set(orvika_public_headers
   include/orvika/report_format.hpp
   include/orvika/rupture.hpp
   include/orvika/scenario.hpp
+  include/orvika/thread_pool.hpp
 )
 
 install(TARGETS orvika_base orvika_textio orvika_model orvika_core EXPORT orvikaTargets
