@@ -23,6 +23,7 @@ set(orvika_public_headers
   include/orvika/rupture.hpp
   include/orvika/scenario.hpp
   include/orvika/thread_pool.hpp
+  include/orvika/unit.hpp
 )
 
 install(TARGETS orvika_base orvika_textio orvika_model orvika_core EXPORT orvikaTargets
