@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <system_error>
+#include <optional>
 #include <vector>
 
 #include <orvika/hazard.hpp>
@@ -198,13 +198,21 @@ HazardTally hazard_curves(const FaultSource& source, const HazardSites& sites, s
     c.may_stop = std::is_sorted(c.ln_levels.begin(), c.ln_levels.end());
     const std::size_t tiles = (n + c.tile - 1) / c.tile;
     std::vector<TileOutcome> outcomes(tiles);
-    for_each_hazard_slice(tiles, options.threads, [&c, &outcomes](std::size_t begin, std::size_t end) {
+    for_each_hazard_tile(tiles, options.threads, options.pool, [&c, &outcomes] {
+        // A thread's columns, made on it; where they cannot be had its tiles
+        // say so.
+        std::optional<TileColumns> columns;
         try {
-            TileColumns columns(c.tile);
-            for (std::size_t k = begin; k < end; ++k) run_tile(c, k, columns, outcomes[k]);
+            columns.emplace(c.tile);
         } catch (const std::bad_alloc&) {
-            outcomes[begin].out_of_memory = true;
         }
+        return [&c, &outcomes, columns = std::move(columns)](std::size_t k) mutable {
+            if (columns) {
+                run_tile(c, k, *columns, outcomes[k]);
+            } else {
+                outcomes[k].out_of_memory = true;
+            }
+        };
     });
     Failure first;
     for (const TileOutcome& o : outcomes) {
@@ -222,8 +230,6 @@ HazardTally hazard_curves(const FaultSource& source, const HazardSites& sites, s
     return tally;
 } catch (const std::bad_alloc&) {
     return {0, "out of memory for the hazard curves"};
-} catch (const std::system_error& e) {
-    return {0, std::string("a thread for the hazard curves could not be started: ") + e.what()};
 }
 
 HazardCurves hazard_curves(const FaultSource& source, const HazardSites& sites, std::span<const float> periods,
