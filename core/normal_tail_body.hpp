@@ -89,55 +89,101 @@ ORVIKA_TAIL_TARGET inline V splat(double x) noexcept {
 #endif
 }
 
+// The steps below work on G values at once, each value through its own
+// operations: G independent chains that the CPU overlaps, where one chain
+// would wait on each step's latency. Each value's operations are those of
+// G = 1.
+#define ORVIKA_EACH _Pragma("GCC unroll 4") for (int g = 0; g < G; ++g)
+
 // exp(-a^2) for 0 <= a < 26.5, where it is a normal number.
-ORVIKA_TAIL_TARGET inline V exp_minus_square(V a) noexcept {
-    const V t = a * dekker_split;
-    const V a_high = t - (t - a);
-    const V a_low = a - a_high;
-    const V hi = a * a;
-    const V lo = ((a_high * a_high - hi) + a_high * a_low + a_high * a_low) + a_low * a_low;
-    const V z = -hi;
-    const V shifted = z * inverse_ln2 + round_shift;
-    const V k = shifted - round_shift;
-    const V r = (z - k * ln2_high) - k * ln2_low;
-    V p = splat(exp_taylor[0]);
-    for (std::size_t i = 1; i < sizeof exp_taylor / sizeof exp_taylor[0]; ++i) p = p * r + exp_taylor[i];
-    p = (p * r + 1.0) * r + 1.0;
-    const I exponent = (bits_of(shifted) - bits_of(splat(round_shift)) + 1023) << 52;
-    return (p * (1.0 - lo)) * value_of(exponent);
+template <int G>
+ORVIKA_TAIL_TARGET inline void exp_minus_square(const V* a, V* out) noexcept {
+    V lo[G], k[G], r[G], p[G], shifted[G];
+    ORVIKA_EACH {
+        const V t = a[g] * dekker_split;
+        const V a_high = t - (t - a[g]);
+        const V a_low = a[g] - a_high;
+        const V hi = a[g] * a[g];
+        lo[g] = ((a_high * a_high - hi) + a_high * a_low + a_high * a_low) + a_low * a_low;
+        const V z = -hi;
+        shifted[g] = z * inverse_ln2 + round_shift;
+        k[g] = shifted[g] - round_shift;
+        r[g] = (z - k[g] * ln2_high) - k[g] * ln2_low;
+        p[g] = splat(exp_taylor[0]);
+    }
+    for (std::size_t i = 1; i < sizeof exp_taylor / sizeof exp_taylor[0]; ++i) {
+        ORVIKA_EACH p[g] = p[g] * r[g] + exp_taylor[i];
+    }
+    ORVIKA_EACH {
+        p[g] = (p[g] * r[g] + 1.0) * r[g] + 1.0;
+        const I exponent = (bits_of(shifted[g]) - bits_of(splat(round_shift)) + 1023) << 52;
+        out[g] = (p[g] * (1.0 - lo[g])) * value_of(exponent);
+    }
 }
 
-ORVIKA_TAIL_TARGET inline V erfcx(V a) noexcept {
-    const V t = (a - erfcx_centre) / (a + erfcx_centre);
-    const V u = t * erfcx_alpha + erfcx_beta;
-    const V two_u = u + u;
-    constexpr std::size_t n = sizeof erfcx_coefficients / sizeof erfcx_coefficients[0];
-    V b1 = splat(0.0), b2 = splat(0.0);
-    for (std::size_t k = n - 1; k >= 1; --k) {
-        const V b = (two_u * b1 - b2) + erfcx_coefficients[k];
-        b2 = b1;
-        b1 = b;
+template <int G>
+ORVIKA_TAIL_TARGET inline void erfcx(const V* a, V* out) noexcept {
+    V u[G], two_u[G], b1[G], b2[G];
+    ORVIKA_EACH {
+        const V t = (a[g] - erfcx_centre) / (a[g] + erfcx_centre);
+        u[g] = t * erfcx_alpha + erfcx_beta;
+        two_u[g] = u[g] + u[g];
+        b1[g] = splat(0.0);
+        b2[g] = splat(0.0);
     }
-    return (u * b1 - b2) + erfcx_coefficients[0];
+    constexpr std::size_t n = sizeof erfcx_coefficients / sizeof erfcx_coefficients[0];
+    for (std::size_t k = n - 1; k >= 1; --k) {
+        ORVIKA_EACH {
+            const V b = (two_u[g] * b1[g] - b2[g]) + erfcx_coefficients[k];
+            b2[g] = b1[g];
+            b1[g] = b;
+        }
+    }
+    ORVIKA_EACH out[g] = (u[g] * b1[g] - b2[g]) + erfcx_coefficients[0];
 }
 
 // Q(e) = erfc(e / sqrt 2) / 2.
+template <int G>
+ORVIKA_TAIL_TARGET inline void tails(const V* e, V* q) noexcept {
+    V x[G], inside[G], square[G], scaled[G];
+    ORVIKA_EACH {
+        x[g] = e[g] / sqrt2;
+        const V a = value_of(bits_of(x[g]) & std::int64_t{0x7fffffffffffffff});
+        inside[g] = pick(a >= splat(erfc_zero_from), splat(0.0), a);
+    }
+    exp_minus_square<G>(inside, square);
+    erfcx<G>(inside, scaled);
+    ORVIKA_EACH {
+        const V a = value_of(bits_of(x[g]) & std::int64_t{0x7fffffffffffffff});
+        const V y = pick(a >= splat(erfc_zero_from), splat(0.0), square[g] * scaled[g]);
+        q[g] = pick(x[g] < splat(0.0), 2.0 - y, y) * 0.5;
+    }
+}
+
 ORVIKA_TAIL_TARGET inline V tail(V e) noexcept {
-    const V x = e / sqrt2;
-    const V a = value_of(bits_of(x) & std::int64_t{0x7fffffffffffffff});
-    const auto zero = a >= splat(erfc_zero_from);
-    const V inside = pick(zero, splat(0.0), a);
-    const V y = pick(zero, splat(0.0), exp_minus_square(inside) * erfcx(inside));
-    return pick(x < splat(0.0), 2.0 - y, y) * 0.5;
+    V q;
+    tails<1>(&e, &q);
+    return q;
 }
 
 // P(Y > y) at eps = e for the normal truncated at +-n (tail = Q(n), mass = 1
 // - 2 Q(n)); untruncated n is infinity, tail 0 and mass 1, and the same
 // operations give Q(e) itself.
+template <int G>
+ORVIKA_TAIL_TARGET inline void exceedances(const V* e, double n, double cut_tail, double mass, V* out) noexcept {
+    V q[G];
+    tails<G>(e, q);
+    ORVIKA_EACH {
+        const V p = (q[g] - cut_tail) / mass;
+        const V kept = pick(p < splat(0.0), splat(0.0), p);
+        out[g] = pick(e[g] <= splat(-n), splat(1.0), pick(e[g] >= splat(n), splat(0.0), kept));
+    }
+}
+
 ORVIKA_TAIL_TARGET inline V exceedance(V e, double n, double cut_tail, double mass) noexcept {
-    const V p = (tail(e) - cut_tail) / mass;
-    const V kept = pick(p < splat(0.0), splat(0.0), p);
-    return pick(e <= splat(-n), splat(1.0), pick(e >= splat(n), splat(0.0), kept));
+    V p;
+    exceedances<1>(&e, n, cut_tail, mass, &p);
+    return p;
 }
 
 // eps past which every level has P = 0: the row may stop there, adding zeros
@@ -157,23 +203,39 @@ namespace orvika::hazard_detail {
 // acc[j] += rate x P(eps_j), eps_j = (ln_levels[j] - ln_median) / sigma, for
 // j in order; where the levels never fall (may_stop), up to the first whole
 // vector of lanes past every exceedance.
+#if ORVIKA_TAIL_LANES > 1
+// G vectors of levels from j on: their sums, and whether every lane is past
+// every exceedance.
+template <int G>
+ORVIKA_TAIL_TARGET inline bool add_vectors(const ExceedanceRow& row, std::size_t j, double* acc) noexcept {
+    V e[G], p[G];
+    ORVIKA_EACH {
+        V ln_y;
+        std::memcpy(&ln_y, row.ln_levels + j + g * ORVIKA_TAIL_LANES, sizeof ln_y);
+        e[g] = (ln_y - row.ln_median) / row.sigma;
+    }
+    exceedances<G>(e, row.cut.n, row.cut.tail, row.cut.mass, p);
+    bool all = true;
+    ORVIKA_EACH {
+        V sum;
+        std::memcpy(&sum, acc + j + g * ORVIKA_TAIL_LANES, sizeof sum);
+        sum = sum + row.rate * p[g];
+        std::memcpy(acc + j + g * ORVIKA_TAIL_LANES, &sum, sizeof sum);
+        const I past = beyond(e[g], row.cut.n);
+        for (int k = 0; k < ORVIKA_TAIL_LANES; ++k) all = all && past[k] != 0;
+    }
+    return all;
+}
+#endif
+
 ORVIKA_TAIL_TARGET void ORVIKA_TAIL_ROW(const ExceedanceRow& row, double* acc) noexcept {
     std::size_t j = 0;
 #if ORVIKA_TAIL_LANES > 1
-    for (; j + ORVIKA_TAIL_LANES <= row.levels; j += ORVIKA_TAIL_LANES) {
-        V ln_y, sum;
-        std::memcpy(&ln_y, row.ln_levels + j, sizeof ln_y);
-        std::memcpy(&sum, acc + j, sizeof sum);
-        const V e = (ln_y - row.ln_median) / row.sigma;
-        sum = sum + row.rate * exceedance(e, row.cut.n, row.cut.tail, row.cut.mass);
-        std::memcpy(acc + j, &sum, sizeof sum);
-        if (row.may_stop) {
-            const I past = beyond(e, row.cut.n);
-            bool all = true;
-            for (int k = 0; k < ORVIKA_TAIL_LANES; ++k) all = all && past[k] != 0;
-            if (all) return;
-        }
-    }
+    constexpr std::size_t group = 4 * ORVIKA_TAIL_LANES;
+    for (; j + group <= row.levels; j += group)
+        if (add_vectors<4>(row, j, acc) && row.may_stop) return;
+    for (; j + ORVIKA_TAIL_LANES <= row.levels; j += ORVIKA_TAIL_LANES)
+        if (add_vectors<1>(row, j, acc) && row.may_stop) return;
 #endif
     for (; j < row.levels; ++j) {
         const double e = (row.ln_levels[j] - row.ln_median) / row.sigma;
@@ -188,7 +250,8 @@ ORVIKA_TAIL_TARGET void ORVIKA_TAIL_MANY(const double* e, double* q, std::size_t
     for (; i + ORVIKA_TAIL_LANES <= n; i += ORVIKA_TAIL_LANES) {
         V x;
         std::memcpy(&x, e + i, sizeof x);
-        const V y = tail(x);
+        V y;
+        tails<1>(&x, &y);
         std::memcpy(q + i, &y, sizeof y);
     }
 #endif
