@@ -196,18 +196,13 @@ ORVIKA_TAIL_TARGET inline auto beyond(V e, double n) noexcept {
 #endif
 }
 
-}  // namespace
-
-namespace orvika::hazard_detail {
-
-// acc[j] += rate x P(eps_j), eps_j = (ln_levels[j] - ln_median) / sigma, for
-// j in order; where the levels never fall (may_stop), up to the first whole
-// vector of lanes past every exceedance.
 #if ORVIKA_TAIL_LANES > 1
 // G vectors of levels from j on: their sums, and whether every lane is past
-// every exceedance.
+// every exceedance. (Here, not beside the row, where each instruction set's
+// file would define the same name and the linker keep one of them.)
 template <int G>
-ORVIKA_TAIL_TARGET inline bool add_vectors(const ExceedanceRow& row, std::size_t j, double* acc) noexcept {
+ORVIKA_TAIL_TARGET inline bool add_vectors(const orvika::hazard_detail::ExceedanceRow& row, std::size_t j,
+                                           double* acc) noexcept {
     V e[G], p[G];
     ORVIKA_EACH {
         V ln_y;
@@ -228,6 +223,13 @@ ORVIKA_TAIL_TARGET inline bool add_vectors(const ExceedanceRow& row, std::size_t
 }
 #endif
 
+}  // namespace
+
+namespace orvika::hazard_detail {
+
+// acc[j] += rate x P(eps_j), eps_j = (ln_levels[j] - ln_median) / sigma, for
+// j in order; where the levels never fall (may_stop), up to the first whole
+// vector of lanes past every exceedance.
 ORVIKA_TAIL_TARGET void ORVIKA_TAIL_ROW(const ExceedanceRow& row, double* acc) noexcept {
     std::size_t j = 0;
 #if ORVIKA_TAIL_LANES > 1
