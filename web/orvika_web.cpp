@@ -24,6 +24,7 @@
 #include <orvika/file_pair.hpp>
 #include <orvika/memory_port.hpp>
 #include <orvika/motion_stats.hpp>
+#include <orvika/number_text.hpp>
 #include <orvika/period.hpp>
 #include <orvika/scenario.hpp>
 #include <orvika/unit.hpp>
@@ -33,7 +34,6 @@
 #include "report/report_reader.hpp"
 #include "report/scenario_groups.hpp"
 #include "report/svg_plot.hpp"
-#include "textio/number_conversion.hpp"
 
 namespace orvika::web {
 namespace {

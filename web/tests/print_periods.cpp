@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <span>
 
+#include <orvika/number_text.hpp>
 #include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
-#include "textio/number_conversion.hpp"
 
 namespace {
 
