@@ -5,13 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <orvika/file_pair.hpp>
-#include "core/scenario_file.hpp"
+#include <orvika/scenario_file.hpp>
+
 #include "python/src/bindings.hpp"
 #include "python/src/file_port.hpp"
-#include "core/error_text.hpp"
 
 namespace py = pybind11;
 
@@ -30,11 +31,8 @@ py::tuple read_scenarios(int fd) {
     std::string message;
     {
         py::gil_scoped_release unlocked;
-        const ScenarioFileRead read = read_scenario_file(port, *records);
-        if (read.result.status != ReadResult::Status::done) {
-            message = without_last_line_end(
-                error_report_text(read.result.code, read.result.detail, read.place));
-        }
+        ScenarioFileOutcome read = read_scenario_file(port, *records);
+        if (read.status != ScenarioFileStatus::read) message = without_last_line_end(std::move(read.message));
     }
     if (poll.raised()) throw py::error_already_set();
     if (port.error != 0) raise_os_error(port.error);
