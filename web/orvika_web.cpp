@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include <orvika/coefficient_table.hpp>
 #include <orvika/file_pair.hpp>
 #include <orvika/memory_port.hpp>
 #include <orvika/motion_stats.hpp>
@@ -28,7 +29,6 @@
 #include <orvika/period.hpp>
 #include <orvika/scenario.hpp>
 #include <orvika/unit.hpp>
-#include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
 #include "report/log_axis.hpp"
 #include "report/report_reader.hpp"
@@ -130,7 +130,7 @@ std::string message(const val& values) {
 }
 
 val table_periods() {
-    return val(emscripten::typed_memory_view(coef_rows, &coef[column::period][0])).call<val>("slice");
+    return val(emscripten::typed_memory_view(table_periods().size(), table_periods().data())).call<val>("slice");
 }
 
 // The period's row of the coefficient table (1 to 24), 0 where the float32
