@@ -30,12 +30,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/report_lines.hpp"
+#include <orvika/coefficient_table.hpp>
 #include <orvika/motion_stats.hpp>
+#include <orvika/report_format.hpp>
 #include <orvika/scenario.hpp>
-#include <orvika/unit.hpp>
-#include "model/coefficient_table.hpp"
-#include <orvika/memory_port.hpp>
 
 namespace {
 
@@ -71,7 +69,7 @@ std::array<double, function_count> call_functions(Random& random) {
 // styles, measured and inferred velocities, Z1 given or defaulted.
 ScenarioRecord make_scenario(Random& random) {
     ScenarioRecord s;
-    s.PERIOD = coef[column::period][random.next() % static_cast<std::uint64_t>(coef_rows)];
+    s.PERIOD = table_periods()[random.next() % table_periods().size()];
     s.M = random.between(3.0f, 8.5f);
     const float u = random.unit();
     s.R_Rup = 0.1f + u * u * u * 300.0f;
@@ -89,6 +87,7 @@ ScenarioRecord make_scenario(Random& random) {
 }
 
 constexpr std::size_t line_bytes = 125;
+static_assert(line_bytes == result_line_width);
 
 struct Entry {
     std::uint8_t status;
@@ -128,7 +127,6 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return 1;
-    MemoryPort port({}, unit_number(Unit::report_file));
     for (std::size_t i = 0; i < count; ++i) {
         const ScenarioOutcome& o = out[i];
         const WexResults& r = o.results;
@@ -141,11 +139,8 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
         }
         e.line.fill(' ');
         if (o.status == ScenarioStatus::ok) {
-            ScenarioRecord used = in[i];
-            used.Z1 = o.Z1;
-            port.output.clear();
-            write_result_line(port, used, r, Place{"measuring"});
-            std::memcpy(e.line.data(), port.output.data(), line_bytes);
+            const std::string line = format_result_line(in[i], o);
+            std::memcpy(e.line.data(), line.data(), line_bytes);
             const std::array<float, 5> spread = spread_of(r, probabilities[i], factors[i]);
             for (std::size_t k = 0; k < spread.size(); ++k) e.spread[k] = std::bit_cast<std::uint32_t>(spread[k]);
         }
