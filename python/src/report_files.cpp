@@ -9,10 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include <orvika/descriptor_port.hpp>
 #include <orvika/report_format.hpp>
 
 #include "python/src/bindings.hpp"
-#include "python/src/file_port.hpp"
 #include "report/report_reader.hpp"
 
 namespace py = pybind11;
@@ -43,7 +43,7 @@ using FloatRows = py::array_t<float, py::array::c_style | py::array::forcecast>;
 // rows: (n, 18) float32, the result line's fields in report order.
 void write_report(int fd, const FloatRows& rows) {
     if (rows.ndim() != 2 || rows.shape(1) != 18) throw py::value_error("rows must be (n, 18)");
-    FileWritePort port(fd);
+    DescriptorWritePort port(fd);
     {
         py::gil_scoped_release unlocked;
         write_report_start(port);

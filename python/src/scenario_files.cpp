@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include <orvika/descriptor_port.hpp>
 #include <orvika/file_pair.hpp>
 #include <orvika/scenario_file.hpp>
 
 #include "python/src/bindings.hpp"
-#include "python/src/file_port.hpp"
+#include "python/src/interrupt_poll.hpp"
 
 namespace py = pybind11;
 
@@ -25,9 +26,9 @@ static_assert(sizeof(ScenarioRecord) == 12 * sizeof(float));
 // (None, (report text, line number)) for a malformed file.
 py::tuple read_scenarios(int fd) {
     auto records = std::make_unique<std::vector<ScenarioRecord>>();
-    FileReadPort port(fd);
+    DescriptorReadPort port(fd);
     InterruptPoll poll;
-    port.poll = &poll;
+    poll.watch(port);
     std::string message;
     {
         py::gil_scoped_release unlocked;
@@ -51,10 +52,10 @@ py::tuple read_scenarios(int fd) {
 // (status name, message, result lines written, the program's exit status,
 // line number reached in the scenario file).
 py::tuple run_file_pair(int scenario_fd, int report_fd) {
-    FileReadPort scenarios(scenario_fd);
+    DescriptorReadPort scenarios(scenario_fd);
     InterruptPoll poll;
-    scenarios.poll = &poll;
-    FileWritePort report(report_fd);
+    poll.watch(scenarios);
+    DescriptorWritePort report(report_fd);
     FilePairOutcome outcome;
     {
         py::gil_scoped_release unlocked;
