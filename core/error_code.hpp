@@ -23,6 +23,7 @@ enum class ErrorCode {
     invalid_complex_number,    // record shown
     invalid_repeat_count,      // record shown
     cosh_range,                // value: the argument of the hyperbolic cosine
+    report_is_input,           // the report would be the file the scenario channel reads
 };
 
 // The values put into a report; each condition uses the ones it names. The

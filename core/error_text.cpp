@@ -36,6 +36,8 @@ constexpr ErrorEntry error_table[] = {
     {ErrorCode::invalid_complex_number, Severity::error, "Invalid complex number, unit=%u", Shown::record},
     {ErrorCode::invalid_repeat_count, Severity::error, "Invalid repeat count, unit=%u", Shown::record},
     {ErrorCode::cosh_range, Severity::error, "Argument of cosh out of range: %v (limit 89.415)", Shown::nothing},
+    // A file that cannot be bound, as the system's refusals are.
+    {ErrorCode::report_is_input, Severity::serious, "Output file is the input file, unit=%u", Shown::nothing},
 };
 
 const ErrorEntry& entry_for(ErrorCode code) {
