@@ -37,6 +37,9 @@ struct ErrorDetail {
     double value = 0.0;
     std::string_view record = {};  // the record being read, unchanged
     std::size_t position = 0;      // 0-based index of the offending character in record
+    // Where record[0] stands in its line: a line too long to hold is shown
+    // by the part of it held when the error was met.
+    std::size_t record_start = 0;
 
     friend bool operator==(const ErrorDetail&, const ErrorDetail&) = default;
 };

@@ -89,7 +89,7 @@ std::string error_report_text(ErrorCode code, const ErrorDetail& detail, const P
     std::string out = message_line(entry, detail);
     if (entry.shown == Shown::record_and_position) {
         // Counted from 1, as a user counts the columns of the record.
-        append_printf(out, "Position %zu in the record:\n", detail.position + 1);
+        append_printf(out, "Position %zu in the record:\n", detail.record_start + detail.position + 1);
     }
     if (entry.shown != Shown::nothing) {
         out.append(detail.record);
