@@ -25,8 +25,21 @@ int input_descriptor(const Channel& channel) {
     return channel.kind == ChannelKind::standard_input ? STDIN_FILENO : channel.fd;
 }
 
+// A long value that memory cannot hold: what the reader held is given up,
+// so that the report can be made.
+[[noreturn]] void no_memory_for_line(Channel& channel, const Place& place) {
+    channel.reader.assembled = std::string();
+    system_failure(channel, "read", ENOMEM, place);
+}
+
 bool read_piece(Channel& channel, LinePort& port, std::string_view& line, const Place& place) {
-    switch (next_piece(channel.reader, input_descriptor(channel), line, line_hold_bytes, port.line_goes_on)) {
+    LineResult got = LineResult::failed;
+    try {
+        got = next_piece(channel.reader, input_descriptor(channel), line, line_hold_bytes, port.line_goes_on);
+    } catch (const std::bad_alloc&) {
+        no_memory_for_line(channel, place);
+    }
+    switch (got) {
         case LineResult::line: return true;
         case LineResult::end: return false;
         case LineResult::failed: break;
@@ -53,9 +66,13 @@ bool read_line(LinePort& port, std::string_view& line, const Place& place) {
 bool read_more(LinePort& port, std::size_t keep, std::string_view& piece, const Place& place) {
     note_service_place(place);
     Channel& channel = channel_of(port, place);
-    if (more_of_line(channel.reader, input_descriptor(channel), keep, piece, line_hold_bytes, port.line_goes_on) ==
-        LineResult::line)
-        return true;
+    LineResult got = LineResult::failed;
+    try {
+        got = more_of_line(channel.reader, input_descriptor(channel), keep, piece, line_hold_bytes, port.line_goes_on);
+    } catch (const std::bad_alloc&) {
+        no_memory_for_line(channel, place);
+    }
+    if (got == LineResult::line) return true;
     system_failure(channel, "read", errno, place);
 }
 
