@@ -269,7 +269,7 @@ ReadResult read_values(LinePort& port, std::span<float* const> targets, const Pl
         switch (read_through_line<fast_path, false>(port.channel, part, targets, state, result)) {
             case LineEnd::read_ended: return {};
             case LineEnd::went_wrong:
-                result.detail.record_start = line_start;
+                if (!result.detail.record.empty()) result.detail.record_start = line_start;
                 return result;
             case LineEnd::line_ended:
                 if (port.line_goes_on) [[unlikely]] {
