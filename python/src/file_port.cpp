@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/unit.hpp"
+#include <orvika/unit.hpp>
 #include "core/write_all.hpp"
 
 namespace orvika::python {
