@@ -11,7 +11,7 @@
 #include "runtime/exit_process.hpp"
 #include "runtime/run_handlers.hpp"
 #include "runtime/run_state.hpp"
-#include "core/unit.hpp"
+#include <orvika/unit.hpp>
 #include "core/write_all.hpp"
 
 namespace orvika {

@@ -13,7 +13,7 @@
 #include "python/src/file_port.hpp"
 #include "core/error_text.hpp"
 #include "core/places.hpp"
-#include "core/unit.hpp"
+#include <orvika/unit.hpp>
 
 namespace py = pybind11;
 

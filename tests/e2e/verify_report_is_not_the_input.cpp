@@ -93,6 +93,9 @@ TEST(ReportIsTheInput, ALongFileStaysAsItWasOnOneCpuAndOnAll) {
 }
 
 TEST(ReportIsTheInput, ADeviceNamedForBothIsNoLoop) {
+    struct stat null_device {};
+    if (::stat("/dev/null", &null_device) != 0 || !S_ISCHR(null_device.st_mode))
+        GTEST_SKIP() << "/dev/null is no device on this machine";
     TempDir dir;
     const RunOutput run = run_orvika(dir.path, "/dev/null\n/dev/null\nq\n");
     // /dev/null holds no first line: the end-of-file error, as before.
