@@ -1,7 +1,6 @@
 #include <orvika/descriptor_port.hpp>
 
 #include <cerrno>
-#include <limits>
 
 #include "core/line_reader.hpp"
 #include "core/write_all.hpp"
@@ -23,11 +22,20 @@ bool read_descriptor_line(LinePort& port, std::string_view& line, const Place&) 
         self.stopped = true;
         return false;
     }
-    switch (next_line(self.lines->reader, self.fd, line, std::numeric_limits<std::size_t>::max())) {
+    switch (next_piece(self.lines->reader, self.fd, line, line_hold_bytes, self.line_goes_on)) {
         case LineResult::line: ++self.line_number; return true;
         case LineResult::end: return false;
         case LineResult::failed: self.error = errno != 0 ? errno : EIO; return false;
     }
+    return false;
+}
+
+bool read_more_of_line(LinePort& port, std::size_t keep, std::string_view& piece, const Place&) {
+    auto& self = static_cast<DescriptorReadPort&>(port);
+    if (self.error != 0 || self.stopped) return false;
+    if (more_of_line(self.lines->reader, self.fd, keep, piece, line_hold_bytes, self.line_goes_on) == LineResult::line)
+        return true;
+    self.error = errno != 0 ? errno : EIO;
     return false;
 }
 
@@ -42,7 +50,9 @@ void write_descriptor_line(LinePort& port, std::string_view line, const Place&) 
 }  // namespace
 
 DescriptorReadPort::DescriptorReadPort(int descriptor, std::int32_t number)
-    : LinePort{number, &read_descriptor_line, nullptr}, fd(descriptor), lines(std::make_unique<Lines>()) {}
+    : LinePort{number, &read_descriptor_line, nullptr}, fd(descriptor), lines(std::make_unique<Lines>()) {
+    read_more = &read_more_of_line;
+}
 
 DescriptorReadPort::~DescriptorReadPort() = default;
 

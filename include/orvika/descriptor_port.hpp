@@ -4,7 +4,8 @@
 // module opens its own, so that a missing file is its own error).
 //
 // Contract: DescriptorReadPort splits lines exactly as the program's
-// channels split a file; DescriptorWritePort ends every line with CR LF as
+// channels split a file, and gives a line longer than a megabyte in pieces
+// (LinePort::read_more), so that it never holds a line whole; DescriptorWritePort ends every line with CR LF as
 // the program's report file does, writing in large pieces and at flush().
 // Neither reports nor ends anything: a failed transfer is kept in `error` as
 // its errno, and then a read port acts as at its end and a write port drops
