@@ -106,7 +106,7 @@ val evaluate(const val& values) {
     std::vector<float> out(records.size() * outcome_width);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const ScenarioOutcome& o = outcomes[i];
-        const WexResults& r = o.results;
+        const ModelResults& r = o.results;
         float* row = &out[i * outcome_width];
         row[0] = static_cast<float>(o.status);
         row[1] = o.Z1;

@@ -140,7 +140,7 @@ py::tuple evaluate_one(const py::array_t<float, py::array::c_style>& record) {
         *a.mutable_data() = value;
         return a;
     };
-    const WexResults& w = o.results;
+    const ModelResults& w = o.results;
     return py::make_tuple(scalar(w.PSA_Ref), scalar(w.PSA), scalar(w.NL0), scalar(w.Tau),
                           scalar(w.Sigma_N0), scalar(w.Total_Sigma), scalar(o.Z1),
                           scalar(static_cast<std::uint8_t>(o.status)),

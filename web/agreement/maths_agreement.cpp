@@ -102,7 +102,7 @@ constexpr std::array<std::string_view, 5> spread_names = {"quantile", "band low"
 
 // The page's spread for one scenario's results, at a probability and a level
 // made with double and float +, *, / only.
-std::array<float, 5> spread_of(const WexResults& r, double p, float factor) {
+std::array<float, 5> spread_of(const ModelResults& r, double p, float factor) {
     const double one_sigma = standard_normal_upper_tail(1.0);
     const float level = r.PSA * factor;
     return {motion_quantile(r.PSA, r.Total_Sigma, p), motion_quantile(r.PSA, r.Total_Sigma, one_sigma),
@@ -129,7 +129,7 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
     if (file == nullptr) return 1;
     for (std::size_t i = 0; i < count; ++i) {
         const ScenarioOutcome& o = out[i];
-        const WexResults& r = o.results;
+        const ModelResults& r = o.results;
         Entry e{};
         e.status = static_cast<std::uint8_t>(o.status);
         const float values[7] = {o.Z1, r.PSA_Ref, r.PSA, r.NL0, r.Tau, r.Sigma_N0, r.Total_Sigma};

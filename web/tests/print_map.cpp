@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::vector<ScenarioOutcome> out(n);
     ground_motion_grid(rupture, scenario, east, north, {&V_S30, 1}, {R_Rup, R_JB, R_x, out});
     for (std::size_t i = 0; i < n; ++i) {
-        const WexResults& r = out[i].results;
+        const ModelResults& r = out[i].results;
         std::printf("%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\n", static_cast<double>(R_Rup[i]),
                     static_cast<double>(R_JB[i]), static_cast<double>(R_x[i]), static_cast<double>(r.PSA_Ref),
                     static_cast<double>(r.PSA), static_cast<double>(r.Total_Sigma), static_cast<int>(out[i].status));
