@@ -160,32 +160,19 @@ std::string axis_decade_label_of(int k, int low, int high) {
 // `step` bytes, while the job runs (a worker posts it on at once).
 struct ProgressPort : MemoryPort {
     ProgressPort(std::string text, val callback)
-        : MemoryPort(std::move(text), 2), report_to(std::move(callback)) {
-        read_line = &read_reporting;
-        take_ahead = &take_ahead_reporting;
+        : MemoryPort(std::move(text), unit_number(Unit::scenario_file)), report_to(std::move(callback)) {
+        reached = &report_reached;
     }
     val report_to;
     std::size_t next_report = 0;
     static constexpr std::size_t step = 256 * 1024;
 
-    static bool read_reporting(LinePort& port, std::string_view& line, const Place& place) {
+    static void report_reached(MemoryPort& port, std::size_t offset) {
         auto& self = static_cast<ProgressPort&>(port);
-        const bool got = MemoryPort::read(port, line, place);
-        if (self.next >= self.next_report && !self.report_to.isUndefined()) {
-            self.next_report = self.next + step;
-            self.report_to(static_cast<double>(self.next), static_cast<double>(self.input.size()));
+        if (offset >= self.next_report && !self.report_to.isUndefined()) {
+            self.next_report = offset + step;
+            self.report_to(static_cast<double>(offset), static_cast<double>(self.input.size()));
         }
-        return got;
-    }
-
-    static bool take_ahead_reporting(LinePort& port, std::uint64_t from, std::size_t max_bytes,
-                                     std::string& out) {
-        auto& self = static_cast<ProgressPort&>(port);
-        if (from >= self.next_report && !self.report_to.isUndefined()) {
-            self.next_report = static_cast<std::size_t>(from) + step;
-            self.report_to(static_cast<double>(from), static_cast<double>(self.input.size()));
-        }
-        return MemoryPort::take_ahead_of(port, from, max_bytes, out);
     }
 };
 
