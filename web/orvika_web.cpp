@@ -130,7 +130,7 @@ std::string message(const val& values) {
 }
 
 val table_periods() {
-    return val(emscripten::typed_memory_view(table_periods().size(), table_periods().data())).call<val>("slice");
+    return val(emscripten::typed_memory_view(orvika::table_periods().size(), orvika::table_periods().data())).call<val>("slice");
 }
 
 // The period's row of the coefficient table (1 to 24), 0 where the float32
