@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "textio/number_conversion.hpp"
+#include <orvika/number_text.hpp>
 
 namespace orvika::sites {
 namespace {

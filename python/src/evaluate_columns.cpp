@@ -5,9 +5,9 @@
 #include <cstring>
 #include <thread>
 
-#include "core/vector_batch.hpp"
-#include "model/coefficient_table.hpp"
-#include "model/vector_kernel.hpp"
+#include <orvika/column_batch.hpp>
+#include <orvika/period.hpp>
+
 #include "python/src/worker_pool.hpp"
 
 namespace orvika::python {
@@ -16,7 +16,7 @@ namespace {
 // The batch's own block: large enough that its vector kernels, which group a
 // block's scenarios by period, fill whole vectors for each period; small
 // enough to stay in L2 with its outcomes.
-constexpr std::size_t chunk = vector_block;
+constexpr std::size_t chunk = batch_block;
 
 // About a millisecond of work on one thread: blocks this size keep every
 // thread busy to the end on a loaded machine and let the caller look for an
@@ -28,14 +28,8 @@ void period_decimals(const FloatColumn& PERIOD, std::size_t first, std::size_t c
     for (std::size_t i = 0; i < count; ++i) {
         float p;
         std::memcpy(&p, PERIOD.base + static_cast<std::ptrdiff_t>(first + i) * PERIOD.stride, sizeof p);
-        double decimal = p;
-        for (std::int32_t row = 0; row < coef_rows; ++row) {
-            if (coef[column::period][row] == p) {
-                decimal = out.table_decimals[row];
-                break;
-            }
-        }
-        out.PERIOD_decimal[first + i] = decimal;
+        const std::int32_t row = find_period(p);
+        out.PERIOD_decimal[first + i] = row != 0 ? out.table_decimals[row - 1] : static_cast<double>(p);
     }
 }
 

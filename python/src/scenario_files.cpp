@@ -5,13 +5,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <orvika/descriptor_port.hpp>
 #include <orvika/file_pair.hpp>
-#include "core/scenario_file.hpp"
+#include <orvika/scenario_file.hpp>
+
 #include "python/src/bindings.hpp"
-#include "python/src/file_port.hpp"
-#include "core/error_text.hpp"
+#include "python/src/interrupt_poll.hpp"
 
 namespace py = pybind11;
 
@@ -24,17 +26,14 @@ static_assert(sizeof(ScenarioRecord) == 12 * sizeof(float));
 // (None, (report text, line number)) for a malformed file.
 py::tuple read_scenarios(int fd) {
     auto records = std::make_unique<std::vector<ScenarioRecord>>();
-    FileReadPort port(fd);
+    DescriptorReadPort port(fd);
     InterruptPoll poll;
-    port.poll = &poll;
+    poll.watch(port);
     std::string message;
     {
         py::gil_scoped_release unlocked;
-        const ScenarioFileRead read = read_scenario_file(port, *records);
-        if (read.result.status != ReadResult::Status::done) {
-            message = without_last_line_end(
-                error_report_text(read.result.code, read.result.detail, read.place));
-        }
+        ScenarioFileOutcome read = read_scenario_file(port, *records);
+        if (read.status != ScenarioFileStatus::read) message = without_last_line_end(std::move(read.message));
     }
     if (poll.raised()) throw py::error_already_set();
     if (port.error != 0) raise_os_error(port.error);
@@ -53,10 +52,10 @@ py::tuple read_scenarios(int fd) {
 // (status name, message, result lines written, the program's exit status,
 // line number reached in the scenario file).
 py::tuple run_file_pair(int scenario_fd, int report_fd) {
-    FileReadPort scenarios(scenario_fd);
+    DescriptorReadPort scenarios(scenario_fd);
     InterruptPoll poll;
-    scenarios.poll = &poll;
-    FileWritePort report(report_fd);
+    poll.watch(scenarios);
+    DescriptorWritePort report(report_fd);
     FilePairOutcome outcome;
     {
         py::gil_scoped_release unlocked;
@@ -70,9 +69,17 @@ py::tuple run_file_pair(int scenario_fd, int report_fd) {
                           outcome.result_lines, outcome.exit_status, scenarios.line_number);
 }
 
+// (the program's report, its exit status) when the report would be the file
+// the scenario channel reads: the run ends there, before a byte is written.
+py::tuple report_is_input_error() {
+    const FilePairOutcome outcome = report_is_input_outcome();
+    return py::make_tuple(latin1(without_last_line_end(outcome.message)), outcome.exit_status);
+}
+
 }  // namespace
 
 void bind_scenario_files(py::module_& m) {
+    m.def("report_is_input_error", &report_is_input_error);
     m.def("read_scenarios", &read_scenarios, py::arg("fd"));
     m.def("run_file_pair", &run_file_pair, py::arg("scenario_fd"), py::arg("report_fd"));
 }
