@@ -30,7 +30,9 @@ strike and down the dip, the first at its start and the last at its end;
 each rupture carries the magnitude's rate over the number of positions.
 
 Exceedance: eps(y) = (ln y - ln PSA) / Total_Sigma for each rupture, site
-and period; P(Y > y) = Q(eps) = erfc(eps / sqrt 2) / 2, or with
+and period; P(Y > y) = Q(eps) = erfc(eps / sqrt 2) / 2 (by the library's own
+erfc, within 1e-14 of the exact one, the same bits on every CPU's vector
+path; 0 where eps / sqrt 2 >= 26.5, Q below 4e-307), or with
 ``truncation=n`` the normal truncated at +-n and renormalised, or with
 ``truncation=0`` 1 where PSA > y and 0 otherwise. The annual rate of
 exceedance is the sum of rate x P over the ruptures; the probability in
