@@ -102,7 +102,8 @@ bool same_file(const struct stat& a, int fd) {
 }
 
 std::string refusal(const std::string& output, const FileIdentity& input) {
-    return "cannot write '" + output + "': it is the input file '" + input.name +
+    const std::string named = output == "standard output" ? output : "'" + output + "'";
+    return "cannot write " + named + ": it is the input file '" + input.name +
            "', which writing would destroy; nothing was written";
 }
 
@@ -112,8 +113,8 @@ OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::discard() noexcept {
     if (kind_ == Kind::replacement) {
-        disarm_removal();
         ::unlink(temporary_.c_str());
+        disarm_removal();
     }
     if (own_fd_ && fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -180,6 +181,12 @@ std::string OutputFile::open_replacement(const std::string& target, bool exists,
     const auto* st = static_cast<const struct stat*>(old);
     const std::string directory = directory_of(target);
     int error = 0;
+    // The stop signals wait while the temporary is made and its removal
+    // armed: one that came between the two would leave the file behind.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int signal : stop_signals) sigaddset(&stops, signal);
+    ::sigprocmask(SIG_BLOCK, &stops, &before);
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary_ = temporary_in(directory);
         // O_EXCL: the temporary never takes over a file that is there.
@@ -187,11 +194,12 @@ std::string OutputFile::open_replacement(const std::string& target, bool exists,
         error = errno;
         if (fd_ >= 0 || error != EEXIST) break;
     }
+    if (fd_ >= 0) arm_removal(temporary_);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd_ >= 0) {
         own_fd_ = true;
         kind_ = Kind::replacement;
         target_ = target;
-        arm_removal(temporary_);
         if (exists) {
             // The owner first: a change of owner may clear the set-id bits.
             if (st->st_uid != ::geteuid() || st->st_gid != ::getegid()) {
