@@ -109,7 +109,7 @@ TEST(WriteOutputFiles, AnExistingFileKeepsItsMode) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
     write_file(dir.path / "r.txt", report);
-    for (mode_t mode : {0600, 0640, 0604}) {
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
         SCOPED_TRACE(mode);
         write_file(dir.path / "out.svg", "old\n");
         ASSERT_EQ(::chmod((dir.path / "out.svg").c_str(), mode), 0);
