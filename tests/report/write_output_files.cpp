@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -246,12 +247,19 @@ TEST(WriteOutputFiles, AStoppedRunLeavesNoTemporaryFile) {
         setup.hold_input = true;
         Child child(setup);
         child.give(report);
+        // Polled with the child's input held open, which is always ready
+        // for writing: the bound is time, not a count of polls.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         bool started = false;
-        for (int i = 0; i < 1000 && !started; ++i) {
+        while (!started && std::chrono::steady_clock::now() < limit) {
             started = dir.entries().size() > 1;
             if (!started && !child.pump(10)) break;
         }
-        ASSERT_TRUE(started) << "no temporary file appeared";
+        if (!started) {
+            const ChildResult r = child.wait(1);
+            FAIL() << "no temporary file appeared; the run ended with " << (r.exited ? "status " : "signal ")
+                   << (r.exited ? r.status : r.signal) << ": " << r.err;
+        }
         ASSERT_TRUE(child.send(sig));
         const ChildResult r = child.wait(10);
         EXPECT_FALSE(r.exited);
