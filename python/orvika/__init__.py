@@ -72,5 +72,12 @@ for _function in (coefficients, evaluate, evaluate_frame, evaluate_grid, spectru
     _function.__module__ = __name__
 del _function
 
-from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
-__all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]
+from orvika.maps import (  # noqa: E402
+    EARTH_RADIUS_KM,
+    Distances,
+    Rupture,
+    ground_motion_map,
+    rupture_distances,
+)
+from orvika.sites import Sites  # noqa: E402
+__all__ += ["EARTH_RADIUS_KM", "Distances", "Rupture", "Sites", "ground_motion_map", "rupture_distances"]
