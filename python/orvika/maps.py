@@ -392,7 +392,11 @@ def ground_motion_map(
         given = where._values[name]
         if given.ndim == 0:
             attrs[name] = np.float32(given[()])
-    return xr.Dataset(data, coords=coords, attrs=attrs)
+    ds = xr.Dataset(data, coords=coords, attrs=attrs)
+    # netCDF-3 has no unsigned bytes: stored as signed with _Unsigned, the
+    # codes read back as the same uint8 from either format.
+    ds["status"].encoding.update({"dtype": np.dtype(np.int8), "_Unsigned": "true"})
+    return ds
 
 
 def _map_values(rupture: Rupture, x: np.ndarray, y: np.ndarray, ground: dict[str, np.ndarray],
