@@ -30,3 +30,16 @@ class ScenarioFileError(ValueError):
         super().__init__(message)
         self.lineno = lineno
         self.exit_status = exit_status
+
+
+class SitesFileError(ValueError):
+    """A sites file that cannot be read: ``lineno`` its wrong line (None for the
+    file as a whole), ``column`` the wrong field's 1-based number on it (None
+    for the line as a whole)."""
+
+    __module__ = "orvika"
+
+    def __init__(self, message: str, lineno: Optional[int], column: Optional[int]) -> None:
+        super().__init__(message)
+        self.lineno = lineno
+        self.column = column

@@ -18,6 +18,7 @@ import numpy.typing as npt
 import pandas as pd
 
 from orvika import _orvika
+from orvika._errors import SitesFileError
 from orvika._inputs import as_float32
 
 if TYPE_CHECKING:
@@ -192,18 +193,17 @@ class Sites:
         without a header holds two numbers a line (``geographic`` says
         whether they are lon and lat) and optionally the site's V_S30.
 
-        Raises ValueError naming the file, the line and the column that are
-        wrong (also as the attributes ``lineno`` and ``column``).
+        Raises :class:`orvika.SitesFileError` (a ValueError) naming the file,
+        the line and the column that are wrong (also as its attributes
+        ``lineno`` and ``column``).
         """
         with open(path, "rb") as f:
             text = f.read()
         error, line, column, lon_lat, x, y, V_S30, F_VS, Z1 = _orvika.read_sites(text, bool(geographic))
         if error:
-            exception = ValueError(f"{os.fspath(path)}: {error}")
-            exception.lineno, exception.column = line, column  # type: ignore[attr-defined]
-            raise exception
+            raise SitesFileError(f"{os.fspath(path)}: {error}", line or None, column or None)
         if V_S30.size == 0:
-            raise ValueError(f"{os.fspath(path)}: no V_S30 column")
+            raise SitesFileError(f"{os.fspath(path)}: no V_S30 column", None, None)
         positions = {"lon": x, "lat": y} if lon_lat else {"east": x, "north": y}
         values = {name: a for name, a in (("F_VS", F_VS), ("Z1", Z1)) if a.size}
         return cls(**positions, V_S30=V_S30, **values)

@@ -90,10 +90,11 @@ def test_interpolation_is_xarrays_own_when_asked_for(interp):
 
 def test_sites_from_a_file_a_frame_and_arrays_are_the_same(tmp_path):
     east, north = np.array([-30.0, 0.5, 12.25, 40.0]), np.array([5.0, -7.5, 0.0, 22.0])
-    V_S30, Z1 = np.float32([250, 760, 400, 1100]), np.float32([-999, 120, 300.5, -999])
+    V_S30 = np.array([250, 760, 400, 1100], dtype=np.float32)
+    Z1 = np.array([-999, 120, 300.5, -999], dtype=np.float32)
     path = tmp_path / "sites.csv"
     path.write_text("east,north,V_S30,Z1\n" + "".join(
-        f"{e},{n},{v},{z}\n" for e, n, v, z in zip(east, north, V_S30, Z1)))
+        f"{east[k]},{north[k]},{V_S30[k]},{Z1[k]}\n" for k in range(4)))
     frame = pd.DataFrame({"east": east, "north": north, "V_S30": V_S30, "Z1": Z1}, index=list("abcd"))
     for sites in (orvika.Sites.from_csv(path), orvika.Sites.from_frame(frame),
                   orvika.Sites(east=east, north=north, V_S30=V_S30, Z1=Z1)):
@@ -114,11 +115,10 @@ def test_sites_from_a_file_a_frame_and_arrays_are_the_same(tmp_path):
 def test_a_bad_sites_file_is_named_by_line_and_column(tmp_path, text, line, column, words):
     path = tmp_path / "sites.csv"
     path.write_text(text)
-    with pytest.raises(ValueError, match=words) as raised:
+    with pytest.raises(orvika.SitesFileError, match=words) as raised:
         orvika.Sites.from_csv(path)
-    assert str(raised.value).startswith(str(path))
-    if line:
-        assert raised.value.lineno == line and raised.value.column == column
+    assert isinstance(raised.value, ValueError) and str(raised.value).startswith(str(path))
+    assert (raised.value.lineno, raised.value.column) == (line or None, column or None)
 
 
 def test_a_list_of_sites_is_evaluate_at_each_site_on_its_own_ground():
