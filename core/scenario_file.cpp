@@ -25,9 +25,8 @@ ScenarioFileRead read_scenario_file(LinePort& port, std::vector<ScenarioRecord>&
     for (;;) {
         ReadResult r = read_record(port, store, driver_place::record);
         if (r.status == ReadResult::Status::error) return {r, driver_place::record};
-        if (r.status == ReadResult::Status::end_of_file || ends_scenario_file(store.PERIOD)) {
-            return {ReadResult{}, driver_place::record};
-        }
+        if (r.status == ReadResult::Status::end_of_file) return {ReadResult{}, driver_place::record};
+        if (ends_scenario_file(store.PERIOD)) return {ReadResult{}, driver_place::record, true, store.PERIOD};
         records.push_back(store);
         default_z1(store);
     }

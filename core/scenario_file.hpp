@@ -37,6 +37,9 @@ ReadResult read_record(LinePort& port, ScenarioRecord& store, const Place& place
 struct ScenarioFileRead {
     ReadResult result;  // done, or the error (end_of_file: no first line)
     Place place;
+    // Done at a PERIOD outside -2 to 10, not at the file's end: that PERIOD.
+    bool period_stop = false;
+    float stop_PERIOD = 0.0f;
 };
 ScenarioFileRead read_scenario_file(LinePort& port, std::vector<ScenarioRecord>& records);
 

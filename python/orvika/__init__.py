@@ -26,7 +26,7 @@ codes -1 and -2), NL0 none, the deviations in natural-log units. Each
 function's docstring tells the rules it follows.
 """
 
-from orvika._errors import ScenarioError, ScenarioFileError, SitesFileError
+from orvika._errors import ScenarioError, ScenarioFileError, ScenarioFileWarning, SitesFileError
 from orvika._evaluate import (
     PERIOD_DECIMALS,
     PERIODS,
@@ -52,6 +52,7 @@ __all__ = [
     "Evaluation",
     "ScenarioError",
     "ScenarioFileError",
+    "ScenarioFileWarning",
     "SitesFileError",
     "Status",
     "StatusArray",
