@@ -356,7 +356,8 @@ class Evaluation:
         """The missing inputs of one scenario: "missing value in M" where the
         value was marked (masked, NA), "missing value (NaN) in R_Rup" where it
         was a NaN."""
-        marked, nan = [], []
+        marked: list[str] = []
+        nan: list[str] = []
         for k, name in enumerate(RECORD_COLUMNS):
             if name == "Z1" or not np.isnan(record[k]):
                 continue

@@ -10,7 +10,15 @@ import numpy as np
 from orvika import _orvika
 
 
-class Status(str, enum.Enum):
+class _StatusNames(enum.EnumMeta):
+    """Lists the statuses and their own methods, not str's: help(Status)
+    tells what a status is, not the string methods it also has."""
+
+    def __dir__(cls) -> list[str]:
+        return sorted(set(cls.__members__) | {"code", "from_code", "__str__", "__doc__", "__module__"})
+
+
+class Status(str, enum.Enum, metaclass=_StatusNames):
     """Why a scenario has no results.
 
     A member is its name as a string, so a frame's ``status`` column (a
@@ -92,7 +100,15 @@ def _code_of(other: Any) -> Any:
     return other
 
 
-class StatusArray(np.ndarray):
+class _OwnNames(type):
+    """Lists the class's own names: help(StatusArray) tells what it adds to
+    an ndarray, not the whole of numpy's ndarray again."""
+
+    def __dir__(cls) -> list[str]:
+        return sorted(cls.__dict__)
+
+
+class StatusArray(np.ndarray, metaclass=_OwnNames):
     """The uint8 status codes of :class:`Status`, an ordinary numpy array that
     also compares equal to a :class:`Status` or its name:
     ``res.status == Status.ok``, ``res.status != "missing_input"``.

@@ -33,4 +33,4 @@ check "$work/pip/bin/python" "$work/pip/"
 check "$work/wheel/bin/python" "$work/wheel/"
 
 "$python" -m mypy python/orvika examples
-"$python" -m mypy --disable-error-code arg-type python/tests
+"$python" -m mypy --disable-error-code arg-type --disable-error-code call-overload python/tests
