@@ -185,7 +185,7 @@ def test_mypy_sees_a_missing_keyword(tmp_path):
 
 
 def test_help_tells_the_package_not_numpy_again():
-    text = pydoc.render_doc(orvika, renderer=pydoc.plaintext)
+    text = pydoc.plain(pydoc.render_doc(orvika))
     assert "inherited from numpy.ndarray" not in text and "inherited from builtins.str" not in text
     assert "class StatusArray" in text and "names(self)" in text
     assert len(text.splitlines()) < 1500
@@ -203,3 +203,15 @@ def test_an_empty_scenario_file_is_not_called_line_0(tmp_path):
                  lambda: orvika.run(tmp_path / "empty.txt", tmp_path / "out.txt")):
         with pytest.raises(orvika.ScenarioFileError, match=r"empty.txt, an empty file \(no first line\):\n"):
             call()
+
+
+@pytest.mark.parametrize("entry, words", [("orvika_sites", b"usage: orvika-sites"),
+                                          ("orvika_report", b"usage: orvika-report")])
+def test_the_console_scripts_become_the_programs(entry, words):
+    done = subprocess.run([sys.executable, "-c", f"from orvika._commands import {entry}; {entry}()", "--help"],
+                          capture_output=True, timeout=60)
+    assert done.returncode == 0 and done.stdout.startswith(words), done.stderr
+    # The program's own exit status, not Python's.
+    bad = subprocess.run([sys.executable, "-c", "from orvika._commands import orvika_sites; orvika_sites()",
+                          "--bogus"], capture_output=True, timeout=60)
+    assert bad.returncode == 2 and bad.stderr.startswith(b"orvika-sites: ")
