@@ -37,6 +37,15 @@ void site_range(const Rupture& rupture, const MapScenario& scenario, const Sites
     }
 }
 
+// How many sites there is work for; none for sites with a problem.
+std::size_t site_count(const Sites& sites, std::span<const double> east, std::span<const double> north,
+                       const MapColumns& out) noexcept {
+    if (sites_problem(sites) != SitesProblem::none) return 0;
+    std::size_t n = smallest(sites.size(), smallest(east.size(), north.size()));
+    n = smallest(n, smallest(out.R_Rup.size(), smallest(out.R_JB.size(), out.R_x.size())));
+    return smallest(n, out.outcomes.size());
+}
+
 }  // namespace
 
 void site_plane_positions(const Sites& sites, double lon0, double lat0, std::span<double> east,
@@ -55,13 +64,19 @@ void site_plane_positions(const Sites& sites, double lon0, double lat0, std::spa
 void ground_motion_at_sites(const Rupture& rupture, const MapScenario& scenario, const Sites& sites,
                             std::span<const double> east, std::span<const double> north,
                             const MapColumns& out, unsigned threads) {
-    if (sites_problem(sites) != SitesProblem::none) return;
-    std::size_t n = smallest(sites.size(), smallest(east.size(), north.size()));
-    n = smallest(n, smallest(out.R_Rup.size(), smallest(out.R_JB.size(), out.R_x.size())));
-    n = smallest(n, out.outcomes.size());
-    for_each_slice(n, threads != 0 ? threads : usable_cpus(), [&](std::size_t begin, std::size_t end) {
-        site_range(rupture, scenario, sites, east, north, out, begin, end);
-    });
+    for_each_slice(site_count(sites, east, north, out), threads != 0 ? threads : usable_cpus(),
+                   [&](std::size_t begin, std::size_t end) {
+                       site_range(rupture, scenario, sites, east, north, out, begin, end);
+                   });
+}
+
+void ground_motion_at_sites(const Rupture& rupture, const MapScenario& scenario, const Sites& sites,
+                            std::span<const double> east, std::span<const double> north,
+                            const MapColumns& out, ThreadPool& pool) {
+    for_each_slice(pool, site_count(sites, east, north, out), std::size_t{pool.threads()} + 1,
+                   [&](std::size_t begin, std::size_t end) {
+                       site_range(rupture, scenario, sites, east, north, out, begin, end);
+                   });
 }
 
 }  // namespace orvika

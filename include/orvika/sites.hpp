@@ -39,6 +39,7 @@
 
 #include <orvika/motion_map.hpp>
 #include <orvika/rupture.hpp>
+#include <orvika/thread_pool.hpp>
 
 namespace orvika {
 
@@ -95,10 +96,12 @@ void site_plane_positions(const Sites& sites, double lon0, double lat0, std::spa
 
 // Every site's distances and outcome, the sites at east[i], north[i] in the
 // rupture's plane (site_plane_positions); for the first min(size) sites of
-// the spans and of `sites`. `threads` as for ground_motion_sites; throws
-// std::system_error as it does.
+// the spans and of `sites`. `threads`, or a pool, as for ground_motion_sites.
 void ground_motion_at_sites(const Rupture& rupture, const MapScenario& scenario, const Sites& sites,
                             std::span<const double> east, std::span<const double> north,
                             const MapColumns& out, unsigned threads);
+void ground_motion_at_sites(const Rupture& rupture, const MapScenario& scenario, const Sites& sites,
+                            std::span<const double> east, std::span<const double> north,
+                            const MapColumns& out, ThreadPool& pool);
 
 }  // namespace orvika

@@ -98,10 +98,16 @@ TEST(SiteCollection, verify_each_site_is_the_record_step_on_its_own_ground) {
     orvika::MapScenario scenario{0.2f, 6.7f, 1.0f, 0.0f, 0.5f, 400.0f};  // F_VS and Z1 not used
     std::vector<double> east(n), north(n);
     orvika::site_plane_positions(sites, 0.0, 0.0, east, north);
-    for (unsigned threads : {1u, 7u}) {
+    orvika::ThreadPool pool(3);
+    for (unsigned threads : {1u, 7u, 0u}) {
         std::vector<float> R_Rup(n), R_JB(n), R_x(n);
         std::vector<orvika::ScenarioOutcome> outcomes(n);
-        orvika::ground_motion_at_sites(rupture, scenario, sites, east, north, {R_Rup, R_JB, R_x, outcomes}, threads);
+        if (threads != 0) {
+            orvika::ground_motion_at_sites(rupture, scenario, sites, east, north, {R_Rup, R_JB, R_x, outcomes},
+                                           threads);
+        } else {
+            orvika::ground_motion_at_sites(rupture, scenario, sites, east, north, {R_Rup, R_JB, R_x, outcomes}, pool);
+        }
         for (std::size_t i = 0; i < n; ++i) {
             const orvika::SiteDistances d = orvika::site_distances(rupture, sites.x[i], sites.y[i]);
             orvika::ScenarioRecord r = orvika::map_record(scenario, rupture, sites.V_S30[i], d);
@@ -112,7 +118,7 @@ TEST(SiteCollection, verify_each_site_is_the_record_step_on_its_own_ground) {
             ASSERT_TRUE(same_bits(outcomes[i].results.PSA, want.results.PSA) &&
                         same_bits(outcomes[i].results.Sigma_N0, want.results.Sigma_N0) &&
                         same_bits(outcomes[i].Z1, want.Z1) && outcomes[i].status == want.status)
-                << "site " << i << ", threads " << threads;
+                << "site " << i << ", threads " << threads << " (0: a pool of 3)";
         }
     }
 }
