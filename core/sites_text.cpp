@@ -141,6 +141,7 @@ SitesRead read_with_header(std::string_view text, std::string_view header, std::
                                std::string(line) + "'",
                            number, fields.size() < columns.size() ? fields.size() + 1 : columns.size() + 1);
         }
+        read.lines.push_back(number);
         for (std::size_t k = 0; k < columns.size(); ++k) {
             const Column c = columns[k];
             bool ok = false;
@@ -214,6 +215,7 @@ SitesRead read_headerless(std::string_view text, SitePositions positions) {
         }
         sites.x.push_back(a);
         sites.y.push_back(b);
+        read.lines.push_back(number);
         if (columns == 3) sites.V_S30.push_back(v);
     }
     if (sites.size() == 0) return failure("no sites in the file", 0, 0);

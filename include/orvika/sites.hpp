@@ -72,6 +72,7 @@ std::string_view sites_problem_text(SitesProblem problem) noexcept;
 
 struct SitesRead {
     Sites sites;
+    std::vector<std::size_t> lines;  // each site's 1-based line of the text
     std::string error;        // empty when the text was read
     std::size_t line = 0;     // the wrong line, 1-based; 0 for the text as a whole
     std::size_t column = 0;   // its wrong field, 1-based; 0 for the line as a whole
