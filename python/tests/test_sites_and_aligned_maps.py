@@ -9,6 +9,8 @@ from __future__ import annotations
 import numpy as np
 import pandas as pd
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 import orvika
 from conftest import bits
@@ -222,3 +224,16 @@ def test_a_map_round_trips_through_netcdf_bit_for_bit(tmp_path, engine, grid):
                 want, got = want.view(f"u{want.itemsize}"), got.view(f"u{got.itemsize}")
             np.testing.assert_array_equal(got, want, err_msg=name)
         assert back.attrs["rupture"] == ds.attrs["rupture"] and back.attrs["M"] == ds.attrs["M"]
+
+
+@settings(max_examples=40, deadline=None)
+@given(order=st.permutations(range(9)), across=st.permutations(range(7)), transpose=st.booleans())
+def test_any_order_of_a_rasters_coordinates_gives_the_same_map(order, across, transpose):
+    lat, lon = np.linspace(33.9, 34.5, 9), np.linspace(-118.9, -118.1, 7)
+    values = 200.0 + 10.0 * np.arange(63.0).reshape(9, 7)
+    vs = xr.DataArray(values, dims=("lat", "lon"), coords={"lat": lat, "lon": lon}).isel(lat=list(order),
+                                                                                     lon=list(across))
+    ds = orvika.ground_motion_map(GEOGRAPHIC, lon=lon, lat=lat, V_S30=vs.T if transpose else vs, **SCENARIO)
+    np.testing.assert_array_equal(ds.V_S30.values, values.astype(np.float32))
+    want = orvika.ground_motion_map(GEOGRAPHIC, lon=lon, lat=lat, V_S30=values, **SCENARIO)
+    np.testing.assert_array_equal(bits(ds.PSA.values), bits(want.PSA.values))
