@@ -89,6 +89,7 @@ inline Channel& channel_of(const LinePort& port, const Place& place) {
 
 // channel_lines.cpp: the line port every channel of the table shares.
 bool read_line(LinePort& port, std::string_view& line, const Place& place);
+bool read_more(LinePort& port, std::size_t keep, std::string_view& piece, const Place& place);
 void write_line(LinePort& port, std::string_view line, const Place& place);
 // The next line of `fd` for `channel`, at most `limit` characters of it; false
 // at the end of the input.
