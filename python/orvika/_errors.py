@@ -4,7 +4,7 @@ from __future__ import annotations
 
 from typing import Any, Optional
 
-from orvika._status import Status
+from orvika._status import _StatusMembers
 
 
 class ScenarioError(ValueError):
@@ -15,7 +15,7 @@ class ScenarioError(ValueError):
 
     __module__ = "orvika"
 
-    def __init__(self, message: str, index: tuple[int, ...], status: Status) -> None:
+    def __init__(self, message: str, index: tuple[int, ...], status: _StatusMembers) -> None:
         super().__init__(message)
         self.index = index
         self.label: Any = None

@@ -56,7 +56,7 @@ class _StatusMembers(str, enum.Enum, metaclass=_StatusNames):
         return _CODES[self]
 
     @classmethod
-    def from_code(cls, code: int) -> Status:
+    def from_code(cls, code: int) -> _StatusMembers:
         """The status whose ``code`` this is."""
         return _BY_CODE[int(code)]
 
@@ -87,8 +87,10 @@ Status = _StatusMembers(  # type: ignore[call-overload]
     "Status", [(name, name) for name in _orvika.status_names], module="orvika", qualname="Status")
 Status.__doc__ = _status_doc(list(_orvika.status_names))
 
-_BY_CODE: tuple[Status, ...] = tuple(Status)
-_CODES: dict[Status, int] = {s: k for k, s in enumerate(_BY_CODE)}
+# Annotated by the base: Status is made at run time, so type checkers know
+# its members' type, not the class itself.
+_BY_CODE: tuple[_StatusMembers, ...] = tuple(Status)
+_CODES: dict[_StatusMembers, int] = {s: k for k, s in enumerate(_BY_CODE)}
 
 #: The statuses' names in code order: the categories of a frame's status column.
 STATUS_NAMES: tuple[str, ...] = tuple(s.value for s in _BY_CODE)
