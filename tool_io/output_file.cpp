@@ -127,7 +127,8 @@ std::string OutputFile::open(const std::string& path, std::span<const FileIdenti
     buffer_.reserve(buffer_size);
     written_ = 0;
     failed_ = false;
-    if (path.empty() || path == "-") {
+    standard_output_ = path.empty() || path == "-";
+    if (standard_output_) {
         name_ = "standard output";
         struct stat st {};
         // `tool input >> input` would read what it writes.
@@ -220,7 +221,7 @@ std::string OutputFile::open_replacement(const std::string& target, bool exists,
     do {
         fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) return "cannot write '" + name_ + "': " + why(errno);
+    if (fd_ < 0) return "cannot write " + shown() + ": " + why(errno);
     own_fd_ = true;
     kind_ = Kind::in_place;
     return "";
@@ -236,7 +237,7 @@ std::string OutputFile::flush() {
             written_ += done;
             buffer_.clear();
             failed_ = true;
-            return "cannot write '" + name_ + "': " + why(error);
+            return "cannot write " + shown() + ": " + why(error);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -266,7 +267,7 @@ std::string OutputFile::commit() {
     if (!error.empty()) return error;
     if (kind_ == Kind::in_place && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
         failed_ = true;
-        return "cannot write '" + name_ + "': " + why(errno);
+        return "cannot write " + shown() + ": " + why(errno);
     }
     if (own_fd_) {
         const int fd = fd_;
@@ -275,7 +276,7 @@ std::string OutputFile::commit() {
         // A file system may report a failed write only when the file is closed.
         if (::close(fd) != 0 && errno != EINTR) {
             failed_ = true;
-            return "cannot write '" + name_ + "': " + why(errno);
+            return "cannot write " + shown() + ": " + why(errno);
         }
     }
     if (kind_ == Kind::replacement) {
@@ -288,6 +289,8 @@ std::string OutputFile::commit() {
     kind_ = Kind::none;
     return "";
 }
+
+std::string OutputFile::shown() const { return standard_output_ ? name_ : "'" + name_ + "'"; }
 
 std::string OutputFile::left_behind() const {
     return kind_ == Kind::in_place && written_ > 0 ? "; '" + name_ + "' is left incomplete" : "";

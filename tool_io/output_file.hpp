@@ -45,6 +45,7 @@ public:
 private:
     enum class Kind { none, stream, in_place, replacement };
     std::string flush();
+    std::string shown() const;  // the output's name in a message
     std::string open_replacement(const std::string& target, bool exists, const void* old);
     void discard() noexcept;
 
@@ -57,6 +58,7 @@ private:
     std::string buffer_;
     std::size_t written_ = 0;  // bytes that reached the descriptor
     bool failed_ = false;
+    bool standard_output_ = false;  // "-" or no name
 };
 
 }  // namespace orvika::tool_io

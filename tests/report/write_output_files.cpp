@@ -86,6 +86,19 @@ TEST(WriteOutputFiles, AFifoIsWrittenInPlace) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pipe", "r.txt"}));
 }
 
+// A device is written in place too, and its failure is the run's.
+TEST(WriteOutputFiles, ADeviceThatRefusesTheBytesIsAnError) {
+    ORVIKA_NEED_REPORT_BINARY();
+    ScratchDir dir;
+    write_file(dir.path / "r.txt", report);
+    fs::create_symlink("/dev/full", dir.path / "full");
+    RunResult r = run_report(dir, {"csv", "r.txt", "-o", "full"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "orvika-report: cannot write 'full': No space left on device\n");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "full"));
+    EXPECT_TRUE(S_ISCHR(mode_of("/dev/full")));
+}
+
 TEST(WriteOutputFiles, ALinkIsFollowedAndStaysALink) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
@@ -109,7 +122,7 @@ TEST(WriteOutputFiles, AnExistingFileKeepsItsMode) {
     ORVIKA_NEED_REPORT_BINARY();
     ScratchDir dir;
     write_file(dir.path / "r.txt", report);
-    for (mode_t mode : {0600, 0640, 0604}) {
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
         SCOPED_TRACE(mode);
         write_file(dir.path / "out.svg", "old\n");
         ASSERT_EQ(::chmod((dir.path / "out.svg").c_str(), mode), 0);
