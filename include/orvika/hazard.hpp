@@ -29,9 +29,11 @@
 // Total_Sigma (its scenario: the magnitude as a float, the source's F_RV and
 // F_NM, the rupture's Z_TOR and DIP, the site's V_S30, F_VS and Z1, the
 // distances rupture_distances gives); eps(y) = (ln y - ln PSA) / Total_Sigma
-// in double. P(Y > y) = Q(eps) = erfc(eps / sqrt 2) / 2 untruncated; with a
-// truncation n > 0 it is 1 for eps <= -n, 0 for eps >= n and otherwise
-// (Q(eps) - Q(n)) / (1 - 2 Q(n)); with n = 0, 1 where PSA > y and 0 otherwise.
+// in double. P(Y > y) = Q(eps) = erfc(eps x (1 / sqrt 2)) / 2 untruncated,
+// by this library's own erfc (within 1e-14 of the exact one, 0 from 26.5 on,
+// the same bits on every CPU's vector path); with a truncation n > 0 it is 1
+// for eps <= -n, 0 for eps >= n and otherwise (Q(eps) - Q(n)) / (1 - 2 Q(n));
+// with n = 0, 1 where PSA > y and 0 otherwise.
 // lambda(y) sums rate x P over the ruptures in their order, so each value has
 // the same bits whatever the number of threads. The probability of
 // exceedance in T years is 1 - exp(-lambda T).
