@@ -14,6 +14,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <orvika/column_batch.hpp>
@@ -64,7 +65,20 @@ struct Curves {
     std::size_t tile = 0;
     // No tile need look beyond the first rupture another refused at.
     std::atomic<std::size_t> failing_rupture{no_rupture};
+    // The caller's thread asks whether to stop; every thread then does.
+    std::thread::id caller = std::this_thread::get_id();
+    bool (*stop_asked)(void*) = nullptr;
+    void* stop_context = nullptr;
+    std::atomic<bool> stopped{false};
 };
+
+bool stop_now(Curves& c) noexcept {
+    if (c.stopped.load(std::memory_order_relaxed)) return true;
+    if (c.stop_asked == nullptr || std::this_thread::get_id() != c.caller || !c.stop_asked(c.stop_context))
+        return false;
+    c.stopped.store(true, std::memory_order_relaxed);
+    return true;
+}
 
 // One site-period row of levels: acc[j] += rate x P(Y > levels[j]).
 void add_exceedance(const Curves& c, double rate, float PSA, float Total_Sigma, double* acc) noexcept {
@@ -114,7 +128,7 @@ void run_tile(Curves& c, std::size_t tile, TileColumns& t, TileOutcome& out) noe
     std::fill(rows, rows + count * periods * levels, 0.0);
     const ScenarioOutcomeColumns outcomes = t.outcomes();
     for (std::size_t r = 0; r < c.ruptures.size(); ++r) {
-        if (r > c.failing_rupture.load(std::memory_order_relaxed)) return;
+        if (r > c.failing_rupture.load(std::memory_order_relaxed) || stop_now(c)) return;
         const FloatingRupture& rupture = c.ruptures[r];
         rupture_distances(rupture.rupture, c.sites.east.subspan(first, count), c.sites.north.subspan(first, count),
                           t.R_Rup, t.R_JB, t.R_x);
@@ -191,6 +205,8 @@ HazardTally hazard_curves(const FaultSource& source, const HazardSites& sites, s
     Curves c{source, ruptures.ruptures, sites, periods, levels, {}, tail_cut(options.truncation),
              options.truncation == 0.0, false, fastest_tail_path(), options.skip_invalid, rate,
              tile_size(n, options.threads)};
+    c.stop_asked = options.stop_asked;
+    c.stop_context = options.stop_context;
     c.ln_levels.reserve(levels.size());
     for (const double y : levels) c.ln_levels.push_back(std::log(y));
     c.may_stop = std::is_sorted(c.ln_levels.begin(), c.ln_levels.end());
@@ -212,6 +228,11 @@ HazardTally hazard_curves(const FaultSource& source, const HazardSites& sites, s
             }
         };
     });
+    if (c.stopped.load()) {
+        tally.stopped = true;
+        tally.error = "stopped";
+        return tally;
+    }
     Failure first;
     for (const TileOutcome& o : outcomes) {
         if (o.out_of_memory) {

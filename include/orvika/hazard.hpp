@@ -132,12 +132,17 @@ struct HazardOptions {
     // Where given, the threads beside the caller's are this pool's (no more
     // than it has); otherwise a pool is made for the call.
     ThreadPool* pool = nullptr;
+    // Where given, the calling thread asks it between ruptures; true stops
+    // the call, which then says so ("stopped") with no values to use.
+    bool (*stop_asked)(void* context) = nullptr;
+    void* stop_context = nullptr;
 };
 
 // What a call found beside its values.
 struct HazardTally {
     std::size_t skipped = 0;  // rupture-site-period scenarios skipped (skip_invalid)
     std::string error;        // empty when the call succeeded
+    bool stopped = false;     // stop_asked said so
 };
 
 // The curves into `rate`, sites x periods x levels values in that order

@@ -1,7 +1,8 @@
 // The hazard from one fault for the package: glue over <orvika/hazard.hpp>.
 // A source comes as a tuple (rupture, F_RV, F_NM, M, rate, aspect_ratio,
 // spacing); the curves are written into the caller's array with the GIL
-// released, on the module's threads. Each error of the core's is raised as a ValueError with its words.
+// released, on the module's threads, Ctrl-C looked for between ruptures.
+// Each error of the core's is raised as a ValueError with its words.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -13,6 +14,7 @@
 #include <orvika/hazard.hpp>
 
 #include "python/src/bindings.hpp"
+#include "python/src/interrupt_poll.hpp"
 #include "python/src/worker_pool.hpp"
 
 namespace py = pybind11;
@@ -116,11 +118,15 @@ std::size_t curves(const py::tuple& source, const SiteArrays& sites, const Float
     options.skip_invalid = skip_invalid;
     options.threads = threads;
     options.pool = module_pool();
+    InterruptPoll poll;
+    options.stop_asked = [](void* p) { return (*static_cast<InterruptPoll*>(p))(); };
+    options.stop_context = &poll;
     HazardTally tally;
     {
         py::gil_scoped_release unlocked;
         tally = hazard_curves(s, sites.view(), view(periods), view(levels), options, rate);
     }
+    if (poll.raised()) throw py::error_already_set();
     raise_if(tally.error);
     return tally.skipped;
 }

@@ -345,3 +345,27 @@ TEST(HazardCurves, BadInputIsRefusedSayingWhatAndWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HazardCurves, AStopAskedForEndsTheCallSayingSo) {
+    const orvika::FaultSource source = small_fault();
+    const Sites sites = spiral(300);
+    const std::vector<float> T{0.2f};
+    const std::vector<double> levels{0.1};
+    int asked = 0;
+    orvika::HazardOptions options;
+    options.threads = 4;
+    options.stop_context = &asked;
+    options.stop_asked = [](void* count) { return ++*static_cast<int*>(count) == 5; };
+    const auto stopped = orvika::hazard_curves(source, sites.view(), T, levels, options);
+    EXPECT_TRUE(stopped.tally.stopped);
+    EXPECT_EQ(stopped.tally.error, "stopped");
+    EXPECT_EQ(asked, 5);  // the caller's thread alone asks, and no more once told
+    options.stop_asked = [](void*) { return false; };
+    const auto whole = orvika::hazard_curves(source, sites.view(), T, levels, options);
+    EXPECT_FALSE(whole.tally.stopped);
+    EXPECT_EQ(whole.tally.error, "");
+}
+
+}  // namespace
