@@ -1,0 +1,35 @@
+#pragma once
+// The fields' own draws: standard normals addressed by (realization, basis,
+// point) and the one threaded loop the fields use.
+
+#include <cstddef>
+#include <cstdint>
+
+#include <orvika/fields.hpp>
+
+#include "core/slices.hpp"
+
+namespace orvika::fields {
+
+// Q(n) for a truncation n > 0, 0 for none: what normal_from_bits takes.
+double truncation_tail(double truncation) noexcept;
+
+// standard_normal_from_bits with its truncation's Q(n) worked out once.
+double normal_from_bits(std::uint64_t word, double below) noexcept;
+
+enum class Stream : std::uint64_t { within_event = 0, between_event = 1 };
+
+// count normals of (stream, basis, realization) from point `first` on, into out.
+void fill_normals(std::uint64_t seed, Stream stream, std::uint64_t basis, std::uint64_t realization,
+                  std::size_t first, std::size_t count, double below, double* out) noexcept;
+
+// Work over [0, n) in `parts` contiguous slices, the caller's thread among
+// them: every threaded loop of the fields goes through here, so that moving
+// to another pool is a change of this one function. Work of a slice must not
+// depend on which slices there are.
+template <class Work>
+void parallel_slices(std::size_t n, unsigned threads, Work&& work) {
+    for_each_slice(n, threads, std::forward<Work>(work));
+}
+
+}  // namespace orvika::fields

@@ -1,0 +1,153 @@
+// The fields' random numbers: Philox4x64-10 and the one transform of its
+// words into standard normals.
+
+#include <orvika/fields.hpp>
+
+#include <Random123/philox.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/fields/draws.hpp"
+#include "core/fields/exact_maths.hpp"
+
+namespace orvika {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+double polynomial(const double (&c)[8], double x) noexcept {
+    double sum = c[7];
+    for (int i = 6; i >= 0; --i) sum = sum * x + c[i];
+    return sum;
+}
+
+// Wichura's AS 241 (PPND16): rational approximations on |p - 1/2| <= 0.425,
+// then in r = sqrt(-ln p) on r <= 5 and beyond; relative error about 1e-16.
+constexpr double central_num[8] = {3.3871328727963666080e0, 1.3314166789178437745e2,
+                                   1.9715909503065514427e3, 1.3731693765509461125e4,
+                                   4.5921953931549871457e4, 6.7265770927008700853e4,
+                                   3.3430575583588128105e4, 2.5090809287301226727e3};
+constexpr double central_den[8] = {1.0, 4.2313330701600911252e1, 6.8718700749205790830e2,
+                                   5.3941960214247511077e3, 2.1213794301586595867e4,
+                                   3.9307895800092710610e4, 2.8729085735721942674e4,
+                                   5.2264952788528545610e3};
+constexpr double near_num[8] = {1.42343711074968357734e0, 4.63033784615654529590e0,
+                                5.76949722146069140550e0, 3.64784832476320460504e0,
+                                1.27045825245236838258e0, 2.41780725177450611770e-1,
+                                2.27238449892691845833e-2, 7.74545014278341407640e-4};
+constexpr double near_den[8] = {1.0, 2.05319162663775882187e0, 1.67638483018380384940e0,
+                                6.89767334985100004550e-1, 1.48103976427480074590e-1,
+                                1.51986665636164571966e-2, 5.47593808499534494600e-4,
+                                1.05075007164441684324e-9};
+constexpr double far_num[8] = {6.65790464350110377720e0, 5.46378491116411436990e0,
+                               1.78482653991729133580e0, 2.96560571828504891230e-1,
+                               2.65321895265761230930e-2, 1.24266094738807843860e-3,
+                               2.71155556874348757815e-5, 2.01033439929228813265e-7};
+constexpr double far_den[8] = {1.0, 5.99832206555887937690e-1, 1.36929880922735805310e-1,
+                               1.48753612908506148525e-2, 7.86869131145613259100e-4,
+                               1.84631831751005468180e-5, 1.42151175831644588870e-7,
+                               2.04426310338993978564e-15};
+
+constexpr double two_pow_minus_53 = 0x1p-53;
+constexpr std::uint64_t half_of_uniforms = std::uint64_t{1} << 52;
+constexpr std::uint64_t last_uniform = (std::uint64_t{1} << 53) - 1;
+
+// The density at x, from the core's exponential.
+double density(double x) noexcept {
+    return fields::exact_exp(-0.5 * (x * x)) * 0.39894228040143267794;
+}
+
+// Q(x) for x >= 0.
+double upper_tail_right(double x) noexcept {
+    if (x < 1.5) {
+        // Phi(x) - 1/2 = phi(x) sum x^(2k+1) / (1 3 5 ... (2k+1)), every term
+        // positive; Q >= 0.067 here, so the difference keeps 15 digits.
+        double term = x, sum = x;
+        for (int k = 1; k < 200 && term > sum * 1e-18; ++k) {
+            term = term * (x * x) / (2.0 * k + 1.0);
+            sum += term;
+        }
+        return 0.5 - density(x) * sum;
+    }
+    // Laplace's continued fraction Q = phi / (x + 1/(x + 2/(x + 3/(x + ...)))),
+    // from its 400th level down: converged to 2^-60 for x >= 1.5.
+    double tail = x;
+    for (int k = 400; k >= 1; --k) tail = x + k / tail;
+    return density(x) / tail;
+}
+
+}  // namespace
+
+PhiloxCounter philox4x64_10(const PhiloxCounter& counter, const PhiloxKey& key) noexcept {
+    r123::Philox4x64 generator;
+    r123::Philox4x64::ctr_type c = {{counter[0], counter[1], counter[2], counter[3]}};
+    r123::Philox4x64::key_type k = {{key[0], key[1]}};
+    const auto out = generator(c, k);
+    return {out[0], out[1], out[2], out[3]};
+}
+
+double lower_normal_quantile(double p) noexcept {
+    if (!(p > 0.0 && p <= 0.5)) return nan;
+    const double q = p - 0.5;
+    if (q >= -0.425) {
+        const double r = 0.180625 - q * q;
+        return q * polynomial(central_num, r) / polynomial(central_den, r);
+    }
+    double r = std::sqrt(-fields::exact_log(p));
+    if (r <= 5.0) {
+        r -= 1.6;
+        return -(polynomial(near_num, r) / polynomial(near_den, r));
+    }
+    r -= 5.0;
+    return -(polynomial(far_num, r) / polynomial(far_den, r));
+}
+
+double standard_normal_upper_tail_exact(double x) noexcept {
+    if (std::isnan(x)) return nan;
+    if (x >= 0.0) return x > 40.0 ? 0.0 : upper_tail_right(x);
+    return x < -40.0 ? 1.0 : 1.0 - upper_tail_right(-x);
+}
+
+namespace fields {
+
+double normal_from_bits(std::uint64_t word, double below) noexcept {
+    // (k + 1/2) 2^-53 is exact only below 1/2 (k < 2^52): the upper half is
+    // the mirror image of the lower, 1 - u = (2^53 - 1 - k + 1/2) 2^-53.
+    std::uint64_t k = word >> 11;
+    const bool upper = k >= half_of_uniforms;
+    if (upper) k = last_uniform - k;
+    double p = (static_cast<double>(k) + 0.5) * two_pow_minus_53;
+    if (below > 0.0) p = below + p * (1.0 - 2.0 * below);
+    const double z = lower_normal_quantile(p);
+    return upper ? -z : z;
+}
+
+double truncation_tail(double truncation) noexcept {
+    return truncation > 0.0 ? standard_normal_upper_tail_exact(truncation) : 0.0;
+}
+
+}  // namespace fields
+
+double standard_normal_from_bits(std::uint64_t word, double truncation) noexcept {
+    return fields::normal_from_bits(word, fields::truncation_tail(truncation));
+}
+
+}  // namespace orvika
+
+namespace orvika::fields {
+
+void fill_normals(std::uint64_t seed, Stream stream, std::uint64_t basis, std::uint64_t realization,
+                  std::size_t first, std::size_t count, double below, double* out) noexcept {
+    const PhiloxKey key{seed, 0};
+    std::size_t point = first;
+    const std::size_t end = first + count;
+    while (point < end) {
+        const PhiloxCounter words =
+            philox4x64_10({point / 4, basis, realization, static_cast<std::uint64_t>(stream)}, key);
+        for (std::size_t w = point % 4; w < 4 && point < end; ++w, ++point)
+            *out++ = normal_from_bits(words[w], below);
+    }
+}
+
+}  // namespace orvika::fields

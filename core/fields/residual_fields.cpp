@@ -1,0 +1,137 @@
+// The correlated standard normals of a set of realizations: eta from the
+// periods' factor, epsilon from each basis period's spatial field mixed by
+// the same factor.
+
+#include <orvika/fields.hpp>
+#include <orvika/scenario.hpp>
+
+#include <cmath>
+#include <new>
+
+#include "core/fields/circulant.hpp"
+#include "core/fields/draws.hpp"
+#include "core/fields/site_cholesky.hpp"
+#include "core/fields/small_cholesky.hpp"
+#include "core/fl.hpp"
+
+namespace orvika {
+namespace {
+
+using fields::Stream;
+
+// The basis field w_j of each realization, sites x realizations, row-major.
+void basis_cholesky(const WithinEventFactor& f, std::size_t j, const FieldDraw& d, double below,
+                    std::vector<double>& z, std::vector<double>& w, unsigned threads) {
+    const std::size_t S = f.sites.count(), R = d.realizations;
+    z.resize(S * R);
+    w.resize(S * R);
+    fields::parallel_slices(R, threads, [&](std::size_t begin, std::size_t end) {
+        std::vector<double> column(S);
+        for (std::size_t r = begin; r < end; ++r) {
+            fields::fill_normals(d.seed, Stream::within_event, j, d.first_realization + r, 0, S, below,
+                                 column.data());
+            for (std::size_t s = 0; s < S; ++s) z[s * R + r] = column[s];
+        }
+    });
+    fields::lower_times(f.site_factors[j].data(), S, z.data(), R, w.data(), threads);
+}
+
+// The same by circulant embedding: realization q is the real part of draw
+// q / 2 for an even q, its imaginary part for an odd one.
+void basis_circulant(const WithinEventFactor& f, std::size_t j, const FieldDraw& d, double below,
+                     std::vector<double>& w, unsigned threads) {
+    const std::size_t rows = f.sites.north.size(), columns = f.sites.east.size(), S = rows * columns;
+    const std::size_t R = d.realizations;
+    w.resize(S * R);
+    std::vector<double> real(S), imag(S);
+    for (std::uint64_t q = d.first_realization & ~std::uint64_t{1}; q < d.first_realization + R; q += 2) {
+        fields::grid_pair(f.site_factors[j].data(), f.embedding_rows, f.embedding_columns, rows, columns, d.seed, j,
+                          q / 2, below, real.data(), imag.data(), threads);
+        for (std::uint64_t part = 0; part < 2; ++part) {
+            const std::uint64_t realization = q + part;
+            if (realization < d.first_realization || realization >= d.first_realization + R) continue;
+            const std::size_t r = static_cast<std::size_t>(realization - d.first_realization);
+            const std::vector<double>& field = part == 0 ? real : imag;
+            for (std::size_t s = 0; s < S; ++s) w[s * R + r] = field[s];
+        }
+    }
+}
+
+FieldsError check_draw(const FieldDraw& d) {
+    if (d.realizations == 0)
+        return {FieldsProblem::bad_realizations, "the number of realizations n must be 1 or more"};
+    if (d.first_realization > (std::uint64_t{1} << 62) || d.realizations > (std::size_t{1} << 40))
+        return {FieldsProblem::bad_realizations, "realizations are numbered below 2^62"};
+    if (!(d.truncation >= 0.0) || std::isinf(d.truncation))
+        return {FieldsProblem::bad_truncation, "truncation must be a positive number of standard deviations (or none)"};
+    return {};
+}
+
+}  // namespace
+
+FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& f, const FieldDraw& d,
+                                                  unsigned threads) try {
+    FieldsResult<ResidualFields> result;
+    if ((result.error = check_draw(d))) return result;
+    if (threads == 0) threads = usable_cpus();
+    const std::size_t P = f.periods.size(), S = f.sites.count(), R = d.realizations;
+    ResidualFields& out = result.value;
+    out.realizations = R;
+    out.periods = P;
+    out.sites = S;
+    const double below = fields::truncation_tail(d.truncation);
+    const double* C = f.period_cholesky.data();
+
+    out.eta.resize(R * P);
+    std::vector<double> z(P);
+    for (std::size_t r = 0; r < R; ++r) {
+        fields::fill_normals(d.seed, Stream::between_event, 0, d.first_realization + r, 0, P, below, z.data());
+        for (std::size_t i = 0; i < P; ++i) {
+            double eta = 0.0;
+            for (std::size_t j = 0; j <= i; ++j) eta = eta + C[i * P + j] * z[j];
+            out.eta[r * P + i] = fl(eta);
+        }
+    }
+
+    // epsilon_i = sum over j <= i of C_ij w_j, j ascending.
+    std::vector<double> sum(P * S * R, 0.0), scratch, w;
+    for (std::size_t j = 0; j < P; ++j) {
+        if (f.method == FieldMethod::circulant) {
+            basis_circulant(f, j, d, below, w, threads);
+        } else {
+            basis_cholesky(f, j, d, below, scratch, w, threads);
+        }
+        fields::parallel_slices(S, threads, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = j; i < P; ++i) {
+                const double c = C[i * P + j];
+                double* acc = sum.data() + i * S * R;
+                for (std::size_t k = begin * R; k < end * R; ++k) acc[k] = acc[k] + c * w[k];
+            }
+        });
+    }
+    out.epsilon.resize(R * P * S);
+    fields::parallel_slices(R, threads, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r)
+            for (std::size_t i = 0; i < P; ++i)
+                for (std::size_t s = 0; s < S; ++s)
+                    out.epsilon[(r * P + i) * S + s] = fl(sum[(i * S + s) * R + r]);
+    });
+    return result;
+} catch (const std::bad_alloc&) {
+    return {{}, {FieldsProblem::out_of_memory, "not enough memory for the fields' realizations"}};
+}
+
+double within_event_spatial_correlation(std::span<const double> periods, std::size_t i, double h,
+                                        bool vs30_clustered) {
+    const std::size_t P = periods.size();
+    if (i >= P) return std::nan("");
+    std::vector<double> C(P * P);
+    for (std::size_t a = 0; a < P; ++a)
+        for (std::size_t b = 0; b < P; ++b) C[a * P + b] = period_correlation(periods[a], periods[b]);
+    if (!fields::small_cholesky(C.data(), P)) return std::nan("");
+    double rho = 0.0;
+    for (std::size_t j = 0; j <= i; ++j) rho = rho + C[i * P + j] * C[i * P + j] * spatial_correlation(h, periods[j], vs30_clustered);
+    return rho;
+}
+
+}  // namespace orvika
