@@ -53,9 +53,13 @@ constexpr double two_pow_minus_53 = 0x1p-53;
 constexpr std::uint64_t half_of_uniforms = std::uint64_t{1} << 52;
 constexpr std::uint64_t last_uniform = (std::uint64_t{1} << 53) - 1;
 
-// The density at x, from the core's exponential.
+// The density at x, from the core's exponential, with x^2 in two parts
+// (the high one exact), so that its rounding does not grow with x^2.
 double density(double x) noexcept {
-    return fields::exact_exp(-0.5 * (x * x)) * 0.39894228040143267794;
+    const double split = x * 134217729.0;  // 2^27 + 1
+    const double high = split - (split - x), low = x - high;
+    const double square = high * high, rest = (2.0 * high + low) * low;
+    return fields::exact_exp(-0.5 * square) * fields::exact_exp(-0.5 * rest) * 0.39894228040143267794;
 }
 
 // Q(x) for x >= 0.
