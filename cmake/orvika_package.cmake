@@ -22,9 +22,11 @@ set(orvika_public_headers
   include/orvika/report_format.hpp
   include/orvika/rupture.hpp
   include/orvika/scenario.hpp
+  include/orvika/thread_pool.hpp
 )
 
-install(TARGETS orvika_core EXPORT orvikaTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS orvika_base orvika_textio orvika_model orvika_core EXPORT orvikaTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${orvika_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvika)
 
 set(orvika_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/orvika)

@@ -1,8 +1,8 @@
 #include "core/scenario_checks.hpp"
 
 #include "model/coefficient_table.hpp"
-#include "model/double_math.hpp"
-#include "core/fl.hpp"
+#include "base/double_math.hpp"
+#include "base/fl.hpp"
 
 namespace orvika {
 

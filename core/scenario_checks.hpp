@@ -5,11 +5,12 @@
 // then the default Z1. The record step turns them into a status; the program
 // writes the messages and ends the run.
 
-#include <bit>
 #include <cstdint>
 #include <string_view>
 
 #include <orvika/record.hpp>
+
+#include "base/default_depth.hpp"
 
 namespace orvika {
 
@@ -49,19 +50,6 @@ inline ScenarioStatus first_failed_check(const ScenarioRecord& s) noexcept {
 
 // The console message of the first check that fails; empty when all pass.
 std::string_view check_scenario(const ScenarioRecord& record) noexcept;
-
-// The constants of the default depth, shared with the vector kernels.
-namespace default_depth {
-// 378.8 squared three times with a float rounding after each square: not the
-// exact eighth power, and the default depths depend on the difference.
-inline constexpr float z1_offset = 4.2391588e20f;
-static_assert(std::bit_cast<std::uint32_t>(z1_offset) == 0x61B7D81Eu);
-inline constexpr float z1_slope = 0.4775f;
-inline constexpr double z1_intercept = 28.5;
-}  // namespace default_depth
-
-// Whether Z1 asks for the default depth: -999 or less (a NaN does not).
-constexpr bool asks_default_z1(float Z1) noexcept { return Z1 <= -999.0f; }
 
 // The Z1 the model takes: the default depth for V_S30 where Z1 asks for it,
 // else Z1 itself.

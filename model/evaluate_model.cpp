@@ -7,13 +7,13 @@
 // given in: the groupings are part of the result's last bits.
 
 #include "model/checked_cosh.hpp"
-#include "model/clamps.hpp"
+#include "base/clamps.hpp"
 #include "model/coefficient_table.hpp"
 #include "model/model_rows.hpp"
-#include "model/double_math.hpp"
+#include "base/double_math.hpp"
 #include <orvika/model.hpp>
 #include "model/wex_terms.hpp"
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 
 namespace orvika {
 

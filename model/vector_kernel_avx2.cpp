@@ -3,9 +3,9 @@
 
 #include <immintrin.h>
 
+#include "base/default_depth.hpp"
 #include "model/checked_cosh.hpp"
 #include "model/vector_kernel.hpp"
-#include "core/scenario_checks.hpp"
 
 #define ORVIKA_VECTOR_TARGET [[gnu::target("avx2")]]
 #define ORVIKA_LANES 4

@@ -4,9 +4,9 @@
 
 #include <immintrin.h>
 
+#include "base/default_depth.hpp"
 #include "model/checked_cosh.hpp"
 #include "model/vector_kernel.hpp"
-#include "core/scenario_checks.hpp"
 
 #define ORVIKA_VECTOR_TARGET [[gnu::target("avx512f,avx512dq,avx512vl")]]
 #define ORVIKA_LANES 8

@@ -7,7 +7,7 @@
 
 #include <orvika/line_port.hpp>
 #include <orvika/place.hpp>
-#include "core/unit.hpp"
+#include "base/unit.hpp"
 
 namespace orvika {
 

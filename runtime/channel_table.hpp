@@ -22,7 +22,7 @@
 #include <orvika/line_port.hpp>
 #include "core/line_reader.hpp"
 #include <orvika/place.hpp>
-#include "core/unit.hpp"
+#include "base/unit.hpp"
 
 namespace orvika::detail {
 

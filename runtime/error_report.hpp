@@ -4,7 +4,7 @@
 // the report file keeps every line written and is cut after them) and ends the
 // process with the error's exit status.
 
-#include "core/error_code.hpp"
+#include "base/error_code.hpp"
 #include <orvika/place.hpp>
 
 namespace orvika {

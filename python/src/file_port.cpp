@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "core/unit.hpp"
+#include "base/unit.hpp"
 #include "core/write_all.hpp"
 
 namespace orvika::python {
