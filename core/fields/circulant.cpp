@@ -32,8 +32,8 @@ std::size_t first_length(std::size_t n) noexcept { return n <= 1 ? 1 : smooth_at
 // The 2-D DFT of data (R x C, row-major) in place: rows first, then the first
 // `keep_columns` columns, of which rows [0, keep_rows) are written back.
 void dft2(std::vector<Complex>& data, std::size_t R, std::size_t C, std::size_t keep_rows,
-          std::size_t keep_columns, unsigned threads) {
-    parallel_slices(R, threads, [&](std::size_t begin, std::size_t end) {
+          std::size_t keep_columns, const Workers& workers) {
+    parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
         Eigen::FFT<double> fft;
         std::vector<Complex> out(C);
         for (std::size_t r = begin; r < end; ++r) {
@@ -41,7 +41,7 @@ void dft2(std::vector<Complex>& data, std::size_t R, std::size_t C, std::size_t 
             std::copy(out.begin(), out.end(), data.begin() + static_cast<std::ptrdiff_t>(r * C));
         }
     });
-    parallel_slices(keep_columns, threads, [&](std::size_t begin, std::size_t end) {
+    parallel_slices(workers, keep_columns, [&](std::size_t begin, std::size_t end) {
         Eigen::FFT<double> fft;
         std::vector<Complex> in(R), out(R);
         for (std::size_t c = begin; c < end; ++c) {
@@ -56,7 +56,7 @@ std::size_t lag(std::size_t i, std::size_t n) noexcept { return std::min(i, n - 
 
 // The eigenvalues' square roots over R C, or false where one is negative
 // beyond the DFT's rounding.
-bool roots(std::size_t R, std::size_t C, double dy, double dx, double b, unsigned threads,
+bool roots(std::size_t R, std::size_t C, double dy, double dx, double b, const Workers& workers,
            std::vector<double>& root) {
     std::vector<Complex> base(R * C);
     double sum = 0.0;
@@ -69,7 +69,7 @@ bool roots(std::size_t R, std::size_t C, double dy, double dx, double b, unsigne
             sum += rho;
         }
     }
-    dft2(base, R, C, R, C, threads);
+    dft2(base, R, C, R, C, workers);
     // The DFT of a sum of n terms is within about log2(n) 2^-53 of their
     // absolute sum: anything within 64 times that of 0 is 0.
     const double rounding = 64.0 * 0x1p-53 * sum * std::log2(static_cast<double>(R * C) + 1.0);
@@ -86,7 +86,7 @@ bool roots(std::size_t R, std::size_t C, double dy, double dx, double b, unsigne
 }  // namespace
 
 FieldsResult<Embedding> embed_grid(std::size_t rows, std::size_t columns, double dy, double dx,
-                                   const std::vector<double>& ranges, unsigned threads) {
+                                   const std::vector<double>& ranges, const Workers& workers) {
     FieldsResult<Embedding> out;
     std::size_t R = first_length(rows), C = first_length(columns);
     while (true) {
@@ -102,7 +102,7 @@ FieldsResult<Embedding> embed_grid(std::size_t rows, std::size_t columns, double
         out.value.roots.assign(ranges.size(), {});
         bool positive = true;
         for (std::size_t j = 0; j < ranges.size() && positive; ++j)
-            positive = roots(R, C, dy, dx, ranges[j], threads, out.value.roots[j]);
+            positive = roots(R, C, dy, dx, ranges[j], workers, out.value.roots[j]);
         if (positive) break;
         // Longer axes: a quarter more each (an axis of one point stays one).
         if (R > 1) R = smooth_at_least(R + R / 4 + 1);
@@ -114,10 +114,10 @@ FieldsResult<Embedding> embed_grid(std::size_t rows, std::size_t columns, double
 }
 
 void grid_pair_of(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns,
-                  const double* normals, double* real, double* imag, unsigned threads) {
+                  const double* normals, double* real, double* imag, const Workers& workers) {
     std::vector<Complex> data(R * C);
     for (std::size_t m = 0; m < R * C; ++m) data[m] = root[m] * Complex(normals[2 * m], normals[2 * m + 1]);
-    dft2(data, R, C, rows, columns, threads);
+    dft2(data, R, C, rows, columns, workers);
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < columns; ++c) {
             real[r * columns + c] = data[r * C + c].real();
@@ -127,9 +127,9 @@ void grid_pair_of(const double* root, std::size_t R, std::size_t C, std::size_t 
 
 void grid_pair(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns,
                std::uint64_t seed, std::uint64_t basis, std::uint64_t draw, double below, double* real,
-               double* imag, unsigned threads) {
+               double* imag, const Workers& workers) {
     std::vector<Complex> data(R * C);
-    parallel_slices(R, threads, [&](std::size_t begin, std::size_t end) {
+    parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
         std::vector<double> z(2 * C);
         for (std::size_t r = begin; r < end; ++r) {
             fill_normals(seed, Stream::within_event, basis, draw, 2 * r * C, 2 * C, below, z.data());
@@ -137,8 +137,8 @@ void grid_pair(const double* root, std::size_t R, std::size_t C, std::size_t row
                 data[r * C + c] = root[r * C + c] * Complex(z[2 * c], z[2 * c + 1]);
         }
     });
-    dft2(data, R, C, rows, columns, threads);
-    parallel_slices(rows, threads, [&](std::size_t begin, std::size_t end) {
+    dft2(data, R, C, rows, columns, workers);
+    parallel_slices(workers, rows, [&](std::size_t begin, std::size_t end) {
         for (std::size_t r = begin; r < end; ++r)
             for (std::size_t c = 0; c < columns; ++c) {
                 real[r * columns + c] = data[r * C + c].real();

@@ -18,6 +18,8 @@
 
 #include <orvika/fields.hpp>
 
+#include "core/fields/draws.hpp"
+
 namespace orvika::fields {
 
 struct Embedding {
@@ -31,17 +33,17 @@ struct Embedding {
 // of the sum of the correlations, counts as 0); an error past
 // circulant_point_limit points.
 FieldsResult<Embedding> embed_grid(std::size_t rows, std::size_t columns, double dy, double dx,
-                                   const std::vector<double>& ranges, unsigned threads);
+                                   const std::vector<double>& ranges, const Workers& workers);
 
 // The two fields of one complex draw: normals from (seed, within-event stream,
 // basis, draw), point m's real part at 2m and imaginary at 2m + 1; real and
 // imag each rows x columns.
 void grid_pair(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns, std::uint64_t seed,
                std::uint64_t basis, std::uint64_t draw, double below, double* real, double* imag,
-               unsigned threads);
+               const Workers& workers);
 
 // The embedding's linear map on given normals (2 R C of them), for the tests.
 void grid_pair_of(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns, const double* normals,
-                  double* real, double* imag, unsigned threads);
+                  double* real, double* imag, const Workers& workers);
 
 }  // namespace orvika::fields

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <orvika/fields.hpp>
+#include <orvika/thread_pool.hpp>
 
 #include "core/slices.hpp"
 
@@ -23,13 +24,19 @@ enum class Stream : std::uint64_t { within_event = 0, between_event = 1 };
 void fill_normals(std::uint64_t seed, Stream stream, std::uint64_t basis, std::uint64_t realization,
                   std::size_t first, std::size_t count, double below, double* out) noexcept;
 
-// Work over [0, n) in `parts` contiguous slices, the caller's thread among
-// them: every threaded loop of the fields goes through here, so that moving
-// to another pool is a change of this one function. Work of a slice must not
-// depend on which slices there are.
+// The threads a call of the fields works on: a pool's and the caller's, in
+// `parts` slices.
+struct Workers {
+    ThreadPool& pool;
+    std::size_t parts = 1;
+};
+
+// Work over [0, n) in the workers' contiguous slices: every threaded loop of
+// the fields goes through here. What a slice computes must not depend on
+// which slices there are.
 template <class Work>
-void parallel_slices(std::size_t n, unsigned threads, Work&& work) {
-    for_each_slice(n, threads, std::forward<Work>(work));
+void parallel_slices(const Workers& workers, std::size_t n, Work&& work) {
+    for_each_slice(workers.pool, n, workers.parts, std::forward<Work>(work));
 }
 
 }  // namespace orvika::fields

@@ -3,13 +3,14 @@
 
 #include <orvika/fields.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/thread_pool.hpp>
 
 #include <cmath>
 #include <limits>
 #include <new>
 
 #include "core/fields/draws.hpp"
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 
 namespace orvika {
 
@@ -17,7 +18,7 @@ FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, co
                                                       std::span<const float> PERIOD,
                                                       std::span<const float> V_S30,
                                                       const WithinEventFactor& factor, const FieldDraw& draw,
-                                                      unsigned threads) try {
+                                                      ThreadPool& pool) try {
     FieldsResult<GroundMotionFields> result;
     const std::size_t P = factor.periods.size(), S = factor.sites.count();
     if (PERIOD.size() != P) {
@@ -33,8 +34,8 @@ FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, co
                                                       std::string(rupture_problem_text(rupture_problem(rupture)))};
         return result;
     }
-    if (threads == 0) threads = usable_cpus();
-    auto residuals = draw_residual_fields(factor, draw, threads);
+    const fields::Workers workers{pool, std::size_t{pool.threads()} + 1};
+    auto residuals = draw_residual_fields(factor, draw, pool);
     if ((result.error = std::move(residuals.error))) return result;
     GroundMotionFields& g = result.value;
     g.residuals = std::move(residuals.value);
@@ -45,14 +46,14 @@ FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, co
         at.PERIOD = PERIOD[i];
         const MapColumns columns{R_Rup, R_JB, R_x, std::span(g.outcomes).subspan(i * S, S)};
         if (factor.sites.grid) {
-            ground_motion_grid(rupture, at, factor.sites.east, factor.sites.north, V_S30, columns, threads);
+            ground_motion_grid(rupture, at, factor.sites.east, factor.sites.north, V_S30, columns, pool);
         } else {
-            ground_motion_sites(rupture, at, factor.sites.east, factor.sites.north, V_S30, columns, threads);
+            ground_motion_sites(rupture, at, factor.sites.east, factor.sites.north, V_S30, columns, pool);
         }
     }
     const std::size_t R = draw.realizations;
     g.PSA.resize(R * P * S);
-    fields::parallel_slices(R * P, threads, [&](std::size_t begin, std::size_t end) {
+    fields::parallel_slices(workers, R * P, [&](std::size_t begin, std::size_t end) {
         for (std::size_t ri = begin; ri < end; ++ri) {
             const std::size_t i = ri % P;
             const double eta = g.residuals.eta[ri];
@@ -74,6 +75,15 @@ FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, co
     return result;
 } catch (const std::bad_alloc&) {
     return {{}, {FieldsProblem::out_of_memory, "not enough memory for the ground-motion fields"}};
+}
+
+FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, const MapScenario& scenario,
+                                                      std::span<const float> PERIOD,
+                                                      std::span<const float> V_S30,
+                                                      const WithinEventFactor& factor, const FieldDraw& draw,
+                                                      unsigned threads) {
+    ThreadPool pool((threads != 0 ? threads : usable_cpus()) - 1);
+    return ground_motion_fields(rupture, scenario, PERIOD, V_S30, factor, draw, pool);
 }
 
 FieldsResult<ConditionalSpectrum> conditional_spectrum(const ScenarioRecord& record, std::span<const float> PERIOD,

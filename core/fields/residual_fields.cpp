@@ -4,6 +4,7 @@
 
 #include <orvika/fields.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/thread_pool.hpp>
 
 #include <cmath>
 #include <new>
@@ -12,20 +13,21 @@
 #include "core/fields/draws.hpp"
 #include "core/fields/site_cholesky.hpp"
 #include "core/fields/small_cholesky.hpp"
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 
 namespace orvika {
 namespace {
 
 using fields::Stream;
+using fields::Workers;
 
 // The basis field w_j of each realization, sites x realizations, row-major.
 void basis_cholesky(const WithinEventFactor& f, std::size_t j, const FieldDraw& d, double below,
-                    std::vector<double>& z, std::vector<double>& w, unsigned threads) {
+                    std::vector<double>& z, std::vector<double>& w, const Workers& workers) {
     const std::size_t S = f.sites.count(), R = d.realizations;
     z.resize(S * R);
     w.resize(S * R);
-    fields::parallel_slices(R, threads, [&](std::size_t begin, std::size_t end) {
+    fields::parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
         std::vector<double> column(S);
         for (std::size_t r = begin; r < end; ++r) {
             fields::fill_normals(d.seed, Stream::within_event, j, d.first_realization + r, 0, S, below,
@@ -33,20 +35,20 @@ void basis_cholesky(const WithinEventFactor& f, std::size_t j, const FieldDraw& 
             for (std::size_t s = 0; s < S; ++s) z[s * R + r] = column[s];
         }
     });
-    fields::lower_times(f.site_factors[j].data(), S, z.data(), R, w.data(), threads);
+    fields::lower_times(f.site_factors[j].data(), S, z.data(), R, w.data(), workers);
 }
 
 // The same by circulant embedding: realization q is the real part of draw
 // q / 2 for an even q, its imaginary part for an odd one.
 void basis_circulant(const WithinEventFactor& f, std::size_t j, const FieldDraw& d, double below,
-                     std::vector<double>& w, unsigned threads) {
+                     std::vector<double>& w, const Workers& workers) {
     const std::size_t rows = f.sites.north.size(), columns = f.sites.east.size(), S = rows * columns;
     const std::size_t R = d.realizations;
     w.resize(S * R);
     std::vector<double> real(S), imag(S);
     for (std::uint64_t q = d.first_realization & ~std::uint64_t{1}; q < d.first_realization + R; q += 2) {
         fields::grid_pair(f.site_factors[j].data(), f.embedding_rows, f.embedding_columns, rows, columns, d.seed, j,
-                          q / 2, below, real.data(), imag.data(), threads);
+                          q / 2, below, real.data(), imag.data(), workers);
         for (std::uint64_t part = 0; part < 2; ++part) {
             const std::uint64_t realization = q + part;
             if (realization < d.first_realization || realization >= d.first_realization + R) continue;
@@ -70,10 +72,10 @@ FieldsError check_draw(const FieldDraw& d) {
 }  // namespace
 
 FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& f, const FieldDraw& d,
-                                                  unsigned threads) try {
+                                                  ThreadPool& pool) try {
     FieldsResult<ResidualFields> result;
     if ((result.error = check_draw(d))) return result;
-    if (threads == 0) threads = usable_cpus();
+    const fields::Workers workers{pool, std::size_t{pool.threads()} + 1};
     const std::size_t P = f.periods.size(), S = f.sites.count(), R = d.realizations;
     ResidualFields& out = result.value;
     out.realizations = R;
@@ -97,11 +99,11 @@ FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& f, co
     std::vector<double> sum(P * S * R, 0.0), scratch, w;
     for (std::size_t j = 0; j < P; ++j) {
         if (f.method == FieldMethod::circulant) {
-            basis_circulant(f, j, d, below, w, threads);
+            basis_circulant(f, j, d, below, w, workers);
         } else {
-            basis_cholesky(f, j, d, below, scratch, w, threads);
+            basis_cholesky(f, j, d, below, scratch, w, workers);
         }
-        fields::parallel_slices(S, threads, [&](std::size_t begin, std::size_t end) {
+        fields::parallel_slices(workers, S, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = j; i < P; ++i) {
                 const double c = C[i * P + j];
                 double* acc = sum.data() + i * S * R;
@@ -110,7 +112,7 @@ FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& f, co
         });
     }
     out.epsilon.resize(R * P * S);
-    fields::parallel_slices(R, threads, [&](std::size_t begin, std::size_t end) {
+    fields::parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
         for (std::size_t r = begin; r < end; ++r)
             for (std::size_t i = 0; i < P; ++i)
                 for (std::size_t s = 0; s < S; ++s)
@@ -119,6 +121,12 @@ FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& f, co
     return result;
 } catch (const std::bad_alloc&) {
     return {{}, {FieldsProblem::out_of_memory, "not enough memory for the fields' realizations"}};
+}
+
+FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& factor, const FieldDraw& draw,
+                                                  unsigned threads) {
+    ThreadPool pool((threads != 0 ? threads : usable_cpus()) - 1);
+    return draw_residual_fields(factor, draw, pool);
 }
 
 double within_event_spatial_correlation(std::span<const double> periods, std::size_t i, double h,

@@ -19,10 +19,10 @@ constexpr std::size_t width_block = 256; // columns of z at a time
 // that the triangle's work is shared evenly; what each row gets does not
 // depend on who computes it.
 template <class Work>
-void bands(std::size_t first, std::size_t n, unsigned threads, Work&& work) {
+void bands(std::size_t first, std::size_t n, const Workers& workers, Work&& work) {
     const std::size_t count = n > first ? (n - first + band - 1) / band : 0;
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, count));
-    parallel_slices(parts, static_cast<unsigned>(parts), [&](std::size_t begin, std::size_t end) {
+    const std::size_t parts = std::max<std::size_t>(1, std::min(workers.parts, count));
+    parallel_slices({workers.pool, parts}, parts, [&](std::size_t begin, std::size_t end) {
         for (std::size_t t = begin; t < end; ++t) {
             for (std::size_t b = t; b < count; b += parts) {
                 const std::size_t lo = first + b * band;
@@ -46,7 +46,7 @@ void panel_row(double* a, std::size_t i, std::size_t p0, std::size_t p1) noexcep
 
 }  // namespace
 
-std::size_t cholesky_packed(double* a, std::size_t n, unsigned threads) {
+std::size_t cholesky_packed(double* a, std::size_t n, const Workers& workers) {
     std::vector<double> transposed;
     for (std::size_t p0 = 0; p0 < n; p0 += panel) {
         const std::size_t p1 = std::min(n, p0 + panel);
@@ -66,20 +66,20 @@ std::size_t cholesky_packed(double* a, std::size_t n, unsigned threads) {
             }
         }
         if (p1 == n) break;
-        bands(p1, n, threads, [&](std::size_t lo, std::size_t hi) {
+        bands(p1, n, workers, [&](std::size_t lo, std::size_t hi) {
             for (std::size_t i = lo; i < hi; ++i) panel_row(a, i, p0, p1);
         });
         // The panel transposed, columns j' >= p1 contiguous for each k.
         const std::size_t w = n - p1, depth = p1 - p0;
         transposed.resize(depth * w);
-        bands(p1, n, threads, [&](std::size_t lo, std::size_t hi) {
+        bands(p1, n, workers, [&](std::size_t lo, std::size_t hi) {
             for (std::size_t j = lo; j < hi; ++j) {
                 const double* row = a + packed_offset(j);
                 for (std::size_t k = 0; k < depth; ++k) transposed[k * w + (j - p1)] = row[p0 + k];
             }
         });
         // The trailing rows: a[i][j'] -= sum over the panel, j' in [p1, i].
-        bands(p1, n, threads, [&](std::size_t lo, std::size_t hi) {
+        bands(p1, n, workers, [&](std::size_t lo, std::size_t hi) {
             const double* arows[band];
             double* crows[band];
             for (std::size_t i = lo; i < hi; ++i) {
@@ -100,10 +100,10 @@ std::size_t cholesky_packed(double* a, std::size_t n, unsigned threads) {
 }
 
 void lower_times(const double* L, std::size_t n, const double* z, std::size_t width, double* x,
-                 unsigned threads) {
+                 const Workers& workers) {
     const std::size_t count = (n + band - 1) / band;
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, count));
-    parallel_slices(parts, static_cast<unsigned>(parts), [&](std::size_t begin, std::size_t end) {
+    const std::size_t parts = std::max<std::size_t>(1, std::min(workers.parts, count));
+    parallel_slices({workers.pool, parts}, parts, [&](std::size_t begin, std::size_t end) {
         const double* arows[band];
         double* crows[band];
         for (std::size_t t = begin; t < end; ++t) {

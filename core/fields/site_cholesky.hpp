@@ -9,15 +9,17 @@
 
 #include <cstddef>
 
+#include "core/fields/draws.hpp"
+
 namespace orvika::fields {
 
 constexpr std::size_t packed_offset(std::size_t i) noexcept { return i * (i + 1) / 2; }
 
 // In place; the index of the first pivot that is not positive, or n.
-std::size_t cholesky_packed(double* a, std::size_t n, unsigned threads);
+std::size_t cholesky_packed(double* a, std::size_t n, const Workers& workers);
 
 // x (n x width, row-major) = L z, z n x width row-major; x is overwritten.
 void lower_times(const double* L, std::size_t n, const double* z, std::size_t width, double* x,
-                 unsigned threads);
+                 const Workers& workers);
 
 }  // namespace orvika::fields

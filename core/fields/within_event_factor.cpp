@@ -3,6 +3,7 @@
 
 #include <orvika/fields.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/thread_pool.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -67,14 +68,14 @@ FieldsError check_sites(const FieldSites& sites) {
     return {};
 }
 
-FieldsError factor_cholesky(const FieldSites& sites, double b, unsigned threads, std::vector<double>& out) {
+FieldsError factor_cholesky(const FieldSites& sites, double b, const fields::Workers& workers, std::vector<double>& out) {
     const std::size_t n = sites.count();
     out.assign(fields::packed_offset(n), 0.0);
     const auto at = [&](std::size_t i) -> EastNorth {
         if (!sites.grid) return {sites.east[i], sites.north[i]};
         return {sites.east[i % sites.east.size()], sites.north[i / sites.east.size()]};
     };
-    fields::parallel_slices(n, threads, [&](std::size_t begin, std::size_t end) {
+    fields::parallel_slices(workers, n, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const EastNorth p = at(i);
             double* row = out.data() + fields::packed_offset(i);
@@ -85,7 +86,7 @@ FieldsError factor_cholesky(const FieldSites& sites, double b, unsigned threads,
             }
         }
     });
-    const std::size_t bad = fields::cholesky_packed(out.data(), n, threads);
+    const std::size_t bad = fields::cholesky_packed(out.data(), n, workers);
     if (bad < n) {
         return {FieldsProblem::not_positive_definite,
                 "the sites' correlation is singular at site " + std::to_string(bad) +
@@ -97,10 +98,10 @@ FieldsError factor_cholesky(const FieldSites& sites, double b, unsigned threads,
 }  // namespace
 
 FieldsResult<WithinEventFactor> factor_within_event(const FieldSites& sites, std::span<const float> PERIOD,
-                                                    bool vs30_clustered, FieldMethod method, unsigned threads) try {
+                                                    bool vs30_clustered, FieldMethod method, ThreadPool& pool) try {
     FieldsResult<WithinEventFactor> result;
     WithinEventFactor& f = result.value;
-    if (threads == 0) threads = usable_cpus();
+    const fields::Workers workers{pool, std::size_t{pool.threads()} + 1};
     if ((result.error = check_periods(PERIOD, f.periods))) return result;
     if ((result.error = check_sites(sites))) return result;
     if (method == FieldMethod::automatic) method = sites.grid ? FieldMethod::circulant : FieldMethod::cholesky;
@@ -140,13 +141,13 @@ FieldsResult<WithinEventFactor> factor_within_event(const FieldSites& sites, std
         for (std::size_t j = 0; j < P; ++j) {
             f.site_factors.emplace_back();
             const double b = spatial_range(f.periods[j], vs30_clustered);
-            if ((result.error = factor_cholesky(sites, b, threads, f.site_factors.back()))) return result;
+            if ((result.error = factor_cholesky(sites, b, workers, f.site_factors.back()))) return result;
         }
         return result;
     }
     std::vector<double> ranges;
     for (double T : f.periods) ranges.push_back(spatial_range(T, vs30_clustered));
-    auto e = fields::embed_grid(sites.north.size(), sites.east.size(), dy, dx, ranges, threads);
+    auto e = fields::embed_grid(sites.north.size(), sites.east.size(), dy, dx, ranges, workers);
     if ((result.error = std::move(e.error))) return result;
     f.embedding_rows = e.value.rows;
     f.embedding_columns = e.value.columns;
@@ -154,6 +155,12 @@ FieldsResult<WithinEventFactor> factor_within_event(const FieldSites& sites, std
     return result;
 } catch (const std::bad_alloc&) {
     return {{}, {FieldsProblem::out_of_memory, "not enough memory for the fields' factorisation"}};
+}
+
+FieldsResult<WithinEventFactor> factor_within_event(const FieldSites& sites, std::span<const float> PERIOD,
+                                                    bool vs30_clustered, FieldMethod method, unsigned threads) {
+    ThreadPool pool((threads != 0 ? threads : usable_cpus()) - 1);
+    return factor_within_event(sites, PERIOD, vs30_clustered, method, pool);
 }
 
 }  // namespace orvika

@@ -49,6 +49,8 @@
 
 namespace orvika {
 
+class ThreadPool;
+
 // --- correlation models ------------------------------------------------
 
 // Baker and Jayaram (2008): the correlation of epsilon at periods T1 and T2
@@ -162,10 +164,13 @@ struct FieldsResult {
 // correlation: Cholesky of the sites' matrix, or for a grid the circulant
 // embedding's eigenvalues (automatic: circulant for a grid, Cholesky for a
 // list). `PERIOD` the scenario periods (-1 counts as 0.01 s). `threads` 0 is
-// one for each usable CPU; the result's bits do not depend on it.
+// one for each usable CPU; with a pool (orvika/thread_pool.hpp) its threads
+// and the caller's. The result's bits depend on neither.
 FieldsResult<WithinEventFactor> factor_within_event(const FieldSites& sites, std::span<const float> PERIOD,
                                                     bool vs30_clustered, FieldMethod method,
                                                     unsigned threads);
+FieldsResult<WithinEventFactor> factor_within_event(const FieldSites& sites, std::span<const float> PERIOD,
+                                                    bool vs30_clustered, FieldMethod method, ThreadPool& pool);
 
 // --- simulation ----------------------------------------------------------
 
@@ -186,6 +191,8 @@ struct ResidualFields {
 // The correlated standard normals of realizations [first, first + n).
 FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& factor, const FieldDraw& draw,
                                                   unsigned threads);
+FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& factor, const FieldDraw& draw,
+                                                  ThreadPool& pool);
 
 // The record step at every site and period (as ground_motion_sites or _grid
 // give it), then for realization r, period i, site s with that step's
@@ -203,6 +210,11 @@ FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, co
                                                       std::span<const float> V_S30,
                                                       const WithinEventFactor& factor,
                                                       const FieldDraw& draw, unsigned threads);
+FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, const MapScenario& scenario,
+                                                      std::span<const float> PERIOD,
+                                                      std::span<const float> V_S30,
+                                                      const WithinEventFactor& factor,
+                                                      const FieldDraw& draw, ThreadPool& pool);
 
 // --- conditional spectra ---------------------------------------------------
 

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include <orvika/thread_pool.hpp>
+
 #include "core/fields/circulant.hpp"
+#include "core/fields/draws.hpp"
 #include "core/fields/site_cholesky.hpp"
 
 namespace {
@@ -35,10 +38,11 @@ TEST(CirculantEmbedding, GivesTheGridTheCholeskyCovarianceAndTheModels) {
 
     // The embedding's linear map, one normal at a time: column m of each part.
     std::vector<double> real(2 * M * S), imag(2 * M * S), unit(2 * M, 0.0);
+    orvika::ThreadPool pool(0);
     for (std::size_t m = 0; m < 2 * M; ++m) {
         unit[m] = 1.0;
         orvika::fields::grid_pair_of(ce.value.site_factors[0].data(), R, C, 4, 5, unit.data(), &real[m * S],
-                                     &imag[m * S], 1);
+                                     &imag[m * S], {pool, 1});
         unit[m] = 0.0;
     }
     const std::vector<double>& L = ch.value.site_factors[0];

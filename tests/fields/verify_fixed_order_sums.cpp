@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+#include <orvika/thread_pool.hpp>
+
+#include "core/fields/draws.hpp"
 #include "core/fields/product_kernel.hpp"
 #include "core/fields/site_cholesky.hpp"
 
@@ -81,14 +84,16 @@ TEST(SiteCholesky, IsTheUnblockedLoopsBitsOnAnyNumberOfThreads) {
     }
     for (unsigned threads : {1u, 4u, 15u}) {
         std::vector<double> a = correlations(n);
-        ASSERT_EQ(orvika::fields::cholesky_packed(a.data(), n, threads), n);
+        orvika::ThreadPool pool(threads - 1);
+        ASSERT_EQ(orvika::fields::cholesky_packed(a.data(), n, {pool, threads}), n);
         EXPECT_TRUE(same_bits(a, expected)) << threads;
     }
 }
 
 TEST(SiteCholesky, NamesThePivotOfASingularMatrix) {
     std::vector<double> a(packed_offset(3), 1.0);  // three sites at one place
-    EXPECT_EQ(orvika::fields::cholesky_packed(a.data(), 3, 1), 1u);
+    orvika::ThreadPool pool(0);
+    EXPECT_EQ(orvika::fields::cholesky_packed(a.data(), 3, {pool, 1}), 1u);
 }
 
 TEST(LowerProduct, IsThePlainLoopsBitsOnAnyNumberOfThreads) {
@@ -101,7 +106,8 @@ TEST(LowerProduct, IsThePlainLoopsBitsOnAnyNumberOfThreads) {
                 expected[i * width + r] = expected[i * width + r] + L[packed_offset(i) + k] * z[k * width + r];
     for (unsigned threads : {1u, 3u, 15u}) {
         std::vector<double> x(n * width, NAN);
-        orvika::fields::lower_times(L.data(), n, z.data(), width, x.data(), threads);
+        orvika::ThreadPool pool(threads - 1);
+        orvika::fields::lower_times(L.data(), n, z.data(), width, x.data(), {pool, threads});
         EXPECT_TRUE(same_bits(x, expected)) << threads;
     }
 }
