@@ -41,13 +41,21 @@ void dft2(std::vector<Complex>& data, std::size_t R, std::size_t C, std::size_t 
             std::copy(out.begin(), out.end(), data.begin() + static_cast<std::ptrdiff_t>(r * C));
         }
     });
-    parallel_slices(workers, keep_columns, [&](std::size_t begin, std::size_t end) {
+    // Columns eight at a time, so that each row's read brings in two whole
+    // cache lines of them.
+    constexpr std::size_t group = 8;
+    const std::size_t groups = (keep_columns + group - 1) / group;
+    parallel_slices(workers, groups, [&](std::size_t begin, std::size_t end) {
         Eigen::FFT<double> fft;
-        std::vector<Complex> in(R), out(R);
-        for (std::size_t c = begin; c < end; ++c) {
-            for (std::size_t r = 0; r < R; ++r) in[r] = data[r * C + c];
-            fft.fwd(out.data(), in.data(), static_cast<Eigen::Index>(R));
-            for (std::size_t r = 0; r < keep_rows; ++r) data[r * C + c] = out[r];
+        std::vector<Complex> in(R * group), out(R);
+        for (std::size_t g = begin; g < end; ++g) {
+            const std::size_t c0 = g * group, width = std::min(group, keep_columns - c0);
+            for (std::size_t r = 0; r < R; ++r)
+                for (std::size_t k = 0; k < width; ++k) in[k * R + r] = data[r * C + c0 + k];
+            for (std::size_t k = 0; k < width; ++k) {
+                fft.fwd(out.data(), in.data() + k * R, static_cast<Eigen::Index>(R));
+                for (std::size_t r = 0; r < keep_rows; ++r) data[r * C + c0 + k] = out[r];
+            }
         }
     });
 }
@@ -127,8 +135,8 @@ void grid_pair_of(const double* root, std::size_t R, std::size_t C, std::size_t 
 
 void grid_pair(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns,
                std::uint64_t seed, std::uint64_t basis, std::uint64_t draw, double below, double* real,
-               double* imag, const Workers& workers) {
-    std::vector<Complex> data(R * C);
+               double* imag, std::vector<std::complex<double>>& data, const Workers& workers) {
+    data.resize(R * C);
     parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
         std::vector<double> z(2 * C);
         for (std::size_t r = begin; r < end; ++r) {

@@ -37,10 +37,11 @@ FieldsResult<Embedding> embed_grid(std::size_t rows, std::size_t columns, double
 
 // The two fields of one complex draw: normals from (seed, within-event stream,
 // basis, draw), point m's real part at 2m and imaginary at 2m + 1; real and
-// imag each rows x columns.
-void grid_pair(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns, std::uint64_t seed,
-               std::uint64_t basis, std::uint64_t draw, double below, double* real, double* imag,
-               const Workers& workers);
+// imag each rows x columns; data the embedding's work space, kept from call
+// to call.
+void grid_pair(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns,
+               std::uint64_t seed, std::uint64_t basis, std::uint64_t draw, double below, double* real,
+               double* imag, std::vector<std::complex<double>>& data, const Workers& workers);
 
 // The embedding's linear map on given normals (2 R C of them), for the tests.
 void grid_pair_of(const double* root, std::size_t R, std::size_t C, std::size_t rows, std::size_t columns, const double* normals,

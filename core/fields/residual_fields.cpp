@@ -6,6 +6,7 @@
 #include <orvika/scenario.hpp>
 #include <orvika/thread_pool.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -21,12 +22,13 @@ namespace {
 using fields::Stream;
 using fields::Workers;
 
-// The basis field w_j of each realization, sites x realizations, row-major.
+// The basis field w_j of every realization, into w[r S + s].
 void basis_cholesky(const WithinEventFactor& f, std::size_t j, const FieldDraw& d, double below,
-                    std::vector<double>& z, std::vector<double>& w, const Workers& workers) {
+                    std::vector<double>& w, const Workers& workers) {
     const std::size_t S = f.sites.count(), R = d.realizations;
-    z.resize(S * R);
-    w.resize(S * R);
+    // z and the product sites x realizations, so that the product's rows are
+    // the sites'.
+    std::vector<double> z(S * R), x(S * R);
     fields::parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
         std::vector<double> column(S);
         for (std::size_t r = begin; r < end; ++r) {
@@ -35,7 +37,13 @@ void basis_cholesky(const WithinEventFactor& f, std::size_t j, const FieldDraw& 
             for (std::size_t s = 0; s < S; ++s) z[s * R + r] = column[s];
         }
     });
-    fields::lower_times(f.site_factors[j].data(), S, z.data(), R, w.data(), workers);
+    fields::lower_times(f.site_factors[j].data(), S, z.data(), R, x.data(), workers);
+    z = {};
+    w.resize(S * R);
+    fields::parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r)
+            for (std::size_t s = 0; s < S; ++s) w[r * S + s] = x[s * R + r];
+    });
 }
 
 // The same by circulant embedding: realization q is the real part of draw
@@ -46,15 +54,20 @@ void basis_circulant(const WithinEventFactor& f, std::size_t j, const FieldDraw&
     const std::size_t R = d.realizations;
     w.resize(S * R);
     std::vector<double> real(S), imag(S);
+    std::vector<std::complex<double>> space;
     for (std::uint64_t q = d.first_realization & ~std::uint64_t{1}; q < d.first_realization + R; q += 2) {
+        // Straight into w where both parts are wanted.
+        const bool both = q >= d.first_realization && q + 1 < d.first_realization + R;
+        double* re = both ? w.data() + (q - d.first_realization) * S : real.data();
+        double* im = both ? re + S : imag.data();
         fields::grid_pair(f.site_factors[j].data(), f.embedding_rows, f.embedding_columns, rows, columns, d.seed, j,
-                          q / 2, below, real.data(), imag.data(), workers);
+                          q / 2, below, re, im, space, workers);
+        if (both) continue;
         for (std::uint64_t part = 0; part < 2; ++part) {
             const std::uint64_t realization = q + part;
             if (realization < d.first_realization || realization >= d.first_realization + R) continue;
             const std::size_t r = static_cast<std::size_t>(realization - d.first_realization);
-            const std::vector<double>& field = part == 0 ? real : imag;
-            for (std::size_t s = 0; s < S; ++s) w[s * R + r] = field[s];
+            std::copy_n((part == 0 ? real : imag).data(), S, w.data() + r * S);
         }
     }
 }
@@ -95,29 +108,37 @@ FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& f, co
         }
     }
 
-    // epsilon_i = sum over j <= i of C_ij w_j, j ascending.
-    std::vector<double> sum(P * S * R, 0.0), scratch, w;
+    // epsilon_i = sum over j <= i of C_ij w_j, j ascending; with one period
+    // epsilon is w_0 itself (C_00 = 1).
+    out.epsilon.resize(R * P * S);
+    std::vector<double> sum, w;
+    if (P > 1) sum.assign(R * P * S, 0.0);
     for (std::size_t j = 0; j < P; ++j) {
         if (f.method == FieldMethod::circulant) {
             basis_circulant(f, j, d, below, w, workers);
         } else {
-            basis_cholesky(f, j, d, below, scratch, w, workers);
+            basis_cholesky(f, j, d, below, w, workers);
         }
-        fields::parallel_slices(workers, S, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = j; i < P; ++i) {
-                const double c = C[i * P + j];
-                double* acc = sum.data() + i * S * R;
-                for (std::size_t k = begin * R; k < end * R; ++k) acc[k] = acc[k] + c * w[k];
+        fields::parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t r = begin; r < end; ++r) {
+                const double* wr = w.data() + r * S;
+                if (P == 1) {
+                    for (std::size_t s = 0; s < S; ++s) out.epsilon[r * S + s] = fl(wr[s]);
+                    continue;
+                }
+                for (std::size_t i = j; i < P; ++i) {
+                    const double c = C[i * P + j];
+                    double* acc = sum.data() + (r * P + i) * S;
+                    for (std::size_t s = 0; s < S; ++s) acc[s] = acc[s] + c * wr[s];
+                }
             }
         });
     }
-    out.epsilon.resize(R * P * S);
-    fields::parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t r = begin; r < end; ++r)
-            for (std::size_t i = 0; i < P; ++i)
-                for (std::size_t s = 0; s < S; ++s)
-                    out.epsilon[(r * P + i) * S + s] = fl(sum[(i * S + s) * R + r]);
-    });
+    if (P > 1) {
+        fields::parallel_slices(workers, R * P, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin * S; k < end * S; ++k) out.epsilon[k] = fl(sum[k]);
+        });
+    }
     return result;
 } catch (const std::bad_alloc&) {
     return {{}, {FieldsProblem::out_of_memory, "not enough memory for the fields' realizations"}};

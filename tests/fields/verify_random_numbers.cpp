@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include <cstring>
+
+#include "core/fields/normal_batch.hpp"
 
 namespace {
 
@@ -90,6 +93,35 @@ TEST(TruncatedNormals, HaveTheTruncatedVariance) {
             }
         }
         EXPECT_NEAR(sum / N, variance, 6 * std::sqrt(2.0 / N)) << n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The vector form of the transform against the scalar one, bit for bit, on
+// words from every part of the range: both tails, the central region and
+// the boundaries between them, with and without a truncation.
+TEST(NormalsFromWords, TheVectorFormGivesTheScalarBits) {
+    std::vector<std::uint64_t> words;
+    for (std::uint64_t k = 0; k < 40000; ++k) {
+        const auto w = orvika::philox4x64_10({k, 1, 2, 3}, {99, 0});
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    for (int shift = 0; shift < 64; ++shift) {
+        words.push_back(std::uint64_t{1} << shift);
+        words.push_back(~(std::uint64_t{1} << shift));
+        words.push_back((std::uint64_t{1} << shift) - 1);
+    }
+    for (double below_of : {0.0, 2.0, 3.0}) {
+        const double below = below_of > 0 ? orvika::standard_normal_upper_tail_exact(below_of) : 0.0;
+        std::vector<double> fast(words.size()), plain(words.size());
+        orvika::fields::normals_from_words(words.data(), words.size(), below, fast.data());
+        orvika::fields::normals_from_words_scalar(words.data(), words.size(), below, plain.data());
+        EXPECT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(double)), 0) << below_of;
+        for (std::size_t i = 0; i < words.size(); i += 997)
+            EXPECT_EQ(plain[i], orvika::standard_normal_from_bits(words[i], below_of));
     }
 }
 
