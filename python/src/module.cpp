@@ -211,6 +211,7 @@ PYBIND11_MODULE(_orvika, m) {
     bind_motion_spread(m);
     bind_rupture_maps(m);
     bind_fresh_arrays(m);
+    bind_fields(m);
     // The threads now, while the memory for their start-up is there.
     make_pool();
 }

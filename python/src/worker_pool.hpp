@@ -17,11 +17,19 @@
 
 #include <functional>
 
+namespace orvika {
+class ThreadPool;
+}
+
 namespace orvika::python {
 
 // Makes this process's pool, where it has none.
 void make_pool() noexcept;
 
 void run_on_threads(unsigned helpers, const std::function<void()>& task);
+
+// The pool itself, for the calls that take one (the fields); null where it
+// cannot be made.
+ThreadPool* module_pool() noexcept;
 
 }  // namespace orvika::python
