@@ -74,3 +74,17 @@ del _function
 
 from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
 __all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]
+
+from orvika.fields import (  # noqa: E402
+    conditional_spectrum,
+    ground_motion_fields,
+    period_correlation,
+    spatial_correlation,
+    within_event_spatial_correlation,
+)
+__all__ += ["conditional_spectrum", "ground_motion_fields", "period_correlation", "spatial_correlation",
+            "within_event_spatial_correlation"]
+for _function in (conditional_spectrum, ground_motion_fields, period_correlation, spatial_correlation,
+                  within_event_spatial_correlation):
+    _function.__module__ = __name__
+del _function
