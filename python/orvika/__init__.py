@@ -88,3 +88,20 @@ for _function in (conditional_spectrum, ground_motion_fields, period_correlation
                   within_event_spatial_correlation):
     _function.__module__ = __name__
 del _function
+from orvika.hazard import (  # noqa: E402
+    FaultSource,
+    SingleMagnitude,
+    Tabulated,
+    TruncatedExponential,
+    TruncatedNormal,
+    deaggregate,
+    hazard_curves,
+    uniform_hazard_spectrum,
+)
+__all__ += ["FaultSource", "SingleMagnitude", "Tabulated", "TruncatedExponential", "TruncatedNormal",
+            "deaggregate", "hazard_curves", "uniform_hazard_spectrum"]
+for _function in (deaggregate, hazard_curves, uniform_hazard_spectrum):
+    _function.__module__ = __name__
+for _class in (FaultSource, SingleMagnitude, Tabulated, TruncatedExponential, TruncatedNormal):
+    _class.__module__ = __name__
+del _function, _class
