@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include <orvika/hazard.hpp>
 #include <orvika/motion_map.hpp>
 #include <orvika/record.hpp>
 #include <orvika/rupture.hpp>
@@ -232,5 +233,27 @@ struct ConditionalSpectrum {
 FieldsResult<ConditionalSpectrum> conditional_spectrum(const ScenarioRecord& record,
                                                        std::span<const float> PERIOD, float T_star,
                                                        double epsilon);
+
+// From a hazard deaggregation: the exact conditional spectrum over the
+// floating ruptures of `source` (<orvika/hazard.hpp>) at site 0 of `site`,
+// given the level `level` of T* (the uniform hazard level of a return
+// period, say). Rupture j, with the record step's PSA_j and sigma_j =
+// Total_Sigma_j, has eps_j = (ln level - ln PSA_j(T*)) / sigma_j(T*) and
+// the weight w_j = rate_j P_j / sum rate P, P_j its probability of
+// exceeding the level (the hazard's, with the same truncation); then
+//   mu_j(T) = ln PSA_j(T) + rho(T, T*) eps_j sigma_j(T),
+//   s_j(T) = sigma_j(T) sqrt(1 - rho^2),
+//   mean_ln_PSA = sum w_j mu_j,  sd_ln_PSA^2 = sum w_j (s_j^2 + (mu_j - mean)^2),
+// each sum in the ruptures' order. outcomes are left empty; `rate` is the
+// sum of rate P (the curve's rate at the level) and `mean_epsilon` sum w_j eps_j.
+struct SourceConditionalSpectrum {
+    std::vector<double> rho, mean_ln_PSA, sd_ln_PSA;
+    double rate = 0.0, mean_epsilon = 0.0;
+    std::size_t ruptures = 0;
+};
+
+FieldsResult<SourceConditionalSpectrum> conditional_spectrum(const FaultSource& source, const HazardSites& site,
+                                                             std::span<const float> PERIOD, float T_star,
+                                                             double level, double truncation = no_truncation);
 
 }  // namespace orvika

@@ -72,3 +72,6 @@ def probability_of_exceedance(rates: np.ndarray, years: float) -> np.ndarray: ..
 def deaggregate(source: tuple, east: float, north: float, V_S30: float, F_VS: float, Z1: float, period: float,
                 level: float, M_edges: np.ndarray, R_edges: np.ndarray, eps_edges: np.ndarray, R_JB: bool,
                 truncation: float, skip_invalid: bool) -> dict[str, Any]: ...
+def source_conditional_spectrum(source: tuple, east: float, north: float, V_S30: float, F_VS: float, Z1: float,
+                                PERIOD: np.ndarray, T_star: float, level: float,
+                                truncation: float) -> tuple[np.ndarray, np.ndarray, np.ndarray, float, float, int]: ...

@@ -352,11 +352,11 @@ def conditional_spectrum(
     *,
     PERIOD: npt.ArrayLike,
     T_star: float,
-    epsilon: float,
-    M: float,
-    R_Rup: float,
-    R_JB: float,
-    R_x: float,
+    epsilon: Optional[float] = None,
+    M: Optional[float] = None,
+    R_Rup: Optional[float] = None,
+    R_JB: Optional[float] = None,
+    R_x: Optional[float] = None,
     V_S30: float,
     F_VS: float = 0.0,
     Z1: float = -999.0,
@@ -364,37 +364,71 @@ def conditional_spectrum(
     F_NM: float = 0.0,
     Z_TOR: float = 0.0,
     DIP: float = 90.0,
+    source: Any = None,
+    east: Optional[float] = None,
+    north: Optional[float] = None,
+    lon: Optional[float] = None,
+    lat: Optional[float] = None,
+    return_period: Optional[float] = None,
+    level: Optional[float] = None,
+    levels: Optional[npt.ArrayLike] = None,
+    truncation: Optional[float] = None,
 ) -> Any:
-    """The conditional mean spectrum of one scenario, given epsilon at T*.
+    """The conditional spectrum: ln PSA at each period given its value at T*.
 
-    At each period T of ``PERIOD`` (s), with the record step's PSA and
-    Total_Sigma for the scenario (its values named and defaulted as
-    :func:`orvika.spectrum` takes them)::
+    For one scenario (``epsilon``, ``M``, ``R_Rup``, ``R_JB``, ``R_x`` and
+    the site's values, named and defaulted as :func:`orvika.spectrum` takes
+    them), at each period T of ``PERIOD`` (s), with the record step's PSA
+    and Total_Sigma and rho = :func:`period_correlation` (T, T*)::
 
-        mean_ln_PSA = ln PSA(T) + rho(T, T*) epsilon Total_Sigma(T)
-        sd_ln_PSA   = Total_Sigma(T) sqrt(1 - rho(T, T*)^2)
+        mean_ln_PSA = ln PSA(T) + rho epsilon Total_Sigma(T)
+        sd_ln_PSA   = Total_Sigma(T) sqrt(1 - rho^2)
 
-    with rho :func:`period_correlation`. ``T_star`` is a period of the table
-    (-1 counts as 0.01 s); at T = T* the mean is the target ln PSA(T*) +
-    epsilon Total_Sigma(T*) and the deviation 0 exactly. -2 is refused.
+    At T = T* the mean is the target ln PSA(T*) + epsilon Total_Sigma(T*)
+    and the deviation exactly 0.
+
+    From a hazard deaggregation (``source=``, an :class:`orvika.FaultSource`,
+    the site ``east``, ``north`` or ``lon``, ``lat``, ``V_S30``, ``F_VS``,
+    ``Z1``, and ``return_period=`` years or ``level=`` g): the exact
+    conditional spectrum over the source's floating ruptures at the level
+    y* of T* (for a return period, the uniform hazard level of T*'s curve
+    over ``levels``, default 80 levels from 1e-4 to 10 g). With w_j each
+    rupture's share of the rate of exceeding y* (the hazard's, with
+    ``truncation``), eps_j = (ln y* - ln PSA_j(T*)) / sigma_j(T*),
+    mu_j = ln PSA_j + rho eps_j sigma_j and s_j = sigma_j sqrt(1 - rho^2):
+    the mean is sum w_j mu_j and the variance sum w_j (s_j^2 + (mu_j -
+    mean)^2).
+
+    ``T_star`` is a period of the table (-1 counts as 0.01 s); -2, which
+    has no period, is refused.
 
     Returns
     -------
     xarray.Dataset
-        Over ``PERIOD``: ``mean_ln_PSA`` and ``sd_ln_PSA`` (ln g, float64),
-        ``rho``, and the scenario's ``PSA`` (g) and ``Total_Sigma``; the
-        scenario, ``T_star`` and ``epsilon`` in ``attrs``.
+        Over ``PERIOD``: ``mean_ln_PSA`` (ln g) and ``sd_ln_PSA``, float64,
+        and ``rho``; for one scenario also its ``PSA`` (g) and
+        ``Total_Sigma``, for a source the ``rate`` of exceeding y* (1/yr),
+        ``level`` y* and ``mean_epsilon``. The inputs in ``attrs``.
     """
     import xarray as xr
 
     periods = _periods(PERIOD)
+    star = _one("T_star", T_star)
+    coords = {"PERIOD": ("PERIOD", periods, {"units": "s"})}
+    if source is not None:
+        return _source_spectrum(source, periods, star, V_S30=V_S30, F_VS=F_VS, Z1=Z1, east=east, north=north,
+                                lon=lon, lat=lat, return_period=return_period, level=level, levels=levels,
+                                truncation=truncation, given=dict(epsilon=epsilon, M=M, R_Rup=R_Rup, R_JB=R_JB,
+                                                                  R_x=R_x))
+    if epsilon is None or M is None or R_Rup is None or R_JB is None or R_x is None:
+        raise TypeError("a conditional spectrum of one scenario needs epsilon=, M=, R_Rup=, R_JB= and R_x= "
+                        "(or source= for one from a hazard deaggregation)")
     values = {"M": M, "F_RV": F_RV, "F_NM": F_NM, "Z_TOR": Z_TOR, "DIP": DIP, "V_S30": V_S30, "F_VS": F_VS,
               "Z1": Z1, "R_Rup": R_Rup, "R_JB": R_JB, "R_x": R_x}
     record = np.zeros(12, dtype=np.float32)
     for k, name in enumerate(_orvika.record_fields):
         if name != "PERIOD":
             record[k] = _one(name, values[name])
-    star = _one("T_star", T_star)
     if not np.isfinite(epsilon):
         raise ValueError(f"epsilon must be a finite number of standard deviations, not {epsilon!r}")
     rho, mean, sd, psa, total = _orvika.conditional_spectrum(record, periods, float(star), float(epsilon))
@@ -408,4 +442,57 @@ def conditional_spectrum(
     attrs: dict[str, Any] = {name: np.float32(record[k]) for k, name in enumerate(_orvika.record_fields)
                              if name != "PERIOD"}
     attrs.update({"T_star": star, "epsilon": float(epsilon)})
+    return xr.Dataset(data, coords=coords, attrs=attrs)
+
+
+def _source_spectrum(source: Any, periods: np.ndarray, star: np.float32, *, V_S30: float, F_VS: float, Z1: float,
+                     east: Optional[float], north: Optional[float], lon: Optional[float], lat: Optional[float],
+                     return_period: Optional[float], level: Optional[float], levels: Optional[npt.ArrayLike],
+                     truncation: Optional[float], given: dict) -> Any:
+    """The conditional spectrum over a fault source's ruptures."""
+    import xarray as xr
+
+    from orvika.hazard import FaultSource, _plane_sites, _to_plane, _truncation, hazard_curves
+
+    if not isinstance(source, FaultSource):
+        raise TypeError(f"source must be an orvika.FaultSource, not {type(source).__name__}")
+    extra = [name for name, value in given.items() if value is not None]
+    if extra:
+        raise TypeError(f"a conditional spectrum from a source takes no {', '.join(extra)}: its ruptures give them")
+    if (level is None) == (return_period is None):
+        raise TypeError("a conditional spectrum from a source takes level= (g) or return_period= (years), one of them")
+    x, y, kind = _plane_sites(source, east, north, lon, lat)
+    if x.shape != (1,):
+        raise ValueError("a conditional spectrum is of one site: east and north (or lon and lat) one value each")
+    cut = _truncation(truncation)
+    if return_period is not None:
+        grid = np.geomspace(1e-4, 10.0, 80) if levels is None else levels
+        where: dict[str, Any] = {"lon": lon, "lat": lat} if kind == "lonlat" else {"east": east, "north": north}
+        curve = hazard_curves(source, **where, PERIOD=star, levels=grid, V_S30=V_S30, F_VS=F_VS, Z1=Z1,
+                              truncation=truncation, threads=1)
+        rates = np.ascontiguousarray(curve["rate"].values.reshape(1, -1))
+        found = _orvika.uniform_hazard_levels(curve["level"].values, rates, np.array([float(return_period)]))[0, 0]
+        if not np.isfinite(found):
+            raise ValueError(f"the curve at this site and T_star does not reach 1/{float(return_period):g} a year "
+                             "within its levels: give levels= that reach it")
+        at = float(found)
+    else:
+        at = float(level)  # type: ignore[arg-type]
+    e, n = _to_plane(source.rupture, x, y)
+    rho, mean, sd, rate, mean_eps, count = _orvika.source_conditional_spectrum(
+        source._tuple(), float(e[0]), float(n[0]), float(np.float32(V_S30)), float(np.float32(F_VS)),
+        float(np.float32(Z1)), periods, float(star), at, cut)
+    data = {
+        "mean_ln_PSA": ("PERIOD", mean, {"units": "ln g"}),
+        "sd_ln_PSA": ("PERIOD", sd, {"units": "ln units"}),
+        "rho": ("PERIOD", rho, {"units": "1", "long_name": "period_correlation(PERIOD, T_star)"}),
+        "rate": ((), rate, {"units": "1/yr", "long_name": "rate of exceeding the level at T_star"}),
+        "level": ((), at, {"units": "g"}),
+        "mean_epsilon": ((), mean_eps),
+    }
+    attrs: dict[str, Any] = {"source": repr(source), "T_star": star, "ruptures": int(count),
+                             "V_S30": np.float32(V_S30), "F_VS": np.float32(F_VS), "Z1": np.float32(Z1),
+                             "truncation": "none" if truncation is None else cut}
+    if return_period is not None:
+        attrs["return_period"] = float(return_period)
     return xr.Dataset(data, coords={"PERIOD": ("PERIOD", periods, {"units": "s"})}, attrs=attrs)

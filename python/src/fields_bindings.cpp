@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <orvika/fields.hpp>
+#include <orvika/hazard.hpp>
 #include <orvika/scenario.hpp>
 #include <orvika/thread_pool.hpp>
 
@@ -165,6 +166,37 @@ py::tuple spectrum(const Floats& record, const Floats& PERIOD, float T_star, dou
                           array_of(std::move(total)));
 }
 
+// The second form: over a fault's ruptures at one site, given T*'s level.
+py::tuple source_spectrum(const py::tuple& source, double east, double north, float V_S30, float F_VS, float Z1,
+                          const Floats& PERIOD, float T_star, double level, double truncation) {
+    if (source.size() != 7) throw py::value_error("a fault source is 7 values");
+    const py::tuple r = source[0].cast<py::tuple>();
+    FaultSource s;
+    s.fault = Rupture{r[0].cast<double>(), r[1].cast<double>(), r[2].cast<double>(), r[3].cast<float>(),
+                      r[4].cast<float>(), r[5].cast<double>(), r[6].cast<double>()};
+    s.F_RV = source[1].cast<float>();
+    s.F_NM = source[2].cast<float>();
+    const std::vector<double> M = doubles(source[3].cast<Doubles>()), rates = doubles(source[4].cast<Doubles>());
+    MagnitudeList list = tabulated_magnitudes(M, rates);
+    if (!list.error.empty()) throw py::value_error(list.error);
+    s.magnitudes = std::move(list.magnitudes);
+    s.aspect_ratio = source[5].cast<double>();
+    s.spacing = source[6].cast<double>();
+    const double e[] = {east}, n[] = {north};
+    const float v[] = {V_S30}, f[] = {F_VS}, z[] = {Z1};
+    const HazardSites site{e, n, v, f, z};
+    const std::vector<float> periods(PERIOD.data(), PERIOD.data() + PERIOD.size());
+    FieldsResult<SourceConditionalSpectrum> result;
+    {
+        py::gil_scoped_release unlocked;
+        result = conditional_spectrum(s, site, periods, T_star, level, truncation);
+    }
+    if (result.error) raise(result.error);
+    return py::make_tuple(array_of(std::move(result.value.rho)), array_of(std::move(result.value.mean_ln_PSA)),
+                          array_of(std::move(result.value.sd_ln_PSA)), result.value.rate,
+                          result.value.mean_epsilon, result.value.ruptures);
+}
+
 template <class F>
 py::array_t<double> elementwise(const Doubles& a, const Doubles& b, F f) {
     if (a.size() != b.size()) throw py::value_error("the arrays must be of one length");
@@ -188,6 +220,7 @@ void bind_fields(py::module_& m) {
     m.def("factor_fields", &factor);
     m.def("draw_fields", &draw);
     m.def("conditional_spectrum", &spectrum);
+    m.def("source_conditional_spectrum", &source_spectrum);
     m.def("period_correlation", [](const Doubles& T1, const Doubles& T2) {
         return elementwise(T1, T2, [](double a, double b) { return period_correlation(a, b); });
     });

@@ -157,3 +157,22 @@ def test_conditional_spectrum_refuses_the_code_without_a_period():
     with pytest.raises(ValueError, match="no spectral period"):
         orvika.conditional_spectrum(PERIOD=[0.1], T_star=-2.0, epsilon=1.0, M=6.5, R_Rup=20.0, R_JB=15.0, R_x=10.0,
                                     V_S30=400.0)
+
+
+def test_conditional_spectrum_from_a_source_is_the_uniform_hazard_level_at_t_star():
+    source = orvika.FaultSource(orvika.Rupture(east=0.0, north=0.0, strike=0.0, DIP=60.0, Z_TOR=1.0, length=40.0,
+                                               width=15.0),
+                                magnitudes=orvika.TruncatedExponential(5.0, 7.0, 1.0, rate=0.05))
+    cs = orvika.conditional_spectrum(source=source, east=10.0, north=5.0, V_S30=400.0,
+                                     PERIOD=[0.1, 0.5, 1.0], T_star=0.5, return_period=475.0)
+    uhs = orvika.uniform_hazard_spectrum(
+        orvika.hazard_curves(source, east=[10.0], north=[5.0], PERIOD=[0.5], levels=np.geomspace(1e-4, 10.0, 80),
+                             V_S30=400.0), return_period=475.0)
+    assert float(cs.level) == pytest.approx(float(uhs.level.values.reshape(-1)[0]), rel=1e-12)
+    assert float(cs.mean_ln_PSA.sel(PERIOD=np.float32(0.5))) == pytest.approx(np.log(float(cs.level)), abs=1e-12)
+    assert float(cs.sd_ln_PSA.sel(PERIOD=np.float32(0.5))) < 1e-7
+    # The level is interpolated in (ln y, ln rate) between 80 levels: its own rate is within a percent of 1/R.
+    assert float(cs.rate) == pytest.approx(1 / 475.0, rel=1e-2)
+    with pytest.raises(TypeError, match="takes no epsilon"):
+        orvika.conditional_spectrum(source=source, east=10.0, north=5.0, V_S30=400.0, PERIOD=[0.5], T_star=0.5,
+                                    return_period=475.0, epsilon=1.0)
