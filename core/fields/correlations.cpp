@@ -5,11 +5,13 @@
 #include <orvika/fields.hpp>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "core/fields/correlation_decimal.hpp"
 #include "core/fields/exact_maths.hpp"
 
 namespace orvika {
@@ -20,34 +22,33 @@ constexpr double pi = 3.14159265358979323846;
 
 bool in_range(double T) noexcept { return T >= 0.01 && T <= 10.0; }
 
-// The decimal a positive finite float stands for (0.01f lies below 0.01):
-// its shortest form that reads back to it, as the double nearest that
-// decimal: digits d and exponent e give d x 10^e, both exact below 10^22,
-// with one rounding. No locale, no strtod.
-double shortest_decimal(float value) noexcept {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-    if (written.ec != std::errc{}) return nan;
-    double digits = 0.0;
-    int point = 0, exponent = 0;
-    bool after = false;
-    const char* c = text;
-    for (; c < written.ptr && *c != 'e'; ++c) {
-        if (*c == '.') {
-            after = true;
-            continue;
-        }
-        digits = digits * 10.0 + (*c - '0');
-        if (after) ++point;
-    }
-    if (c < written.ptr) std::from_chars(c + 1 + (c[1] == '+'), written.ptr, exponent);
-    exponent -= point;
+// digits x 10^exponent as the double nearest it: both exact below 10^22,
+// so one rounding.
+double decimal_value(double digits, int exponent) noexcept {
     double scale = 1.0;
     for (int i = 0; i < (exponent < 0 ? -exponent : exponent); ++i) scale *= 10.0;
     return exponent < 0 ? digits / scale : digits * scale;
 }
 
 }  // namespace
+
+// printf gives the digits and the exponent alone, so the locale's decimal
+// point does not matter.
+double fields::correlation_decimal(float value) noexcept {
+    if (!(value > 0.0f) || std::isinf(value)) return nan;
+    for (int count = 1; count <= 9; ++count) {
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*e", count - 1, static_cast<double>(value));
+        double digits = 0.0;
+        const char* c = printed;
+        for (; *c != '\0' && *c != 'e'; ++c)
+            if (*c >= '0' && *c <= '9') digits = digits * 10.0 + (*c - '0');
+        const int exponent = *c == 'e' ? std::atoi(c + 1) : 0;
+        const double T = decimal_value(digits, exponent - (count - 1));
+        if (static_cast<float>(T) == value) return T;
+    }
+    return static_cast<double>(value);
+}
 
 double period_correlation(double T1, double T2) noexcept {
     if (!in_range(T1) || !in_range(T2)) return nan;
@@ -82,7 +83,7 @@ double spatial_correlation(double h, double T, bool vs30_clustered) noexcept {
 double correlation_period(float PERIOD) noexcept {
     if (PERIOD == -1.0f) return 0.01;
     if (!(PERIOD > 0.0f) || std::isinf(PERIOD)) return nan;
-    const double T = shortest_decimal(PERIOD);
+    const double T = fields::correlation_decimal(PERIOD);
     return in_range(T) ? T : nan;
 }
 

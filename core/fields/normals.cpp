@@ -3,7 +3,22 @@
 
 #include <orvika/fields.hpp>
 
+// Random123 stops at an architecture it was not tested on, by name; the
+// page's WebAssembly passes as one it names that has nothing of its own in
+// the library, and takes clang's 128-bit integers as x86-64 does.
+// tests/fields checks the words against Random123's and numpy's.
+#if defined(__wasm__) && !defined(__riscv)
+#define __riscv 1
+#define R123_USE_GNU_UINT128 1
+#define ORVIKA_UNDEFINE_RISCV
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
 #include <Random123/philox.h>
+#pragma GCC diagnostic pop
+#ifdef ORVIKA_UNDEFINE_RISCV
+#undef __riscv
+#endif
 
 #include <cmath>
 #include <limits>

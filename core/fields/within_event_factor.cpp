@@ -6,12 +6,13 @@
 #include <orvika/thread_pool.hpp>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <new>
 #include <string>
 
 #include "core/fields/circulant.hpp"
+#include "core/fields/correlation_decimal.hpp"
 #include "core/fields/draws.hpp"
 #include "core/fields/exact_maths.hpp"
 #include "core/fields/site_cholesky.hpp"
@@ -21,10 +22,15 @@
 namespace orvika {
 namespace {
 
+// A period in a message: the shortest decimal that rounds back to it.
 std::string decimal(double x) {
     char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, x);
-    return std::string(text, written.ptr);
+    const float f = static_cast<float>(x);
+    const double d = f > 0.0f ? fields::correlation_decimal(f) : -fields::correlation_decimal(-f);
+    std::snprintf(text, sizeof text, "%.9g", std::isnan(d) ? x : d);
+    for (char& c : text)
+        if (c == ',') c = '.';  // a locale's decimal comma
+    return text;
 }
 
 FieldsError check_periods(std::span<const float> PERIOD, std::vector<double>& periods) {
