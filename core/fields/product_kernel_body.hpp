@@ -9,9 +9,9 @@
 namespace orvika::fields {
 namespace {
 
-constexpr int lanes = ORVIKA_PRODUCT_LANES;
-using V = double __attribute__((vector_size(lanes * sizeof(double))));
-constexpr int tile_rows = 6;
+constexpr std::size_t lanes = ORVIKA_PRODUCT_LANES;
+using V = double __attribute__((vector_size(ORVIKA_PRODUCT_LANES * sizeof(double))));
+constexpr std::size_t tile_rows = 8;
 
 ORVIKA_PRODUCT_TARGET inline V load(const double* p) {
     V v;
@@ -22,17 +22,17 @@ ORVIKA_PRODUCT_TARGET inline V load(const double* p) {
 ORVIKA_PRODUCT_TARGET inline void store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
 
 // Rows [r0, r0 + R) and columns [j, j + 2 lanes).
-template <int R, bool subtract>
+template <std::size_t R, bool subtract>
 ORVIKA_PRODUCT_TARGET inline void tile(const ProductRows& p, std::size_t r0, std::size_t j) {
     V acc[R][2];
-    for (int r = 0; r < R; ++r) {
+    for (std::size_t r = 0; r < R; ++r) {
         acc[r][0] = load(p.c[r0 + r] + j);
         acc[r][1] = load(p.c[r0 + r] + j + lanes);
     }
     const double* b = p.b + j;
     for (std::size_t k = 0; k < p.depth; ++k, b += p.ldb) {
         const V b0 = load(b), b1 = load(b + lanes);
-        for (int r = 0; r < R; ++r) {
+        for (std::size_t r = 0; r < R; ++r) {
             const double s = p.a[r0 + r][k];
             const V a = V{} + s;
             if constexpr (subtract) {
@@ -44,7 +44,7 @@ ORVIKA_PRODUCT_TARGET inline void tile(const ProductRows& p, std::size_t r0, std
             }
         }
     }
-    for (int r = 0; r < R; ++r) {
+    for (std::size_t r = 0; r < R; ++r) {
         store(p.c[r0 + r] + j, acc[r][0]);
         store(p.c[r0 + r] + j + lanes, acc[r][1]);
     }
