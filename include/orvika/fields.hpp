@@ -22,9 +22,11 @@
 //
 // Reproducible to the bit. The independent standard normals come from
 // Philox4x64-10 keyed by (seed, 0), at counter (block, basis, realization,
-// stream): stream 0 the within-event basis fields (basis j, the site or the
-// embedding's point 4 block + word), stream 1 the between-event terms (basis
-// 0, period 4 block + word). A 64-bit word w gives k = w >> 11 and the
+// stream), normal 4 block + word of the stream: stream 0 the within-event
+// basis fields (basis j; by Cholesky normal s for site s; by circulant
+// embedding realizations 2q and 2q + 1 are the real and imaginary parts of
+// one draw at realization q, whose point m takes normals 2m and 2m + 1),
+// stream 1 the between-event terms (basis 0, normal i for period i). A 64-bit word w gives k = w >> 11 and the
 // uniform (k + 1/2) 2^-53, never 0 or 1; the normal is its inverse normal
 // distribution function (standard_normal_from_bits), computed with + - * /
 // and sqrt alone. Every sum runs in a fixed order, whatever the threads or
