@@ -11,6 +11,11 @@ namespace orvika {
 
 [[noreturn]] void report_error(ErrorCode code, const ErrorDetail& detail, const Place& place);
 
+// Memory that could not be had, at the latest service call: a system error
+// (ENOMEM) of the scenario file's channel, whose records the run's memory
+// goes to. What was held is given up before the report is made.
+[[noreturn]] void report_out_of_memory() noexcept;
+
 // The driver's normal end: writes nothing, closes every channel, exit status 0.
 [[noreturn]] void end_run();
 

@@ -134,4 +134,9 @@ void note_service_place(const Place& place) noexcept {
     notes.place_call_size = place.call.size();
 }
 
+Place noted_service_place() noexcept {
+    if (notes.place_statement == nullptr) return {};
+    return {{notes.place_statement, notes.place_statement_size}, {notes.place_call, notes.place_call_size}};
+}
+
 }  // namespace orvika
