@@ -1,9 +1,9 @@
 // The hazard from one fault on the sizes the figures are quoted for: a fault
 // of over 1,000 floating ruptures, 2,000 sites, 5 periods and 40 levels, on
 // one thread and on every CPU. Items are exceedance terms (rupture x site x
-// period x level) for the whole calculation; with one level, items are
-// rupture x site x period scenarios, the distances and the model with next to
-// no exceedance work.
+// period x level) for the whole calculation; with one level and no scatter
+// (truncation 0, the exceedance a comparison), items are rupture x site x
+// period scenarios: the distances and the model.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -48,7 +48,7 @@ std::vector<double> levels(std::size_t n) {
     return y;
 }
 
-void run(benchmark::State& state, std::size_t level_count) {
+void run(benchmark::State& state, std::size_t level_count, double truncation) {
     const orvika::FaultSource source = bench_fault();
     const std::size_t ruptures = orvika::floating_ruptures(source).ruptures.size();
     const Sites sites = bench_sites(2000);
@@ -56,6 +56,7 @@ void run(benchmark::State& state, std::size_t level_count) {
     std::vector<double> rate(sites.east.size() * periods.size() * y.size());
     orvika::HazardOptions options;
     options.threads = static_cast<unsigned>(state.range(0));
+    options.truncation = truncation;
     const orvika::HazardSites view{sites.east, sites.north, sites.V_S30, sites.F_VS, sites.Z1};
     for (auto _ : state) {
         const auto tally = orvika::hazard_curves(source, view, periods, y, options, rate);
@@ -67,8 +68,8 @@ void run(benchmark::State& state, std::size_t level_count) {
                                                       periods.size() * y.size()));
 }
 
-void BM_hazard_terms(benchmark::State& state) { run(state, 40); }
-void BM_hazard_scenarios(benchmark::State& state) { run(state, 1); }
+void BM_hazard_terms(benchmark::State& state) { run(state, 40, orvika::no_truncation); }
+void BM_hazard_scenarios(benchmark::State& state) { run(state, 1, 0.0); }
 
 BENCHMARK(BM_hazard_terms)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hazard_scenarios)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

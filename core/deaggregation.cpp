@@ -13,7 +13,7 @@
 #include <orvika/scenario.hpp>
 
 #include "core/hazard_inputs.hpp"
-#include "core/hazard_normal.hpp"
+#include "core/normal_tail.hpp"
 #include "core/hazard_words.hpp"
 
 namespace orvika {
@@ -53,9 +53,9 @@ double normal_density(double x) noexcept {
 }
 
 // E[eps | eps > a] for the normal truncated at +-n.
-double mean_exceeding(double a, const Truncation& t) noexcept {
+double mean_exceeding(double a, const TailCut& t) noexcept {
     const double low = std::max(a, -t.n);
-    const double tail = upper_tail(low) - t.tail;
+    const double tail = normal_tail(low) - t.tail;
     if (!(tail > 0.0)) return 0.0;
     const double top = std::isinf(t.n) ? 0.0 : normal_density(t.n);
     return (normal_density(low) - top) / tail;
@@ -89,7 +89,8 @@ Deaggregation deaggregate(const FaultSource& source, const HazardSites& site, fl
     d.distance_bins = bins.distance.size() - 1;
     d.epsilon_bins = bins.epsilon.size() - 1;
     d.rate.assign(d.magnitude_bins * d.distance_bins * d.epsilon_bins, 0.0);
-    const Truncation t = truncation_at(options.truncation);
+    const TailCut t = tail_cut(options.truncation);
+    const bool no_scatter = options.truncation == 0.0;
     const double ln_level = std::log(level);
     double sum_M = 0.0, sum_R = 0.0, sum_eps = 0.0, sum_exceeding = 0.0;
     for (std::size_t r = 0; r < ruptures.ruptures.size(); ++r) {
@@ -106,9 +107,9 @@ Deaggregation deaggregate(const FaultSource& source, const HazardSites& site, fl
         }
         const float PSA = outcome.results.PSA, sigma = outcome.results.Total_Sigma;
         const double eps = (ln_level - std::log(static_cast<double>(PSA))) / static_cast<double>(sigma);
-        const bool step = t.step || sigma == 0.0f;
+        const bool step = no_scatter || sigma == 0.0f;
         const double c = step ? (static_cast<double>(PSA) > level ? rupture.rate : 0.0)
-                              : rupture.rate * exceedance_at(eps, t);
+                              : rupture.rate * normal_exceedance(eps, t);
         if (!(c > 0.0)) continue;
         const double R = bins.metric == DeaggregationDistance::R_JB ? distances.R_JB : distances.R_Rup;
         double* const cell = d.rate.data() + (bin_of(bins.magnitude, rupture.M) * d.distance_bins +
@@ -133,7 +134,7 @@ Deaggregation deaggregate(const FaultSource& source, const HazardSites& site, fl
     d.mean_M = exceeded ? sum_M / d.total_rate : nan;
     d.mean_R = exceeded ? sum_R / d.total_rate : nan;
     d.mean_epsilon = exceeded ? sum_eps / d.total_rate : nan;
-    d.mean_epsilon_exceeding = exceeded && !t.step ? sum_exceeding / d.total_rate : nan;
+    d.mean_epsilon_exceeding = exceeded && !no_scatter ? sum_exceeding / d.total_rate : nan;
     const auto mode = static_cast<std::size_t>(std::max_element(d.rate.begin(), d.rate.end()) - d.rate.begin());
     d.modal_M = mode / (d.distance_bins * d.epsilon_bins);
     d.modal_R = mode / d.epsilon_bins % d.distance_bins;

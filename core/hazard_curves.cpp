@@ -13,16 +13,16 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <system_error>
+#include <optional>
 #include <vector>
 
 #include <orvika/hazard.hpp>
 #include <orvika/scenario.hpp>
 
 #include "core/hazard_inputs.hpp"
-#include "core/hazard_normal.hpp"
 #include "core/hazard_threads.hpp"
 #include "core/hazard_words.hpp"
+#include "core/normal_tail.hpp"
 #include "core/vector_batch.hpp"
 
 namespace orvika {
@@ -55,8 +55,10 @@ struct Curves {
     std::span<const float> periods;
     std::span<const double> levels;
     std::vector<double> ln_levels;
-    Truncation truncation;
+    TailCut cut;
+    bool step = false;      // truncation 0: no scatter
     bool may_stop = false;  // ln_levels never decrease, so neither does eps
+    TailPath path = TailPath::scalar;
     bool skip = false;
     std::span<double> rate;
     std::size_t tile = 0;
@@ -66,20 +68,15 @@ struct Curves {
 
 // One site-period row of levels: acc[j] += rate x P(Y > levels[j]).
 void add_exceedance(const Curves& c, double rate, float PSA, float Total_Sigma, double* acc) noexcept {
-    const std::size_t n = c.levels.size();
-    if (c.truncation.step || Total_Sigma == 0.0f) {
+    if (c.step || Total_Sigma == 0.0f) {
         // Without scatter: exceeded where the median lies above the level.
         const double median = PSA;
-        for (std::size_t j = 0; j < n && median > c.levels[j]; ++j) acc[j] += rate;
+        for (std::size_t j = 0; j < c.levels.size() && median > c.levels[j]; ++j) acc[j] += rate;
         return;
     }
-    const double ln_median = std::log(static_cast<double>(PSA));
-    const double sigma = Total_Sigma;
-    for (std::size_t j = 0; j < n; ++j) {
-        const double eps = (c.ln_levels[j] - ln_median) / sigma;
-        if (c.may_stop && beyond_exceedance(eps, c.truncation)) break;
-        acc[j] += rate * exceedance_at(eps, c.truncation);
-    }
+    const ExceedanceRow row{c.ln_levels.data(), c.levels.size(), std::log(static_cast<double>(PSA)),
+                            static_cast<double>(Total_Sigma), rate, c.cut, c.may_stop};
+    add_exceedance_row(c.path, row, acc);
 }
 
 struct TileColumns {
@@ -191,20 +188,29 @@ HazardTally hazard_curves(const FaultSource& source, const HazardSites& sites, s
         return tally;
     }
     if (n == 0 || periods.empty()) return tally;
-    Curves c{source, ruptures.ruptures, sites, periods, levels, {}, truncation_at(options.truncation),
-             false, options.skip_invalid, rate, tile_size(n, options.threads)};
+    Curves c{source, ruptures.ruptures, sites, periods, levels, {}, tail_cut(options.truncation),
+             options.truncation == 0.0, false, fastest_tail_path(), options.skip_invalid, rate,
+             tile_size(n, options.threads)};
     c.ln_levels.reserve(levels.size());
     for (const double y : levels) c.ln_levels.push_back(std::log(y));
     c.may_stop = std::is_sorted(c.ln_levels.begin(), c.ln_levels.end());
     const std::size_t tiles = (n + c.tile - 1) / c.tile;
     std::vector<TileOutcome> outcomes(tiles);
-    for_each_hazard_slice(tiles, options.threads, [&c, &outcomes](std::size_t begin, std::size_t end) {
+    for_each_hazard_tile(tiles, options.threads, options.pool, [&c, &outcomes] {
+        // A thread's columns, made on it; where they cannot be had its tiles
+        // say so.
+        std::optional<TileColumns> columns;
         try {
-            TileColumns columns(c.tile);
-            for (std::size_t k = begin; k < end; ++k) run_tile(c, k, columns, outcomes[k]);
+            columns.emplace(c.tile);
         } catch (const std::bad_alloc&) {
-            outcomes[begin].out_of_memory = true;
         }
+        return [&c, &outcomes, columns = std::move(columns)](std::size_t k) mutable {
+            if (columns) {
+                run_tile(c, k, *columns, outcomes[k]);
+            } else {
+                outcomes[k].out_of_memory = true;
+            }
+        };
     });
     Failure first;
     for (const TileOutcome& o : outcomes) {
@@ -222,8 +228,6 @@ HazardTally hazard_curves(const FaultSource& source, const HazardSites& sites, s
     return tally;
 } catch (const std::bad_alloc&) {
     return {0, "out of memory for the hazard curves"};
-} catch (const std::system_error& e) {
-    return {0, std::string("a thread for the hazard curves could not be started: ") + e.what()};
 }
 
 HazardCurves hazard_curves(const FaultSource& source, const HazardSites& sites, std::span<const float> periods,

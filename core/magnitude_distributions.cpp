@@ -7,7 +7,7 @@
 
 #include <orvika/hazard.hpp>
 
-#include "core/hazard_normal.hpp"
+#include "core/normal_tail.hpp"
 #include "core/hazard_words.hpp"
 
 namespace orvika {

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include <orvika/rupture.hpp>
+#include <orvika/thread_pool.hpp>
 
 namespace orvika {
 
@@ -126,6 +127,9 @@ struct HazardOptions {
     double truncation = no_truncation;  // n standard deviations, 0 for none of the scatter
     bool skip_invalid = false;  // skip scenarios the record step refuses, counting them
     unsigned threads = 0;       // 0: one for each usable CPU
+    // Where given, the threads beside the caller's are this pool's (no more
+    // than it has); otherwise a pool is made for the call.
+    ThreadPool* pool = nullptr;
 };
 
 // What a call found beside its values.

@@ -1,7 +1,7 @@
 // The hazard from one fault for the package: glue over <orvika/hazard.hpp>.
 // A source comes as a tuple (rupture, F_RV, F_NM, M, rate, aspect_ratio,
 // spacing); the curves are written into the caller's array with the GIL
-// released. Each error of the core's is raised as a ValueError with its words.
+// released, on the module's threads. Each error of the core's is raised as a ValueError with its words.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -13,6 +13,7 @@
 #include <orvika/hazard.hpp>
 
 #include "python/src/bindings.hpp"
+#include "python/src/worker_pool.hpp"
 
 namespace py = pybind11;
 
@@ -114,6 +115,7 @@ std::size_t curves(const py::tuple& source, const SiteArrays& sites, const Float
     options.truncation = truncation;
     options.skip_invalid = skip_invalid;
     options.threads = threads;
+    options.pool = module_pool();
     HazardTally tally;
     {
         py::gil_scoped_release unlocked;

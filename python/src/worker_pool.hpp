@@ -17,9 +17,7 @@
 
 #include <functional>
 
-namespace orvika {
-class ThreadPool;
-}
+#include <orvika/thread_pool.hpp>
 
 namespace orvika::python {
 
@@ -28,8 +26,8 @@ void make_pool() noexcept;
 
 void run_on_threads(unsigned helpers, const std::function<void()>& task);
 
-// The pool itself, for the calls that take one (the fields); null where it
-// cannot be made.
+// The pool itself, for the core's calls that take one (null where it cannot
+// be had).
 ThreadPool* module_pool() noexcept;
 
 }  // namespace orvika::python

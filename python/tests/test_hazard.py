@@ -115,7 +115,8 @@ def test_one_rupture_is_its_rate_times_the_normal_tail():
     log = np.vectorize(math.log)
     eps = (log(LEVELS)[None, :] - log(res.PSA.astype(np.float64))[:, None]) / res.Total_Sigma[:, None]
     q = 0.5 * np.array([[math.erfc(e / math.sqrt(2.0)) for e in row] for row in eps])
-    np.testing.assert_array_equal(curves["rate"].values[:, 0, :], 0.01 * q)
+    # The library's own erfc, within 1e-14 of the C library's where they are not 0.
+    np.testing.assert_allclose(curves["rate"].values[:, 0, :], 0.01 * q, rtol=1e-14, atol=1e-300)
 
 
 def test_ruptures_frame_and_the_worked_moment_rates():

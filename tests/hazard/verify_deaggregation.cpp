@@ -3,7 +3,6 @@
 // normal's intervals; the means are the contributions' means; no scatter puts
 // each contribution in the bin of epsilon 0; bad bins are refused.
 #include <orvika/hazard.hpp>
-#include <orvika/motion_stats.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/normal_tail.hpp"
 #include "tests/hazard/hazard_cases.hpp"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(Deaggregation, OneRupturesEpsilonBinsAreTheNormalsIntervals) {
     const double eps = (std::log(level) - std::log(static_cast<double>(o.results.PSA))) / o.results.Total_Sigma;
     const auto d = orvika::deaggregate(source, one.view(), 1.0f, level, {M_edges, R_edges, eps_edges});
     ASSERT_EQ(d.tally.error, "");
-    const auto Q = orvika::standard_normal_upper_tail;
+    const auto Q = orvika::hazard_detail::normal_tail;
     const std::size_t m = 2, r = static_cast<std::size_t>(std::upper_bound(R_edges.begin() + 1, R_edges.end() - 1,
                                                                            d0.R_Rup) - (R_edges.begin() + 1));
     const double* cell = d.rate.data() + (m * 5 + r) * 6;

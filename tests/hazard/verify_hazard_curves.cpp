@@ -1,9 +1,9 @@
-// Hazard curves: the closed forms of one rupture, the sum over the
-// enumerated ruptures written out from the record step (bit for bit in
-// double, within 1e-12 of long double), monotone curves, the same bits on any
-// number of threads, and bad input refused with what and why.
+// Hazard curves: the normal tail they are made of (near the long double one,
+// the same bits on every vector path), the closed forms of one rupture, the
+// sum over the enumerated ruptures written out from the record step (bit for
+// bit in double, within 1e-12 of long double), monotone curves, the same bits
+// on any number of threads, and bad input refused with what and why.
 #include <orvika/hazard.hpp>
-#include <orvika/motion_stats.hpp>
 #include <orvika/scenario.hpp>
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/hazard_normal.hpp"
+#include "core/normal_tail.hpp"
 #include "tests/hazard/hazard_cases.hpp"
 
 namespace {
@@ -38,19 +38,97 @@ double at(const orvika::HazardCurves& c, std::size_t site, std::size_t period, s
     return c.rate[(site * c.periods + period) * c.levels + level];
 }
 
-TEST(HazardCurves, TheErfcTailsWrittenDownAreTheLibrarysOwn) {
-    // The sums write 0 and 1 where erfc(x) is 0 (x >= 28) or 2 (x <= -6).
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> above(28.0, 1e4), below(-1e4, -6.0), any(-60.0, 60.0);
-    EXPECT_EQ(std::erfc(28.0), 0.0);
-    EXPECT_EQ(std::erfc(-6.0), 2.0);
-    for (int i = 0; i < 100000; ++i) {
-        ASSERT_EQ(std::erfc(above(random)), 0.0);
-        ASSERT_EQ(std::erfc(below(random)), 2.0);
-        const double e = any(random);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(orvika::hazard_detail::upper_tail(e)),
-                  std::bit_cast<std::uint64_t>(orvika::standard_normal_upper_tail(e)))
-            << e;
+using orvika::hazard_detail::normal_tail;
+using orvika::hazard_detail::TailPath;
+
+long double exact_tail(double e) { return 0.5L * std::erfc(static_cast<long double>(e) / std::sqrt(2.0L)); }
+
+// erfc(x) / 2 in long double at the double x = e / sqrt 2 that the tail
+// takes: what is left is the erfc's own error, not the conditioning of x
+// (2 x^2 times x's rounding, 1e-13 at x = 21).
+long double exact_erfc_half(double e) { return 0.5L * std::erfc(static_cast<long double>(e / std::sqrt(2.0))); }
+
+TEST(NormalTail, WithinOneInTenToTheFourteenOfTheLongDoubleErfc) {
+    // Long double's erfc has 64 bits, 11 more than the double's.
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> any(-40.0, 40.0), near(-3.0, 3.0);
+    double worst = 0.0;
+    for (int i = 0; i < 400000; ++i) {
+        const double e = i % 2 ? any(random) : near(random);
+        const long double want = exact_erfc_half(e);
+        const double got = normal_tail(e);
+        if (want < 1e-300L) {
+            // Where the tail is 0 from 26.5 sqrt 2 on: within 1e-300.
+            ASSERT_LE(std::fabs(got - want), 1e-300L) << e;
+            continue;
+        }
+        worst = std::max(worst, static_cast<double>(std::fabs(got - want) / want));
+    }
+    EXPECT_LE(worst, 1e-14);
+    EXPECT_NEAR(normal_tail(0.0), 0.5, 1e-16);
+    EXPECT_EQ(normal_tail(INFINITY), 0.0);
+    EXPECT_EQ(normal_tail(-INFINITY), 1.0);
+    EXPECT_TRUE(std::isnan(normal_tail(NAN)));
+    EXPECT_EQ(normal_tail(26.5 * std::sqrt(2.0) + 1e-9), 0.0);
+}
+
+// The same bits, or NaN both: a NaN's sign and payload are the hardware's.
+bool same(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+std::vector<TailPath> vector_paths() {
+    std::vector<TailPath> paths;
+    for (const TailPath p : {TailPath::avx2, TailPath::avx512})
+        if (orvika::hazard_detail::tail_path_available(p)) paths.push_back(p);
+    return paths;
+}
+
+TEST(NormalTail, EveryVectorPathGivesTheOneLaneBits) {
+    if (vector_paths().empty()) GTEST_SKIP() << "no vector path on this CPU";
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> any(-45.0, 45.0);
+    std::vector<double> e(1 << 18);
+    for (double& x : e) x = any(random);
+    // The edges: the zero of the erfc, signed zeros, infinities, NaN, tiny and huge.
+    const double edges[] = {0.0, -0.0, INFINITY, -INFINITY, NAN, 26.5 * std::sqrt(2.0),
+                            std::nextafter(26.5 * std::sqrt(2.0), 0.0), 1e-300, -1e-300, 1e300, -1e300,
+                            std::sqrt(2.0) * 4.0, 37.0, -8.5};
+    for (std::size_t k = 0; k < std::size(edges); ++k) e[k * 7 + 3] = edges[k];
+    std::vector<double> want(e.size()), got(e.size());
+    orvika::hazard_detail::normal_tails_on(TailPath::scalar, e.data(), want.data(), e.size());
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        ASSERT_TRUE(same(want[i], normal_tail(e[i]))) << e[i];
+    }
+    for (const TailPath path : vector_paths()) {
+        orvika::hazard_detail::normal_tails_on(path, e.data(), got.data(), e.size());
+        for (std::size_t i = 0; i < e.size(); ++i)
+            ASSERT_TRUE(same(got[i], want[i])) << "path " << static_cast<int>(path) << " e " << e[i];
+    }
+}
+
+TEST(NormalTail, EveryVectorPathAddsTheOneLaneRows) {
+    if (vector_paths().empty()) GTEST_SKIP() << "no vector path on this CPU";
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> median(-9.0, 2.0), sigma(0.3, 0.9), rate(1e-6, 1e-2);
+    for (int row = 0; row < 3000; ++row) {
+        const std::size_t n = 1 + static_cast<std::size_t>(row % 47);
+        const std::vector<double> ln_levels = [&] {
+            std::vector<double> y = log_levels(1e-5, 5.0, n + 1);
+            y.pop_back();
+            for (double& v : y) v = std::log(v);
+            return y;
+        }();
+        const double cuts[] = {orvika::no_truncation, 3.0, 1.0, 0.25};
+        orvika::hazard_detail::ExceedanceRow r{ln_levels.data(), n, median(random), sigma(random), rate(random),
+                                              orvika::hazard_detail::tail_cut(cuts[row % 4]), row % 3 != 0};
+        std::vector<double> want(n, 1e-3), got(n);
+        orvika::hazard_detail::add_exceedance_row(TailPath::scalar, r, want.data());
+        for (const TailPath path : vector_paths()) {
+            std::fill(got.begin(), got.end(), 1e-3);
+            orvika::hazard_detail::add_exceedance_row(path, r, got.data());
+            ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(double)), 0) << "row " << row;
+        }
     }
 }
 
@@ -63,7 +141,7 @@ TEST(HazardCurves, OneRuptureIsItsRateTimesTheNormalTail) {
     for (const double n : {orvika::no_truncation, 2.5}) {
         const auto c = curves(source, sites, periods, levels, n);
         ASSERT_EQ(c.tally.error, "");
-        const double Qn = std::isinf(n) ? 0.0 : orvika::standard_normal_upper_tail(n);
+        const auto cut = orvika::hazard_detail::tail_cut(n);
         for (std::size_t s = 0; s < 9; ++s) {
             for (std::size_t p = 0; p < periods.size(); ++p) {
                 const auto o = record_step(source, ruptures.ruptures[0], sites, s, periods[p]);
@@ -71,9 +149,15 @@ TEST(HazardCurves, OneRuptureIsItsRateTimesTheNormalTail) {
                 for (std::size_t j = 0; j < levels.size(); ++j) {
                     const double eps = (std::log(levels[j]) - std::log(static_cast<double>(o.results.PSA))) /
                                        static_cast<double>(o.results.Total_Sigma);
-                    double P = orvika::standard_normal_upper_tail(eps);
-                    if (!std::isinf(n)) P = eps <= -n ? 1.0 : eps >= n ? 0.0 : (P - Qn) / (1.0 - 2.0 * Qn);
+                    const double P = orvika::hazard_detail::normal_exceedance(eps, cut);
                     ASSERT_EQ(at(c, s, p, j), 0.01 * P) << "site " << s << " period " << p << " level " << j;
+                    // And the exceedance the normal's: Q(eps), or its truncated form.
+                    long double Q = exact_tail(eps);
+                    if (!std::isinf(n)) {
+                        const long double Qn = exact_tail(n);
+                        Q = eps <= -n ? 1.0L : eps >= n ? 0.0L : (Q - Qn) / (1.0L - 2.0L * Qn);
+                    }
+                    EXPECT_LE(std::fabs(P - Q), 1e-12L * Q + 1e-300L) << eps;
                 }
             }
         }
@@ -113,7 +197,7 @@ WrittenOut written_out(const orvika::FaultSource& source, const Sites& sites, st
     const std::size_t S = sites.east.size(), P = T.size(), L = levels.size();
     WrittenOut w{std::vector<double>(S * P * L), std::vector<long double>(S * P * L)};
     const long double Qn = std::isinf(n) ? 0.0L : 0.5L * std::erfc(static_cast<long double>(n) / std::sqrt(2.0L));
-    const double Qn_d = std::isinf(n) ? 0.0 : orvika::standard_normal_upper_tail(n);
+    const auto cut = orvika::hazard_detail::tail_cut(n);
     for (const auto& r : ruptures) {
         for (std::size_t s = 0; s < S; ++s) {
             for (std::size_t p = 0; p < P; ++p) {
@@ -122,12 +206,11 @@ WrittenOut written_out(const orvika::FaultSource& source, const Sites& sites, st
                 for (std::size_t j = 0; j < L; ++j) {
                     const std::size_t k = (s * P + p) * L + j;
                     const double eps = (std::log(levels[j]) - std::log(PSA)) / sigma;
-                    double q = orvika::standard_normal_upper_tail(eps);
+                    const double q = orvika::hazard_detail::normal_exceedance(eps, cut);
                     const long double e = (std::log(static_cast<long double>(levels[j])) -
                                            std::log(static_cast<long double>(PSA))) / sigma;
                     long double ql = 0.5L * std::erfc(e / std::sqrt(2.0L));
                     if (!std::isinf(n)) {
-                        q = eps <= -n ? 1.0 : eps >= n ? 0.0 : (q - Qn_d) / (1.0 - 2.0 * Qn_d);
                         ql = e <= -n ? 1.0L : e >= n ? 0.0L : (ql - Qn) / (1.0L - 2.0L * Qn);
                     }
                     w.in_double[k] += r.rate * q;
@@ -149,7 +232,8 @@ TEST(HazardCurves, TheSumOverTheEnumeratedRupturesIsTheRecordSteps) {
         ASSERT_EQ(c.tally.error, "");
         const WrittenOut w = written_out(source, sites, periods, levels, n);
         for (std::size_t k = 0; k < c.rate.size(); ++k) {
-            // Bit for bit the same sum in double on the record step's outcomes.
+            // Bit for bit the same sum in double on the record step's outcomes,
+            // whatever the vector path.
             ASSERT_EQ(std::bit_cast<std::uint64_t>(c.rate[k]), std::bit_cast<std::uint64_t>(w.in_double[k]))
                 << "value " << k << " truncation " << n;
             // Within 1e-12 of the sum in long double. The deep tail's terms,
