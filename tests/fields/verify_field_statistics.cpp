@@ -7,7 +7,8 @@
 // where its error is far below that), and the file's 30-odd checks all pass
 // with probability above 1 - 1e-7. The bound is 0.019, where a wrong range b
 // (the clustered one, 0.285 against 0.67 at 5 km and 0.2 s) or a missing p
-// (the total residual's variance 1.39 on V_S30 = 200 m/s) is far outside it.
+// (the total residual's variance 1.49 on V_S30 = 200 m/s, where NL0 is
+// -0.57) is far outside it; the tests show both outside.
 
 #include <orvika/fields.hpp>
 #include <orvika/scenario.hpp>
@@ -85,6 +86,9 @@ TEST(FieldStatistics, WithinEventTermsHaveTheSpatialAndThePeriodCorrelations) {
                 << "period " << i << " distance " << h;
         }
     }
+    // The bound tells the right range from the clustered one.
+    const double sample = mean_over([&](std::size_t r) { return at(r, 0, 0) * at(r, 0, 1); });
+    EXPECT_GT(std::fabs(sample - orvika::spatial_correlation(5.0, 0.2, true)), 10 * bound);
     // The shorter period's spatial correlation is exactly the model's own.
     EXPECT_EQ(orvika::within_event_spatial_correlation(periods_s, 0, 5.0, false),
               orvika::spatial_correlation(5.0, 0.2, false));
@@ -111,6 +115,13 @@ TEST(FieldStatistics, TotalResidualsHaveTheModelsSigmaAndCorrelation) {
              double(w1.Sigma_N0) / w1.Total_Sigma * w2.Sigma_N0 / w2.Total_Sigma;
         EXPECT_NEAR(mean_over([&](std::size_t r) { return total(r, 0, s) * total(r, 1, s); }),
                     orvika::period_correlation(0.2, 1.0) * ab, bound);
+        // Without p the same draws' residual has a variance the bound refuses.
+        const auto without_p = [&](std::size_t r) {
+            const double t = (double(w1.Tau) * g.residuals.eta[r * 2] +
+                              double(w1.Sigma_N0) * g.residuals.epsilon[(r * 2) * 4 + s]) / w1.Total_Sigma;
+            return t * t;
+        };
+        EXPECT_GT(std::fabs(mean_over(without_p) - 1.0), 5 * bound);
     }
 }
 
