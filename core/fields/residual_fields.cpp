@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <new>
 
 #include "core/fields/circulant.hpp"
@@ -46,29 +47,21 @@ void basis_cholesky(const WithinEventFactor& f, std::size_t j, const FieldDraw& 
     });
 }
 
-// The same by circulant embedding: realization q is the real part of draw
-// q / 2 for an even q, its imaginary part for an odd one.
+// The same by circulant embedding, each realization's field handed to
+// take(r, field) as soon as it is drawn: realization q is the real part of
+// draw q / 2 for an even q, its imaginary part for an odd one.
+template <class Take>
 void basis_circulant(const WithinEventFactor& f, std::size_t j, const FieldDraw& d, double below,
-                     std::vector<double>& w, const Workers& workers) {
+                     const Workers& workers, Take&& take) {
     const std::size_t rows = f.sites.north.size(), columns = f.sites.east.size(), S = rows * columns;
-    const std::size_t R = d.realizations;
-    w.resize(S * R);
+    const std::uint64_t first = d.first_realization, end = first + d.realizations;
     std::vector<double> real(S), imag(S);
     std::vector<std::complex<double>> space;
-    for (std::uint64_t q = d.first_realization & ~std::uint64_t{1}; q < d.first_realization + R; q += 2) {
-        // Straight into w where both parts are wanted.
-        const bool both = q >= d.first_realization && q + 1 < d.first_realization + R;
-        double* re = both ? w.data() + (q - d.first_realization) * S : real.data();
-        double* im = both ? re + S : imag.data();
+    for (std::uint64_t q = first & ~std::uint64_t{1}; q < end; q += 2) {
         fields::grid_pair(f.site_factors[j].data(), f.embedding_rows, f.embedding_columns, rows, columns, d.seed, j,
-                          q / 2, below, re, im, space, workers);
-        if (both) continue;
-        for (std::uint64_t part = 0; part < 2; ++part) {
-            const std::uint64_t realization = q + part;
-            if (realization < d.first_realization || realization >= d.first_realization + R) continue;
-            const std::size_t r = static_cast<std::size_t>(realization - d.first_realization);
-            std::copy_n((part == 0 ? real : imag).data(), S, w.data() + r * S);
-        }
+                          q / 2, below, real.data(), imag.data(), space, workers);
+        if (q >= first) take(static_cast<std::size_t>(q - first), real.data());
+        if (q + 1 < end) take(static_cast<std::size_t>(q + 1 - first), imag.data());
     }
 }
 
@@ -113,25 +106,30 @@ FieldsResult<ResidualFields> draw_residual_fields(const WithinEventFactor& f, co
     out.epsilon.resize(R * P * S);
     std::vector<double> sum, w;
     if (P > 1) sum.assign(R * P * S, 0.0);
+    // Realization r's basis field j into epsilon (one period) or the sums.
+    const auto take = [&](std::size_t r, const double* wr, std::size_t j, std::size_t begin, std::size_t end) {
+        if (P == 1) {
+            for (std::size_t s = begin; s < end; ++s) out.epsilon[r * S + s] = fl(wr[s]);
+            return;
+        }
+        for (std::size_t i = j; i < P; ++i) {
+            const double c = C[i * P + j];
+            double* acc = sum.data() + (r * P + i) * S;
+            for (std::size_t s = begin; s < end; ++s) acc[s] = acc[s] + c * wr[s];
+        }
+    };
     for (std::size_t j = 0; j < P; ++j) {
         if (f.method == FieldMethod::circulant) {
-            basis_circulant(f, j, d, below, w, workers);
-        } else {
-            basis_cholesky(f, j, d, below, w, workers);
+            basis_circulant(f, j, d, below, workers, [&](std::size_t r, const double* field) {
+                fields::parallel_slices(workers, S, [&](std::size_t begin, std::size_t end) {
+                    take(r, field, j, begin, end);
+                });
+            });
+            continue;
         }
+        basis_cholesky(f, j, d, below, w, workers);
         fields::parallel_slices(workers, R, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t r = begin; r < end; ++r) {
-                const double* wr = w.data() + r * S;
-                if (P == 1) {
-                    for (std::size_t s = 0; s < S; ++s) out.epsilon[r * S + s] = fl(wr[s]);
-                    continue;
-                }
-                for (std::size_t i = j; i < P; ++i) {
-                    const double c = C[i * P + j];
-                    double* acc = sum.data() + (r * P + i) * S;
-                    for (std::size_t s = 0; s < S; ++s) acc[s] = acc[s] + c * wr[s];
-                }
-            }
+            for (std::size_t r = begin; r < end; ++r) take(r, w.data() + r * S, j, 0, S);
         });
     }
     if (P > 1) {
