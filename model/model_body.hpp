@@ -66,7 +66,7 @@ inline constexpr int maths_site_count = 18;
 
 // The 12 inputs besides the row, widened.
 template <class D>
-struct ModelInputs {
+struct LaneInputs {
     D M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM;
 };
 
@@ -120,7 +120,7 @@ ORVIKA_LANE_TARGET [[gnu::always_inline]] inline typename Lane::F default_depth_
 // Steps 1 to 23 for row r.
 template <class Lane>
 ORVIKA_LANE_TARGET [[gnu::always_inline]] inline void model_steps(Lane& lane, const ModelConstants& k, const ModelRow& r,
-                                               const ModelInputs<typename Lane::D>& in,
+                                               const LaneInputs<typename Lane::D>& in,
                                                ModelWorking<typename Lane::D, typename Lane::F>& t) noexcept {
     using namespace model_constant;
     using D = typename Lane::D;

@@ -175,7 +175,7 @@ ORVIKA_VECTOR_TARGET inline void model_vector(const ModelConstants& k, const Mod
     store(b.Z1_used + i, narrow(Z1));
 
     ModelWorking<D, F> t;
-    model_steps(lane, k, r, ModelInputs<D>{M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM}, t);
+    model_steps(lane, k, r, LaneInputs<D>{M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM}, t);
     store(b.ln_psa_ref + i, t.ln_psa_ref);
 
     // A NaN result goes to the scalar path, which says which NaN it is.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "textio/number_conversion.hpp"
+#include <orvika/number_text.hpp>
 
 namespace orvika::sites {
 namespace {
@@ -99,9 +99,7 @@ bool parse_periods(std::string_view text, std::vector<float>& periods, std::stri
 
 std::vector<double> axis_values(const Axis& axis) {
     std::vector<double> values(static_cast<std::size_t>(axis.count));
-    const double step = axis.count > 1 ? (axis.to - axis.from) / static_cast<double>(axis.count - 1) : 0.0;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i) * step + axis.from;
-    if (axis.count > 1) values.back() = axis.to;
+    grid_axis(axis.from, axis.to, values);
     return values;
 }
 

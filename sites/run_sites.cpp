@@ -1,5 +1,7 @@
 #include "sites/run_sites.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -9,11 +11,13 @@
 #include <orvika/motion_map.hpp>
 #include <orvika/scenario.hpp>
 
-#include "report/output_file.hpp"
 #include "sites/command_line.hpp"
 #include "sites/decimal_text.hpp"
 #include "sites/scenario_text.hpp"
 #include "sites/site_list.hpp"
+#include "tool_io/input_file.hpp"
+#include "tool_io/output_file.hpp"
+#include "tool_io/standard_descriptors.hpp"
 
 namespace orvika::sites {
 namespace {
@@ -22,11 +26,14 @@ constexpr int status_failure = 2;
 
 void note(const std::string& text) { std::fprintf(stderr, "orvika-sites: %s\n", text.c_str()); }
 
-bool load_sites(const Request& request, SiteRecords& sites, std::string& error) {
+bool load_sites(const Request& request, SiteRecords& sites, std::vector<tool_io::FileIdentity>& inputs,
+                std::string& error) {
     if (!request.grid) {
         std::string text;
-        if (!report::read_file_whole(request.sites_path, text, error)) return false;
-        if (!parse_site_list(text, sites.x, sites.y, sites.V_S30, error)) {
+        tool_io::FileIdentity identity;
+        if (!tool_io::read_file_whole(request.sites_path, text, error, &identity)) return false;
+        inputs.push_back(identity);
+        if (!parse_site_list(text, sites.x, sites.y, sites.V_S30, error, &sites.lines)) {
             error = request.sites_path + ": " + error;
             return false;
         }
@@ -41,6 +48,35 @@ bool load_sites(const Request& request, SiteRecords& sites, std::string& error) 
             sites.x.push_back(x);
             sites.y.push_back(y);
         }
+    }
+    return true;
+}
+
+std::string shortest(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The site as the user gave it: its line of the sites file, or its place in the grid.
+std::string site_named(const Request& request, const SiteRecords& sites, std::size_t i) {
+    const std::string place = "(" + shortest(sites.x[i]) + ", " + shortest(sites.y[i]) + ")";
+    if (!sites.lines.empty()) {
+        return request.sites_path + ": line " + std::to_string(sites.lines[i]) + ": the site " + place;
+    }
+    return "site " + std::to_string(i + 1) + " of the grid " + place;
+}
+
+// The scenario file holds floats: a distance past the largest is Inf, which
+// no record can carry.
+bool distances_fit(const Request& request, const SiteRecords& sites, std::size_t i, const float (&distance)[3],
+                   std::string& error) {
+    static constexpr const char* names[3] = {"R_Rup", "R_JB", "R_x"};
+    for (int k = 0; k < 3; ++k) {
+        if (std::isfinite(distance[k])) continue;
+        error = site_named(request, sites, i) + " is too far from the rupture: its " + names[k] + " is " +
+                (std::isnan(distance[k]) ? std::string("not a number") : std::string("beyond")) +
+                " the largest distance a scenario file holds (the largest float, about 3.4e38 km)";
+        return false;
     }
     return true;
 }
@@ -66,6 +102,7 @@ bool make_records(const Request& request, SiteRecords& sites, std::string& error
         scenario.PERIOD = request.periods[p];
         ground_motion_sites(rupture, scenario, east, north, V_S30, {R_Rup, R_JB, R_x, outcomes}, 0);
         for (std::size_t i = 0; i < n; ++i) {
+            if (!distances_fit(request, sites, i, {R_Rup[i], R_JB[i], R_x[i]}, error)) return false;
             const ScenarioRecord record =
                 map_record(scenario, rupture, V_S30.size() == 1 ? V_S30[0] : V_S30[i], {R_Rup[i], R_JB[i], R_x[i]});
             if (outcomes[i].status != ScenarioStatus::ok) {
@@ -79,7 +116,7 @@ bool make_records(const Request& request, SiteRecords& sites, std::string& error
     return true;
 }
 
-int run_request(const std::vector<std::string_view>& arguments) {
+int run_request(const std::vector<std::string_view>& arguments, tool_io::OutputFile& output) {
     Request request;
     std::string error;
     if (!parse_command_line(arguments, request, error)) {
@@ -96,7 +133,11 @@ int run_request(const std::vector<std::string_view>& arguments) {
         return status_failure;
     }
     SiteRecords sites;
-    if (!load_sites(request, sites, error) || !make_records(request, sites, error)) {
+    std::vector<tool_io::FileIdentity> inputs;
+    // The output is opened once the sites are read, so that a sites file
+    // named as the output too is refused before the records are worked out.
+    if (!load_sites(request, sites, inputs, error) || !(error = output.open(request.output_path, inputs)).empty() ||
+        !make_records(request, sites, error)) {
         note(error);
         return status_failure;
     }
@@ -105,10 +146,10 @@ int run_request(const std::vector<std::string_view>& arguments) {
         note("internal error: the program's reader does not read the file back as written");
         return status_failure;
     }
-    error = request.output_path.empty() ? report::write_standard_output(text)
-                                        : report::write_file_whole(request.output_path, text);
+    error = output.write(text);
+    if (error.empty()) error = output.commit();
     if (!error.empty()) {
-        note(error);
+        note(error + output.left_behind());
         return status_failure;
     }
     return 0;
@@ -119,8 +160,10 @@ int run_request(const std::vector<std::string_view>& arguments) {
 int run_sites(const std::vector<std::string_view>& arguments) {
     // A grid too large for memory, or threads that cannot start, end the run
     // with a word, not an abort.
+    tool_io::reserve_standard_descriptors();
+    tool_io::OutputFile output;  // removed again on any failure
     try {
-        return run_request(arguments);
+        return run_request(arguments, output);
     } catch (const std::bad_alloc&) {
         note("not enough memory for the records of so many sites and periods");
     } catch (const std::length_error&) {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "textio/number_conversion.hpp"
+#include <orvika/number_text.hpp>
 
 namespace orvika::sites {
 namespace {
@@ -37,7 +37,8 @@ bool next_velocity(std::string_view line, std::size_t& at, float& value) {
 }  // namespace
 
 bool parse_site_list(std::string_view text, std::vector<double>& x, std::vector<double>& y,
-                     std::vector<float>& V_S30, std::string& error) {
+                     std::vector<float>& V_S30, std::string& error,
+                     std::vector<std::size_t>* lines) {
     int columns = 0;  // 2 or 3, from the first site
     std::size_t number = 0;
     while (!text.empty()) {
@@ -65,6 +66,7 @@ bool parse_site_list(std::string_view text, std::vector<double>& x, std::vector<
         }
         x.push_back(a);
         y.push_back(b);
+        if (lines != nullptr) lines->push_back(number);
         if (columns == 3) V_S30.push_back(v);
     }
     if (x.empty()) error = "no sites in the file";

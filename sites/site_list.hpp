@@ -10,8 +10,10 @@
 
 namespace orvika::sites {
 
-// False with `error` naming the first bad line.
+// False with `error` naming the first bad line. `lines`, when given, gets
+// each site's 1-based line of the file.
 bool parse_site_list(std::string_view text, std::vector<double>& x, std::vector<double>& y,
-                     std::vector<float>& V_S30, std::string& error);
+                     std::vector<float>& V_S30, std::string& error,
+                     std::vector<std::size_t>* lines = nullptr);
 
 }  // namespace orvika::sites

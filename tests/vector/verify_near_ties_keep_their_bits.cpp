@@ -55,8 +55,8 @@ const NearTie near_ties[] = {
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-WexInputs inputs_of(const ScenarioRecord& r) {
-    return WexInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
+ModelInputs inputs_of(const ScenarioRecord& r) {
+    return ModelInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
                      z1_used(r.Z1, r.V_S30), r.DIP, r.Z_TOR, r.F_RV, r.F_NM};
 }
 

@@ -88,8 +88,8 @@ struct Lane {
     double sum, term;
 };
 
-WexInputs inputs_of(const ScenarioRecord& r) {
-    return WexInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
+ModelInputs inputs_of(const ScenarioRecord& r) {
+    return ModelInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
                      z1_used(r.Z1, r.V_S30), r.DIP, r.Z_TOR, r.F_RV, r.F_NM};
 }
 
