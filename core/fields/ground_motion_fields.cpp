@@ -64,7 +64,7 @@ FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, co
                     psa = std::numeric_limits<float>::quiet_NaN();
                     continue;
                 }
-                const WexResults& w = o.results;
+                const ModelResults& w = o.results;
                 const double p = 1.0 + static_cast<double>(w.NL0);
                 const double lift = p * static_cast<double>(w.Tau) * eta +
                                     static_cast<double>(w.Sigma_N0) * static_cast<double>(g.residuals.epsilon[ri * S + s]);

@@ -76,9 +76,9 @@ FieldsResult<SourceConditionalSpectrum> conditional_spectrum(const FaultSource& 
             }
             return o.results;
         };
-        const WexResults star = outcome(T_star);
+        const ModelResults star = outcome(T_star);
         for (std::size_t i = 0; i < P; ++i) {
-            const WexResults w = outcome(PERIOD[i]);
+            const ModelResults w = outcome(PERIOD[i]);
             ln_psa[j * P + i] = std::log(static_cast<double>(w.PSA));
             sigma[j * P + i] = static_cast<double>(w.Total_Sigma);
         }

@@ -135,7 +135,7 @@ py::tuple draw(const WithinEventFactor& f, const py::tuple& rupture, const py::t
     std::vector<float> psa(cells), nl0(cells), tau(cells), sigma(cells), total(cells);
     std::vector<std::uint8_t> status(cells);
     for (std::size_t k = 0; k < cells; ++k) {
-        const WexResults& w = g.outcomes[k].results;
+        const ModelResults& w = g.outcomes[k].results;
         psa[k] = w.PSA;
         nl0[k] = w.NL0;
         tau[k] = w.Tau;

@@ -67,12 +67,12 @@ TEST(ConditionalSpectrum, IsTheTargetAtTStarWithNoDeviation) {
     const float periods[] = {0.1f, 0.2f, 0.5f, 1.0f, 2.0f};
     const auto cs = orvika::conditional_spectrum(scenario(), periods, 0.2f, 1.5);
     ASSERT_FALSE(cs.error) << cs.error.message;
-    const orvika::WexResults& w = cs.value.outcomes[1].results;
+    const orvika::ModelResults& w = cs.value.outcomes[1].results;
     EXPECT_EQ(cs.value.sd_ln_PSA[1], 0.0);
     EXPECT_EQ(cs.value.mean_ln_PSA[1], std::log(double(w.PSA)) + 1.5 * double(w.Total_Sigma));
     for (std::size_t k : {0u, 2u, 3u, 4u}) {
         const double rho = orvika::period_correlation(orvika::correlation_period(periods[k]), 0.2);
-        const orvika::WexResults& v = cs.value.outcomes[k].results;
+        const orvika::ModelResults& v = cs.value.outcomes[k].results;
         EXPECT_EQ(cs.value.rho[k], rho);
         EXPECT_EQ(cs.value.sd_ln_PSA[k], double(v.Total_Sigma) * std::sqrt(1 - rho * rho));
         EXPECT_GT(cs.value.sd_ln_PSA[k], 0.0);

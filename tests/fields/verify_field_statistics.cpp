@@ -100,7 +100,7 @@ TEST(FieldStatistics, WithinEventTermsHaveTheSpatialAndThePeriodCorrelations) {
 TEST(FieldStatistics, TotalResidualsHaveTheModelsSigmaAndCorrelation) {
     const auto& g = draw().g;
     const auto total = [&](std::size_t r, std::size_t i, std::size_t s) {
-        const orvika::WexResults& w = g.outcomes[i * 4 + s].results;
+        const orvika::ModelResults& w = g.outcomes[i * 4 + s].results;
         return (std::log(double(g.PSA[(r * 2 + i) * 4 + s])) - std::log(double(w.PSA))) / w.Total_Sigma;
     };
     ASSERT_LT(g.outcomes[0].results.NL0, -0.2f);  // a soft site: p = 1 + NL0 well below 1
@@ -109,8 +109,8 @@ TEST(FieldStatistics, TotalResidualsHaveTheModelsSigmaAndCorrelation) {
             EXPECT_NEAR(mean_over([&](std::size_t r) { return total(r, i, s) * total(r, i, s); }), 1.0, bound);
         // Across periods: rho (a1 a2 + b1 b2), a = p Tau / Total_Sigma, b = Sigma_N0 / Total_Sigma.
         double ab = 0.0;
-        const orvika::WexResults& w1 = g.outcomes[s].results;
-        const orvika::WexResults& w2 = g.outcomes[4 + s].results;
+        const orvika::ModelResults& w1 = g.outcomes[s].results;
+        const orvika::ModelResults& w2 = g.outcomes[4 + s].results;
         ab = (1.0 + w1.NL0) * w1.Tau / w1.Total_Sigma * (1.0 + w2.NL0) * w2.Tau / w2.Total_Sigma +
              double(w1.Sigma_N0) / w1.Total_Sigma * w2.Sigma_N0 / w2.Total_Sigma;
         EXPECT_NEAR(mean_over([&](std::size_t r) { return total(r, 0, s) * total(r, 1, s); }),

@@ -38,7 +38,7 @@ TEST(SourceConditionalSpectrum, OfOneRuptureIsThatScenariosSpectrumAtItsEpsilon)
     const orvika::SiteDistances d = orvika::site_distances(fault, east[0], north[0]);
     const orvika::MapScenario at_star{0.5f, 6.5f, 1.0f, 0.0f, 0.0f, -999.0f};
     const orvika::ScenarioRecord record = orvika::map_record(at_star, fault, 400.0f, d);
-    const orvika::WexResults star = orvika::evaluate_scenario(record).results;
+    const orvika::ModelResults star = orvika::evaluate_scenario(record).results;
     const double eps = (std::log(level) - std::log(double(star.PSA))) / star.Total_Sigma;
     const auto one = orvika::conditional_spectrum(record, periods, 0.5f, eps);
     ASSERT_FALSE(one.error) << one.error.message;
