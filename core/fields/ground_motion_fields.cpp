@@ -21,12 +21,14 @@ FieldsResult<GroundMotionFields> ground_motion_fields(const Rupture& rupture, co
                                                       ThreadPool& pool) try {
     FieldsResult<GroundMotionFields> result;
     const std::size_t P = factor.periods.size(), S = factor.sites.count();
-    if (PERIOD.size() != P) {
-        result.error = {FieldsProblem::no_periods, "the periods are not those of the factorisation"};
+    bool same = PERIOD.size() == P;
+    for (std::size_t i = 0; same && i < P; ++i) same = correlation_period(PERIOD[i]) == factor.periods[i];
+    if (!same) {
+        result.error = {FieldsProblem::factor_mismatch, "the periods are not those of the factorisation"};
         return result;
     }
     if (V_S30.size() != 1 && V_S30.size() != S) {
-        result.error = {FieldsProblem::bad_sites, "V_S30 must be one value or one for each site"};
+        result.error = {FieldsProblem::factor_mismatch, "V_S30 must be one value or one for each site"};
         return result;
     }
     if (rupture_problem(rupture) != RuptureProblem::none) {
@@ -94,7 +96,7 @@ FieldsResult<ConditionalSpectrum> conditional_spectrum(const ScenarioRecord& rec
         return result;
     }
     if (!std::isfinite(epsilon)) {
-        result.error = {FieldsProblem::bad_truncation, "epsilon must be a finite number of standard deviations"};
+        result.error = {FieldsProblem::bad_level, "epsilon must be a finite number of standard deviations"};
         return result;
     }
     const auto outcome_at = [&](float period, FieldsError& error) {

@@ -35,7 +35,7 @@ FieldsResult<SourceConditionalSpectrum> conditional_spectrum(const FaultSource& 
         return result;
     };
     if (PERIOD.empty()) return fail(FieldsProblem::no_periods, "a conditional spectrum needs at least one PERIOD");
-    if (!(level > 0.0) || std::isinf(level)) return fail(FieldsProblem::bad_sites, "the level must be above 0 g");
+    if (!(level > 0.0) || std::isinf(level)) return fail(FieldsProblem::bad_level, "the level must be above 0 g");
     if (!(truncation >= 0.0)) return fail(FieldsProblem::bad_truncation, "truncation must be 0 or more");
     if (site.east.empty() || site.north.empty()) return fail(FieldsProblem::bad_sites, "a conditional spectrum needs a site");
     const double T0 = correlation_period(T_star);
@@ -88,7 +88,7 @@ FieldsResult<SourceConditionalSpectrum> conditional_spectrum(const FaultSource& 
         total += contribution[j];
     }
     if (!(total > 0.0)) {
-        return fail(FieldsProblem::bad_sites, "no rupture of the source exceeds the level at this site: nothing to "
+        return fail(FieldsProblem::bad_level, "no rupture of the source exceeds the level at this site: nothing to "
                                               "condition on");
     }
     SourceConditionalSpectrum& cs = result.value;

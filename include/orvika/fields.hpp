@@ -114,6 +114,8 @@ enum class FieldsProblem : std::uint8_t {
     not_positive_definite, // the sites' correlation is singular (two sites at one point)
     bad_method,            // circulant embedding asked for a list of sites
     scenario_refused,      // the record step refused the conditional spectrum's scenario
+    bad_level,             // epsilon or a level not finite, a level not above 0, or one nothing exceeds
+    factor_mismatch,       // periods or V_S30 that do not fit the factorisation's periods and sites
     out_of_memory,
 };
 
