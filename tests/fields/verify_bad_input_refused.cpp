@@ -46,6 +46,18 @@ TEST(BadInput, EachIsRefusedWithAMessage) {
               orvika::FieldsProblem::bad_realizations);
     EXPECT_EQ(orvika::draw_residual_fields(f.value, {1, 0, 2, -1.0}, 1).error.problem,
               orvika::FieldsProblem::bad_truncation);
+
+    // Draws for periods or sites the factorisation was not made for.
+    const orvika::Rupture rupture{-10.0, 10.0, 90.0, 60.0f, 2.0f, 20.0, 12.0};
+    const orvika::MapScenario scenario{0.0f, 6.5f, 0.0f, 0.0f, 0.0f, -999.0f};
+    const float other[] = {2.0f}, one_velocity[] = {400.0f}, three_velocities[] = {400.0f, 500.0f, 600.0f};
+    EXPECT_EQ(orvika::ground_motion_fields(rupture, scenario, other, one_velocity, f.value, {1, 0, 2, 0.0}, 1)
+                  .error.problem,
+              orvika::FieldsProblem::factor_mismatch);
+    EXPECT_EQ(orvika::ground_motion_fields(rupture, scenario, good, three_velocities, f.value, {1, 0, 2, 0.0}, 1)
+                  .error.problem,
+              orvika::FieldsProblem::factor_mismatch);
+    EXPECT_FALSE(orvika::ground_motion_fields(rupture, scenario, good, one_velocity, f.value, {1, 0, 2, 0.0}, 1).error);
 }
 
 orvika::ScenarioRecord scenario() {
