@@ -24,6 +24,7 @@
 #include <orvika/file_pair.hpp>
 #include <orvika/memory_port.hpp>
 #include <orvika/motion_stats.hpp>
+#include <orvika/record.hpp>
 #include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
@@ -273,9 +274,20 @@ val report_groups(const std::string& report_text, int label_count) {
     });
 }
 
+// The record step's statuses as {name: number}, from the core's own table,
+// so that the page names no status by a number of its own.
+val scenario_statuses_of() {
+    val out = val::object();
+    for (const ScenarioStatusText& s : scenario_statuses) {
+        out.set(std::string(s.name), static_cast<int>(s.status));
+    }
+    return out;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(orvika) {
+    emscripten::function("scenarioStatuses", &scenario_statuses_of);
     emscripten::function("readNumber", &read_number);
     emscripten::function("evaluate", &evaluate);
     emscripten::function("message", &message);
