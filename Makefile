@@ -30,7 +30,7 @@ run: build
 	@$(BUILD)/orvika
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --no-tests=error
 
 # The explorer page, with Debian's emscripten (apt-get install emscripten
 # node-acorn), in a tree of its own, $(BUILD)/web-wasm (the one the browser
