@@ -3,7 +3,7 @@
 # throughput on 5,000,000 records (THROUGHPUT_N overrides the count), then
 # the figures the tests leave to the bench, each checked against its bound:
 # how soon the program ends where a stop or a FIFO's end should end it
-# (stop_latency.sh), how soon Ctrl-C ends a Python call (python_interrupt.py,
+# (stop_latency.sh), how soon Ctrl-C ends a Python call (python_bounds.py,
 # where the build has the Python module) and the page's timings
 # (web_page.mjs, where the page is built in BUILD_DIR/web). A bound missed
 # fails the run, after every figure is printed.
@@ -22,10 +22,10 @@ failed=()
 echo "== stop latency"
 "$here/stop_latency.sh" "$BUILD" || failed+=(stop_latency)
 if compgen -G "$BUILD/python/orvika/_orvika*.so" > /dev/null; then
-    echo "== Python: Ctrl-C"
-    PYTHONPATH="$BUILD/python" /usr/bin/python3 "$here/python_interrupt.py" || failed+=(python_interrupt)
+    echo "== Python: Ctrl-C and the GIL"
+    PYTHONPATH="$BUILD/python" /usr/bin/python3 "$here/python_bounds.py" || failed+=(python_bounds)
 else
-    echo "== Python: Ctrl-C: skipped, no Python module in $BUILD"
+    echo "== Python: skipped, no Python module in $BUILD"
 fi
 if [[ -f "$BUILD/web/index.html" && -f "$here/../web/node_modules/playwright-core/package.json" ]]; then
     echo "== the page"

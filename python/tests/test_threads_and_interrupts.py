@@ -106,7 +106,7 @@ def interrupted_call(name: str) -> tuple[str, str, float]:
     return out, err, sent
 
 
-# How soon (within half a second) is bench/python_interrupt.py's.
+# How soon (within half a second) is bench/python_bounds.py's.
 @pytest.mark.parametrize("name", LONG_CALLS)
 def test_ctrl_c_raises_keyboard_interrupt_inside_a_long_call(name):
     out, err, _ = interrupted_call(name)

@@ -19,9 +19,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/scenario_records.hpp"
@@ -282,6 +284,21 @@ bool wait_until(Child& child, Ready ready) {
     return true;
 }
 
+// True once a thread of `pid` sleeps in a pipe's write (its wchan), or, where
+// the kernel hides the wchan, at once.
+bool a_write_waits(pid_t pid) {
+    std::error_code error;
+    bool hidden = true;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "wchan");
+        std::string wchan;
+        std::getline(in, wchan);
+        if (!wchan.empty() && wchan != "0") hidden = false;
+        if (wchan.find("pipe_write") != std::string::npos) return true;
+    }
+    return hidden;
+}
+
 // True once the pipe behind `fd` holds as much as it can take.
 bool pipe_is_full(int fd) {
     int held = 0;
@@ -451,7 +468,7 @@ TEST(EveryCpu, StopDuringAWriteThatWaitsEndsTheRunAtOnce) {
         s.steer = [&ended](Child& child, const fs::path& dir) {
             const int reader = ::open((dir / "r.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             EXPECT_TRUE(wait_until(child, [&] { return pipe_is_full(reader); }));
-            for (int i = 0; i < 50; ++i) child.pump(1);  // into the write that waits
+            EXPECT_TRUE(wait_until(child, [&] { return a_write_waits(child.pid()); }));
             EXPECT_TRUE(child.send(SIGTERM)) << "the run had ended before the signal";
             // The reader stays open, reading nothing, until the run has ended
             // (a run the signal did not end is killed at the time limit).
