@@ -36,6 +36,8 @@ constexpr ErrorEntry error_table[] = {
     {ErrorCode::invalid_complex_number, Severity::error, "Invalid complex number, unit=%u", Shown::record},
     {ErrorCode::invalid_repeat_count, Severity::error, "Invalid repeat count, unit=%u", Shown::record},
     {ErrorCode::cosh_range, Severity::error, "Argument of cosh out of range: %v (limit 89.415)", Shown::nothing},
+    // A file that cannot be bound, as the system's refusals are.
+    {ErrorCode::report_is_input, Severity::serious, "Output file is the input file, unit=%u", Shown::nothing},
 };
 
 const ErrorEntry& entry_for(ErrorCode code) {
@@ -87,7 +89,7 @@ std::string error_report_text(ErrorCode code, const ErrorDetail& detail, const P
     std::string out = message_line(entry, detail);
     if (entry.shown == Shown::record_and_position) {
         // Counted from 1, as a user counts the columns of the record.
-        append_printf(out, "Position %zu in the record:\n", detail.position + 1);
+        append_printf(out, "Position %zu in the record:\n", detail.record_start + detail.position + 1);
     }
     if (entry.shown != Shown::nothing) {
         out.append(detail.record);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/error_code.hpp"
+#include "base/error_code.hpp"
 #include <orvika/place.hpp>
 
 namespace orvika {

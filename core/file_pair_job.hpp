@@ -10,7 +10,7 @@
 #include <orvika/file_pair.hpp>
 #include <orvika/record.hpp>
 
-#include "core/error_code.hpp"
+#include "base/error_code.hpp"
 
 namespace orvika {
 

@@ -65,33 +65,27 @@ std::size_t find_line_stop(const LineReader& reader) {
     return reader.end;
 }
 
-// Moves past the next LF; what lies between a CR and that LF is dropped.
-// `line` is moved into `assembled` first when a refill would overwrite it.
-bool skip_past_line_feed(LineReader& reader, int fd, std::string_view& line) {
+// Moves past the next LF; what lies between a CR and that LF is dropped,
+// block by block, so that nothing of it is held.
+bool skip_past_line_feed(LineReader& reader, int fd) {
     for (;;) {
-        for (std::size_t i = reader.begin; i < reader.end; ++i) {
-            if (reader.block[i] == '\n') {
-                reader.begin = i + 1;
-                return true;
-            }
+        if (const void* lf = std::memchr(reader.block.get() + reader.begin, '\n', reader.end - reader.begin)) {
+            reader.begin = static_cast<std::size_t>(static_cast<const char*>(lf) - reader.block.get()) + 1;
+            return true;
         }
         if (reader.source_done) {
             reader.begin = reader.end;
             return true;
-        }
-        if (line.data() != reader.assembled.data()) {
-            reader.assembled.assign(line);
-            line = reader.assembled;
         }
         if (!fill(reader, fd)) return false;
     }
 }
 
 // The usual line: it lies whole in the block, ended there by LF or CR LF, and
-// nothing of an earlier line is carried. The view then points into the block
-// and the general steps below have nothing to add.
+// the position is at its start. The view then points into the block and the
+// general steps below have nothing to add.
 bool take_line_in_block(LineReader& reader, std::string_view& line, std::size_t limit) {
-    if (reader.begin == reader.end || !reader.carry.empty()) return false;
+    if (reader.begin == reader.end || reader.rest != LineRest::none) return false;
     const std::size_t stop = find_line_stop(reader);
     std::size_t after = stop;
     if (after < reader.end && reader.block[after] == '\r') ++after;
@@ -99,6 +93,61 @@ bool take_line_in_block(LineReader& reader, std::string_view& line, std::size_t 
     line = std::string_view(reader.block.get() + reader.begin, stop - reader.begin);
     reader.begin = after + 1;
     return true;
+}
+
+enum class Gathered { line_ended, goes_on, failed };
+
+// Appends the line's content from the position to `out` until the content
+// ends (the position then moves to the next line) or `out` holds `most`
+// bytes with more to come (the position stays inside the line). The end of
+// the input ends the line.
+Gathered gather(LineReader& reader, int fd, std::string& out, std::size_t most) {
+    for (;;) {
+        if (reader.begin == reader.end) {
+            if (!fill(reader, fd)) return Gathered::failed;
+            if (reader.end == 0) return Gathered::line_ended;
+        }
+        const std::size_t stop = find_line_stop(reader);
+        const std::size_t count = stop - reader.begin;
+        const std::size_t room = most - out.size();
+        if (count > room) {
+            out.append(reader.block.get() + reader.begin, room);
+            reader.begin += room;
+            return Gathered::goes_on;
+        }
+        out.append(reader.block.get() + reader.begin, count);
+        reader.begin = stop;
+        if (stop < reader.end) return skip_past_line_feed(reader, fd) ? Gathered::line_ended : Gathered::failed;
+    }
+}
+
+// The next line's first `most` bytes into `assembled`, after the rest of the
+// line before is passed over (or taken as this line's start); `rest` is what
+// becomes of this one's rest when it goes on.
+LineResult first_piece(LineReader& reader, int fd, std::string_view& piece, std::size_t most, LineRest rest,
+                       bool& goes_on) {
+    goes_on = false;
+    if (reader.at_end) return LineResult::end;
+    if (reader.rest == LineRest::passed_over && !skip_past_line_feed(reader, fd)) return LineResult::failed;
+    const bool continued = reader.rest == LineRest::next_line;
+    reader.rest = LineRest::none;
+    if (take_line_in_block(reader, piece, most)) return LineResult::line;
+    reader.assembled.clear();
+    // A line cut at a limit goes on with at least one byte; any other line
+    // starts only where the input has a byte.
+    if (!continued && reader.begin == reader.end) {
+        if (!fill(reader, fd)) return LineResult::failed;
+        if (reader.end == 0) {
+            reader.at_end = true;
+            return LineResult::end;
+        }
+    }
+    const Gathered g = gather(reader, fd, reader.assembled, most);
+    if (g == Gathered::failed) return LineResult::failed;
+    piece = reader.assembled;
+    goes_on = g == Gathered::goes_on;
+    if (goes_on) reader.rest = rest;
+    return LineResult::line;
 }
 
 // Makes room after the end of the block for a block's worth of input,
@@ -163,7 +212,7 @@ const char* last_line_feed(const char* first, const char* last) {
 
 LineResult take_whole_lines(LineReader& reader, int fd, std::uint64_t from, std::size_t max_bytes,
                             std::string& out) {
-    if (reader.at_end || !reader.carry.empty() || from < line_position(reader)) return LineResult::end;
+    if (reader.at_end || reader.rest != LineRest::none || from < line_position(reader)) return LineResult::end;
     // After a last line without a line end, handed out already: the reads
     // over it would have met the end there and kept it.
     if (from == reader.end_ahead && ends_inside_a_line(reader)) return LineResult::end;
@@ -196,44 +245,25 @@ void move_to(LineReader& reader, std::uint64_t to) {
 }
 
 LineResult next_line(LineReader& reader, int fd, std::string_view& line, std::size_t limit) {
-    if (reader.at_end) return LineResult::end;
-    if (take_line_in_block(reader, line, limit)) return LineResult::line;
-    bool assembling = !reader.carry.empty();
-    reader.assembled.clear();
-    if (assembling) reader.assembled.swap(reader.carry);
-    for (;;) {
-        if (reader.begin == reader.end) {
-            if (!fill(reader, fd)) return LineResult::failed;
-            if (reader.end == 0) {
-                if (!assembling) {
-                    reader.at_end = true;
-                    return LineResult::end;
-                }
-                line = reader.assembled;
-                break;
-            }
-        }
-        std::size_t stop = find_line_stop(reader);
-        const char* start = reader.block.get() + reader.begin;
-        std::size_t count = stop - reader.begin;
-        reader.begin = stop;
-        if (stop < reader.end && !assembling) {
-            line = std::string_view(start, count);
-            break;
-        }
-        reader.assembled.append(start, count);
-        assembling = true;
-        if (stop < reader.end) {
-            line = reader.assembled;
-            break;
-        }
-    }
-    if (line.size() > limit) {
-        reader.carry.assign(line.substr(limit));
-        line = line.substr(0, limit);
-        return LineResult::line;
-    }
-    if (!skip_past_line_feed(reader, fd, line)) return LineResult::failed;
+    bool goes_on = false;
+    return first_piece(reader, fd, line, limit, LineRest::next_line, goes_on);
+}
+
+LineResult next_piece(LineReader& reader, int fd, std::string_view& piece, std::size_t hold, bool& goes_on) {
+    return first_piece(reader, fd, piece, hold, LineRest::passed_over, goes_on);
+}
+
+LineResult more_of_line(LineReader& reader, int fd, std::size_t keep, std::string_view& piece, std::size_t hold,
+                        bool& goes_on) {
+    // A piece that goes on is the assembled one: a view is a whole line.
+    std::string& held = reader.assembled;
+    held.erase(0, held.size() - (keep < held.size() ? keep : held.size()));
+    reader.rest = LineRest::none;
+    const Gathered g = gather(reader, fd, held, held.size() + hold);
+    if (g == Gathered::failed) return LineResult::failed;
+    piece = held;
+    goes_on = g == Gathered::goes_on;
+    if (goes_on) reader.rest = LineRest::passed_over;
     return LineResult::line;
 }
 

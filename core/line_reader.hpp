@@ -5,6 +5,12 @@
 // back as a view into it, a longer one is assembled in a string kept for
 // reuse, so the steady state allocates nothing per line.
 //
+// A line is never held whole beyond what its reader asks for: next_piece
+// gives at most `hold` bytes of it and says whether it goes on; the rest is
+// given on request (more_of_line) or passed over, unread into memory, when
+// the next line is asked for. So the memory a line takes is bounded by what
+// is held of it, whatever its length (a file without a line end included).
+//
 // Whole lines may also be taken ahead of the position (take_whole_lines): the
 // block then grows to keep every byte from the position on, so that the
 // position can still be moved over those lines one by one (next_line) or in
@@ -23,6 +29,11 @@ namespace orvika {
 
 inline constexpr std::uint64_t no_end_ahead = UINT64_MAX;
 
+// Where the position stands after a line was given short of its end: at the
+// start of a line, inside one whose rest is passed over at the next line, or
+// inside one whose rest is the next line.
+enum class LineRest : unsigned char { none, passed_over, next_line };
+
 struct LineReader {
     std::unique_ptr<char[]> block;  // allocated at the first read
     std::size_t capacity = 0;       // of the block: 64 KiB, more while lines are taken ahead
@@ -36,11 +47,17 @@ struct LineReader {
     // file that grows after an end met ahead is read on from there.
     std::uint64_t end_ahead = no_end_ahead;
     bool at_end = false;            // the position is after the end
-    std::string assembled;          // a line that crossed a block
-    std::string carry;              // the rest of a line cut at a limit
+    LineRest rest = LineRest::none;
+    std::string assembled;          // a line, or a piece of one, that crossed a block
 };
 
 inline constexpr std::size_t line_block_size = 64 * 1024;
+
+// What the file ports hold of a line at a time: a line up to this long is
+// given whole, a longer one in pieces of about this size. Far above any
+// record a user writes, so that what a report shows of a line (the record
+// of an error) is the whole line wherever a line is not absurd.
+inline constexpr std::size_t line_hold_bytes = 1024 * 1024;
 
 enum class LineResult { line, end, failed };
 
@@ -48,6 +65,18 @@ enum class LineResult { line, end, failed };
 // the rest is left to be the start of the next line. The view stays valid
 // until the next call. On `failed`, errno tells what the read met.
 LineResult next_line(LineReader& reader, int fd, std::string_view& line, std::size_t limit);
+
+// The next line's first `hold` bytes (all of it when it is no longer);
+// `goes_on` is true when the line has more. Its rest is then had with
+// more_of_line, or passed over at the next call for a line. As next_line
+// otherwise.
+LineResult next_piece(LineReader& reader, int fd, std::string_view& piece, std::size_t hold, bool& goes_on);
+
+// After a piece that goes on: its last `keep` bytes (at most its size)
+// followed by at most `hold` more bytes of the line, with `goes_on` as
+// next_piece gives it. `line` when the piece is given, `failed` with errno.
+LineResult more_of_line(LineReader& reader, int fd, std::size_t keep, std::string_view& piece, std::size_t hold,
+                        bool& goes_on);
 
 // The position in the input at which the next line starts.
 inline std::uint64_t line_position(const LineReader& reader) { return reader.base + reader.begin; }

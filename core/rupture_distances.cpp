@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 
 namespace orvika {
 namespace {

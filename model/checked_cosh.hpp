@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "model/double_math.hpp"
+#include "base/double_math.hpp"
 #include "model/model_steps.hpp"
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 
 namespace orvika {
 

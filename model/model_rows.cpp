@@ -1,8 +1,8 @@
 #include "model/model_rows.hpp"
 
 #include "model/checked_cosh.hpp"
-#include "model/double_math.hpp"
-#include "core/fl.hpp"
+#include "base/double_math.hpp"
+#include "base/fl.hpp"
 
 namespace orvika {
 

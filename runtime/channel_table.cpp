@@ -17,7 +17,7 @@ namespace {
 
 constexpr LinePort port_of(Unit unit) {
     return {unit_number(unit), &read_line, &write_line, &reserve_line, &commit_line,
-            &port_read_position, &port_read_lines_ahead, &port_move_read_position, &write_lines};
+            &port_read_position, &port_read_lines_ahead, &port_move_read_position, &write_lines, &read_more};
 }
 
 Channel channel_for(Unit unit, ChannelKind kind) { return {unit, kind, port_of(unit)}; }

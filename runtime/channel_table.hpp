@@ -8,8 +8,8 @@
 // (console_channel), binding (file_binding), a bound file from its first
 // transfer to its close (file_transfer), the permission test
 // (permission_test), the stop handler's snapshot (stop_snapshot), the
-// prompt for a blank name (prompt_file_name), the standard descriptors held
-// at the start (standard_descriptors) and the fuzz reset (fuzz_reset).
+// prompt for a blank name (prompt_file_name) and the standard descriptors
+// held at the start (standard_descriptors).
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@
 #include <orvika/line_port.hpp>
 #include "core/line_reader.hpp"
 #include <orvika/place.hpp>
-#include "core/unit.hpp"
+#include <orvika/unit.hpp>
 
 namespace orvika::detail {
 
@@ -89,6 +89,7 @@ inline Channel& channel_of(const LinePort& port, const Place& place) {
 
 // channel_lines.cpp: the line port every channel of the table shares.
 bool read_line(LinePort& port, std::string_view& line, const Place& place);
+bool read_more(LinePort& port, std::size_t keep, std::string_view& piece, const Place& place);
 void write_line(LinePort& port, std::string_view line, const Place& place);
 // The next line of `fd` for `channel`, at most `limit` characters of it; false
 // at the end of the input.

@@ -4,12 +4,17 @@
 // the report file keeps every line written and is cut after them) and ends the
 // process with the error's exit status.
 
-#include "core/error_code.hpp"
+#include "base/error_code.hpp"
 #include <orvika/place.hpp>
 
 namespace orvika {
 
 [[noreturn]] void report_error(ErrorCode code, const ErrorDetail& detail, const Place& place);
+
+// Memory that could not be had, at the latest service call: a system error
+// (ENOMEM) of the scenario file's channel, whose records the run's memory
+// goes to. What was held is given up before the report is made.
+[[noreturn]] void report_out_of_memory() noexcept;
 
 // The driver's normal end: writes nothing, closes every channel, exit status 0.
 [[noreturn]] void end_run();

@@ -1,6 +1,7 @@
 // Binding a channel to a named file: a name the channel is bound to already
 // changes nothing, another closes the old file; a missing file is created now
-// and released at once; nothing is opened for transfers yet.
+// and released at once; nothing is opened for transfers yet. A report that
+// would be the very file the scenario channel reads is refused.
 #include "runtime/channel.hpp"
 
 #include <cerrno>
@@ -58,6 +59,29 @@ void bind_file(Channel& channel, std::string name, const Place& place) {
     channel.state = ChannelState::bound;
 }
 
+// The regular file a bound channel stands for: its descriptor's once opened,
+// what its name leads to (links followed) before.
+bool regular_file_of(const Channel& channel, struct stat& info) {
+    if (channel.kind != ChannelKind::file || channel.state == ChannelState::not_bound) return false;
+    const int got = channel.fd >= 0 ? ::fstat(channel.fd, &info) : ::stat(channel.system_name.c_str(), &info);
+    return got == 0 && S_ISREG(info.st_mode);
+}
+
+// Lines written to the file being read would come back as records ahead of
+// the reads, and a report that reproduces its records grows without end: so
+// a report on the scenario file, under any of its names, ends the run before
+// a byte of it is written, and the file stays as it was. A device, a FIFO or
+// a terminal named for both is left alone: what is written there is not read
+// back from the same bytes.
+void refuse_report_read_as_input(const Channel& report, const Place& place) {
+    struct stat written {};
+    struct stat read {};
+    if (!regular_file_of(report, written) || !regular_file_of(find_channel(Unit::scenario_file), read)) return;
+    if (written.st_dev == read.st_dev && written.st_ino == read.st_ino) {
+        report_error(ErrorCode::report_is_input, {.channel = unit_number(report.unit)}, place);
+    }
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -75,6 +99,7 @@ void connect_channel(Unit unit, const Text80& name, const Place& place) {
     }
     std::string chosen = checked.result == NameCheck::name ? std::string(checked.name) : prompt_file_name(unit, place);
     bind_file(*channel, std::move(chosen), place);
+    if (unit == Unit::report_file) refuse_report_read_as_input(*channel, place);
 }
 
 }  // namespace orvika

@@ -47,6 +47,8 @@ public:
 // The place of the latest service call, for a processor fault's location
 // line. The texts must outlive the run (the driver's places are literals).
 void note_service_place(const Place& place) noexcept;
+// The place last noted (an empty one before the first service call).
+Place noted_service_place() noexcept;
 
 // The two handlers (fault_handler.cpp, stop_handler.cpp).
 void on_fault(int signal_number, siginfo_t* info, void* context);

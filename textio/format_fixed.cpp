@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 #include "textio/powers_of_ten.hpp"
 
 // The fast path lays characters out in 64-bit words, first character lowest.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 #include "textio/decimal_scaling.hpp"
 
 namespace orvika {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 #include "textio/decimal_scaling.hpp"
 #include "textio/powers_of_ten.hpp"
 

@@ -245,18 +245,40 @@ template <bool fast_path, bool track>
     return end;
 }
 
+// Of a piece that is not the end of its line, the part up to its last
+// separator: no token is cut there, so the scan through it is the scan
+// through those bytes of the whole line. Empty when the piece is all one
+// token, which then grows piece by piece until it ends.
+std::string_view up_to_last_separator(std::string_view piece) noexcept {
+    std::size_t n = piece.size();
+    while (n != 0 && class_of(piece[n - 1]) != token_end) --n;
+    return piece.substr(0, n);
+}
+
 template <bool fast_path>
 ReadResult read_values(LinePort& port, std::span<float* const> targets, const Place& place) {
     std::string_view line;
     if (!port.read_line(port, line, place)) return end_of_input(port.channel);
     ReadState state;
     ReadResult result;
+    std::size_t line_start = 0;  // where line[0] stands in its line, when the port gives it in pieces
     for (;;) {
-        switch (read_through_line<fast_path, false>(port.channel, line, targets, state, result)) {
+        // A long line comes in pieces: a piece's text after its last
+        // separator is scanned at the start of the next piece.
+        const std::string_view part = port.line_goes_on ? up_to_last_separator(line) : line;
+        switch (read_through_line<fast_path, false>(port.channel, part, targets, state, result)) {
             case LineEnd::read_ended: return {};
-            case LineEnd::went_wrong: return result;
+            case LineEnd::went_wrong:
+                if (!result.detail.record.empty()) result.detail.record_start = line_start;
+                return result;
             case LineEnd::line_ended:
+                if (port.line_goes_on) [[unlikely]] {
+                    line_start += part.size();
+                    if (!port.read_more(port, line.size() - part.size(), line, place)) return end_of_input(port.channel);
+                    break;
+                }
                 if (!port.read_line(port, line, place)) return end_of_input(port.channel);
+                line_start = 0;
                 break;
         }
     }

@@ -7,7 +7,7 @@
 // The views in `detail` (the record, a token) point into the port's current
 // line: they stay valid until the next read on the port.
 
-#include "core/error_code.hpp"
+#include "base/error_code.hpp"
 
 namespace orvika {
 

@@ -15,7 +15,7 @@ const currentColour = "#1f5fa8";
 
 // The record step's status numbers by name, from the module itself.
 function statusNumbers(orvika) {
-  const s = orvika.scenarioStatuses();
+  const s = Object.fromEntries(orvika.statusNames().map((name, number) => [name, number]));
   const refused = new Set([s.fault_flags_above_one, s.r_jb_above_r_rup, s.r_rup_below_z_tor]);
   return { refused: (status) => refused.has(status), modelStop: s.cosh_out_of_range };
 }

@@ -24,8 +24,9 @@
 #include <orvika/file_pair.hpp>
 #include <orvika/memory_port.hpp>
 #include <orvika/motion_stats.hpp>
-#include <orvika/record.hpp>
+#include <orvika/period.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/unit.hpp>
 #include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
 #include "report/log_axis.hpp"
@@ -132,6 +133,17 @@ val table_periods() {
     return val(emscripten::typed_memory_view(coef_rows, &coef[column::period][0])).call<val>("slice");
 }
 
+// The period's row of the coefficient table (1 to 24), 0 where the float32
+// of PERIOD is none of its periods: the core's look-up.
+int period_row(double PERIOD) { return find_period(static_cast<float>(PERIOD)); }
+
+// The statuses' names, each at its number: the batch API's table.
+val status_names() {
+    val names = val::array();
+    for (const ScenarioStatusText& s : scenario_statuses) names.call<void>("push", std::string(s.name));
+    return names;
+}
+
 val decade_range_of(double min, double max) {
     const report::DecadeRange range = report::decade_range(min, max);
     val out = val::object();
@@ -183,7 +195,7 @@ struct ProgressPort : MemoryPort {
 // exit_status}. `progress(done, total)` hears how far the reading got.
 val report_for_scenario_file(const std::string& scenario_file, const val& progress) {
     ProgressPort scenarios(scenario_file, progress);
-    MemoryPort report(std::string(), 9);
+    MemoryPort report(std::string(), unit_number(Unit::report_file));
     const FilePairOutcome outcome = run_file_pair(scenarios, report);
     val out = val::object();
     out.set("report", report.output);
@@ -274,24 +286,15 @@ val report_groups(const std::string& report_text, int label_count) {
     });
 }
 
-// The record step's statuses as {name: number}, from the core's own table,
-// so that the page names no status by a number of its own.
-val scenario_statuses_of() {
-    val out = val::object();
-    for (const ScenarioStatusText& s : scenario_statuses) {
-        out.set(std::string(s.name), static_cast<int>(s.status));
-    }
-    return out;
-}
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(orvika) {
-    emscripten::function("scenarioStatuses", &scenario_statuses_of);
     emscripten::function("readNumber", &read_number);
     emscripten::function("evaluate", &evaluate);
     emscripten::function("message", &message);
     emscripten::function("tablePeriods", &table_periods);
+    emscripten::function("periodRow", &period_row);
+    emscripten::function("statusNames", &status_names);
     emscripten::function("decadeRange", &decade_range_of);
     emscripten::function("axisDecadeLabel", &axis_decade_label_of);
     emscripten::function("powerOfTen", &report::power_of_ten);

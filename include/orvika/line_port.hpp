@@ -69,6 +69,16 @@ struct LinePort {
     // line would do, in order, in fewer steps. A port without it leaves it
     // null; a writer then calls write_line for each line.
     void (*write_lines)(LinePort& port, std::string_view bytes, const Place& place) = nullptr;
+
+    // Optional, for a port that gives a long line in pieces so as not to
+    // hold it whole: read_line (and read_more) set `line_goes_on` when the
+    // view is not the rest of its line; `read_more` then gives the view's
+    // last `keep` bytes followed by more of the line (false when the port
+    // can give no more: a failure of its own). Whatever of a line is not
+    // asked for is passed over at the next read_line. A port without it
+    // leaves it null and gives whole lines.
+    bool (*read_more)(LinePort& port, std::size_t keep, std::string_view& piece, const Place& place) = nullptr;
+    bool line_goes_on = false;
 };
 
 }  // namespace orvika

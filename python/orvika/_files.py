@@ -116,6 +116,10 @@ def write_report(path: PathLike, results: Union[Evaluation, pd.DataFrame]) -> No
         _orvika.write_report(f.fileno(), rows)
 
 
+def _same_regular_file(a: os.stat_result, b: os.stat_result) -> bool:
+    return stat.S_ISREG(a.st_mode) and stat.S_ISREG(b.st_mode) and (a.st_dev, a.st_ino) == (b.st_dev, b.st_ino)
+
+
 def run(scenario_path: PathLike, report_path: PathLike) -> int:
     """The program's job on one pair of files, without its dialogue.
 
@@ -137,18 +141,30 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
     or a failed check) with the program's console message; for a malformed
     record, a scenario file with no line, or the cosh range, with the
     program's run-time error report (and the line number of the scenario
-    file, also as the attribute ``lineno``). The attribute ``exit_status`` is
+    file, also as the attribute ``lineno``); and for a report that is the
+    scenario file itself under any name (a link, another spelling), with the
+    program's report and nothing written. The attribute ``exit_status`` is
     the status the program would end with.
     """
     # As the program does: an existing report file is written over from its
     # first byte and cut after the last byte written, not emptied first (the
-    # same bytes in the end; and a scenario file named as its own report is
-    # read before it is overwritten, as in the program).
+    # same bytes in the end), and a report that is the scenario file itself,
+    # under any name, is refused with nothing written.
     # The scenario file first: when it cannot be read, the report is not
     # touched, not even created.
     with open(scenario_path, "rb") as scenarios:
         if stat.S_ISDIR(os.fstat(scenarios.fileno()).st_mode):
             raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), os.fspath(scenario_path))
+        # Before the report is opened, as the program refuses it at its
+        # binding: a read-only scenario file is refused for what it is.
+        read = os.fstat(scenarios.fileno())
+        try:
+            written = os.stat(report_path)
+        except OSError:
+            written = None
+        if written is not None and _same_regular_file(read, written):
+            message, exit_status = _orvika.report_is_input_error()
+            raise ScenarioFileError(f"{os.fspath(report_path)}:\n{message}", None, exit_status)
         report = os.open(report_path, os.O_WRONLY | os.O_CREAT, 0o666)
         try:
             status, message, lines, exit_status, line = _orvika.run_file_pair(

@@ -1,9 +1,8 @@
 #include "python/src/file_port.hpp"
 
 #include <cerrno>
-#include <limits>
 
-#include "core/unit.hpp"
+#include <orvika/unit.hpp>
 #include "core/write_all.hpp"
 
 namespace orvika::python {
@@ -18,11 +17,20 @@ bool read_file_line(LinePort& port, std::string_view& line, const Place&) {
         self.interrupted = true;
         return false;
     }
-    switch (next_line(self.reader, self.fd, line, std::numeric_limits<std::size_t>::max())) {
+    switch (next_piece(self.reader, self.fd, line, line_hold_bytes, self.line_goes_on)) {
         case LineResult::line: ++self.line_number; return true;
         case LineResult::end: return false;
         case LineResult::failed: self.error = errno != 0 ? errno : EIO; return false;
     }
+    return false;
+}
+
+bool read_more_of_line(LinePort& port, std::size_t keep, std::string_view& piece, const Place&) {
+    auto& self = static_cast<FileReadPort&>(port);
+    if (self.error != 0 || self.interrupted) return false;
+    if (more_of_line(self.reader, self.fd, keep, piece, line_hold_bytes, self.line_goes_on) == LineResult::line)
+        return true;
+    self.error = errno != 0 ? errno : EIO;
     return false;
 }
 
@@ -38,7 +46,9 @@ void write_file_line(LinePort& port, std::string_view line, const Place&) {
 
 // The ports take the program's channel numbers, which error reports name.
 FileReadPort::FileReadPort(int descriptor)
-    : LinePort{unit_number(Unit::scenario_file), &read_file_line, nullptr}, fd(descriptor) {}
+    : LinePort{unit_number(Unit::scenario_file), &read_file_line, nullptr}, fd(descriptor) {
+    read_more = &read_more_of_line;
+}
 
 FileWritePort::FileWritePort(int descriptor)
     : LinePort{unit_number(Unit::report_file), nullptr, &write_file_line}, fd(descriptor) {}

@@ -12,6 +12,8 @@
 #include "python/src/bindings.hpp"
 #include "python/src/file_port.hpp"
 #include "core/error_text.hpp"
+#include "core/places.hpp"
+#include <orvika/unit.hpp>
 
 namespace py = pybind11;
 
@@ -70,9 +72,19 @@ py::tuple run_file_pair(int scenario_fd, int report_fd) {
                           outcome.result_lines, outcome.exit_status, scenarios.line_number);
 }
 
+// (the program's report, its exit status) when the report would be the file
+// the scenario channel reads: the run ends there, before a byte is written.
+py::tuple report_is_input_error() {
+    const ErrorDetail detail{.channel = unit_number(Unit::report_file)};
+    return py::make_tuple(
+        latin1(without_last_line_end(error_report_text(ErrorCode::report_is_input, detail, driver_place::connect_report))),
+        error_exit_status(ErrorCode::report_is_input));
+}
+
 }  // namespace
 
 void bind_scenario_files(py::module_& m) {
+    m.def("report_is_input_error", &report_is_input_error);
     m.def("read_scenarios", &read_scenarios, py::arg("fd"));
     m.def("run_file_pair", &run_file_pair, py::arg("scenario_fd"), py::arg("report_fd"));
 }

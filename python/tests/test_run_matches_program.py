@@ -122,15 +122,42 @@ def test_a_longer_report_file_is_cut_after_the_last_line(tmp_path):
     assert not (tmp_path / "out.txt").read_bytes().endswith(b"x")
 
 
-def test_a_scenario_file_named_as_its_own_report_ends_as_the_programs(tmp_path):
-    scenarios = FINISHING_FILES["the example file"]
-    (tmp_path / "program").mkdir()
-    (tmp_path / "program" / "same.txt").write_bytes(scenarios)
-    subprocess.run([os.environ["ORVIKA_BIN"]], cwd=tmp_path / "program",
-                   input=b"same.txt\nsame.txt\nq\n", capture_output=True, timeout=60, check=True)
-    (tmp_path / "same.txt").write_bytes(scenarios)
-    orvika.run(tmp_path / "same.txt", tmp_path / "same.txt")
-    assert (tmp_path / "same.txt").read_bytes() == (tmp_path / "program" / "same.txt").read_bytes()
+SAME_FILE_SCENARIOS = {
+    "the example file": FINISHING_FILES["the example file"],
+    # Past the program's output buffer and run()'s pieces: the file that grew
+    # without end when its report lines came back as records.
+    "200,010 bytes of records": generated_scenario_file(3000, seed=13)[:200_010],
+}
+
+
+@pytest.mark.parametrize("name", SAME_FILE_SCENARIOS)
+@pytest.mark.parametrize("spelling", ["same.txt", "./same.txt", "link.txt"])
+def test_a_scenario_file_named_as_its_own_report_ends_as_the_programs(tmp_path, name, spelling):
+    scenarios = SAME_FILE_SCENARIOS[name]
+    for where in ("program", "python"):
+        (tmp_path / where).mkdir()
+        (tmp_path / where / "same.txt").write_bytes(scenarios)
+        os.symlink("same.txt", tmp_path / where / "link.txt")
+    # A file size limit for the program, so that a run that loops cannot fill the disk.
+    done = subprocess.run(["/bin/sh", "-c", 'ulimit -f 32768 && exec "$0"', os.environ["ORVIKA_BIN"]],
+                          cwd=tmp_path / "program", input=f"same.txt\n{spelling}\nq\n".encode(),
+                          capture_output=True, timeout=60)
+    with pytest.raises(orvika.ScenarioFileError) as caught:
+        orvika.run(tmp_path / "python" / "same.txt", tmp_path / "python" / spelling)
+    assert (tmp_path / "python" / "same.txt").read_bytes() == (tmp_path / "program" / "same.txt").read_bytes()
+    assert (tmp_path / "python" / "same.txt").read_bytes() == scenarios
+    assert caught.value.exit_status == done.returncode == 12
+    assert str(caught.value) == f"{tmp_path / 'python' / spelling}:\n" + done.stderr.decode().rstrip("\n")
+    assert caught.value.lineno is None
+
+
+def test_a_read_only_scenario_file_named_as_its_own_report_is_refused_as_the_same_file(tmp_path):
+    (tmp_path / "same.txt").write_bytes(HEAD + GOOD)
+    os.chmod(tmp_path / "same.txt", 0o444)
+    with pytest.raises(orvika.ScenarioFileError) as caught:
+        orvika.run(tmp_path / "same.txt", tmp_path / "same.txt")
+    assert caught.value.exit_status == 12
+    assert (tmp_path / "same.txt").read_bytes() == HEAD + GOOD
 
 
 def test_a_missing_scenario_file_is_pythons_own_error(tmp_path):

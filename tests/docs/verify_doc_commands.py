@@ -20,8 +20,8 @@ shell's at its top, Python's in examples/.
 
 Environment (ctest sets it): ORVIKA_SOURCE, ORVIKA_BUILD, ORVIKA_PYTHON
 (the interpreter, empty where the build has no Python package), CXX,
-ORVIKA_CORE_LIBRARY and ORVIKA_CORE_LINK (the core library and what it
-links).
+ORVIKA_CORE_LIBRARY and ORVIKA_CORE_LINK (the core library and the layers
+under it, and what they link).
 """
 
 from __future__ import annotations
@@ -149,7 +149,8 @@ def check_cpp(block: Block, top: Path) -> None:
     compiler = shlex.split(os.environ.get("CXX", "c++"))
     run(compiler + ["-std=c++20", "-Wall", "-Wextra", "-Werror", "-Wno-unused-variable",
                     "-Wno-unused-but-set-variable", f"-I{SOURCE / 'include'}", "snippet.cpp",
-                    os.environ["ORVIKA_CORE_LIBRARY"], *shlex.split(os.environ.get("ORVIKA_CORE_LINK", "")),
+                    *shlex.split(os.environ["ORVIKA_CORE_LIBRARY"]),
+                    *shlex.split(os.environ.get("ORVIKA_CORE_LINK", "")),
                     "-o", "snippet"], folder, f"{block.where}: compiling")
     done = run([str(folder / "snippet")], folder, f"{block.where}: running")
     said = re.match(r"\s*prints `([^`]*)`", block.after)

@@ -17,7 +17,7 @@
 #include "model/coefficient_table.hpp"
 #include <orvika/model.hpp>
 #include "model/wex_terms.hpp"
-#include "core/fl.hpp"
+#include "base/fl.hpp"
 
 namespace {
 

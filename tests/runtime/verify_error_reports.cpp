@@ -8,7 +8,7 @@
 
 #include "runtime/error_report.hpp"
 #include "core/error_text.hpp"
-#include "core/unit.hpp"
+#include <orvika/unit.hpp>
 
 namespace orvika {
 namespace {
@@ -42,6 +42,10 @@ const ReportCase report_cases[] = {
      "System error: no space left on device (fTruncate, errno 28), unit= 9\n"
      "In the driver, reading a scenario record\n",
      12},
+    // Refused at binding, as a file the system will not let be bound is.
+    {"report_is_input", ErrorCode::report_is_input, {.channel = report_unit},
+     {"In the driver, connecting the report file"},
+     "Output file is the input file, unit= 9\nIn the driver, connecting the report file\n", 12},
     {"directory", ErrorCode::directory_transfer, {.channel = report_unit}, driver_place,
      "Cannot read or write a directory, unit= 9\nIn the driver, reading a scenario record\n", 8},
     {"invalid_name", ErrorCode::invalid_file_name, {.channel = report_unit}, driver_place,

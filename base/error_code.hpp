@@ -23,6 +23,7 @@ enum class ErrorCode {
     invalid_complex_number,    // record shown
     invalid_repeat_count,      // record shown
     cosh_range,                // value: the argument of the hyperbolic cosine
+    report_is_input,           // the report would be the file the scenario channel reads
 };
 
 // The values put into a report; each condition uses the ones it names. The
@@ -36,6 +37,9 @@ struct ErrorDetail {
     double value = 0.0;
     std::string_view record = {};  // the record being read, unchanged
     std::size_t position = 0;      // 0-based index of the offending character in record
+    // Where record[0] stands in its line: a line too long to hold is shown
+    // by the part of it held when the error was met.
+    std::size_t record_start = 0;
 
     friend bool operator==(const ErrorDetail&, const ErrorDetail&) = default;
 };
