@@ -38,7 +38,13 @@ ScenarioFileOutcome read_scenario_file(LinePort& port, std::vector<ScenarioRecor
     for (;;) {
         ReadResult r = read_record(port, store, driver_place::record);
         if (r.status == ReadResult::Status::error) return run_time_error(r, driver_place::record);
-        if (r.status == ReadResult::Status::end_of_file || ends_scenario_file(store.PERIOD)) return {};
+        if (r.status == ReadResult::Status::end_of_file) return {};
+        if (ends_scenario_file(store.PERIOD)) {
+            ScenarioFileOutcome stop;
+            stop.period_stop = true;
+            stop.stop_PERIOD = store.PERIOD;
+            return stop;
+        }
         records.push_back(store);
         default_z1(store);
     }

@@ -1,8 +1,8 @@
 // orvika-sites over any sites file: the file's parser on arbitrary bytes, and
 // then the whole tool on the file as given with --sites (through a scratch
 // file, the output to /dev/null). Checked besides the sanitizers:
-// - the parser's sites come with a line each, lines rising, all finite, and
-//   V_S30 for every site or none;
+// - the reader's sites come with a line each, lines rising, all finite, and
+//   V_S30, F_VS and Z1 each for every site or none; a refusal names its line;
 // - the tool ends with status 0 or 2, and never calls what it says an
 //   internal error: each refusal is a message about the input.
 // The target runs on one CPU, so that the tool's map takes its one-thread
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "sites/run_sites.hpp"
-#include "sites/site_list.hpp"
+#include <orvika/sites.hpp>
 
 namespace {
 
@@ -67,20 +67,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::vector<double> x, y;
-    std::vector<float> V_S30;
-    std::vector<std::size_t> lines;
-    std::string error;
-    if (orvika::sites::parse_site_list(text, x, y, V_S30, error, &lines)) {
-        check(!x.empty() && x.size() == y.size() && lines.size() == x.size());
-        check(V_S30.empty() || V_S30.size() == x.size());
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            check(std::isfinite(x[i]) && std::isfinite(y[i]));
-            check(i == 0 || lines[i] > lines[i - 1]);
+    const orvika::SitesRead read = orvika::read_sites(text);
+    const orvika::Sites& got = read.sites;
+    if (read.ok()) {
+        const std::size_t n = got.size();
+        check(n > 0 && got.y.size() == n && read.lines.size() == n);
+        for (const std::vector<float>* column : {&got.V_S30, &got.F_VS, &got.Z1}) {
+            check(column->empty() || column->size() == n);
+            for (float v : *column) check(std::isfinite(v));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            check(std::isfinite(got.x[i]) && std::isfinite(got.y[i]));
+            check(i == 0 || read.lines[i] > read.lines[i - 1]);
         }
     } else {
-        check(error.rfind("line ", 0) == 0 || error == "no sites in the file");
+        check((read.error.rfind("line ", 0) == 0 && read.line > 0) ||
+              (read.error == "no sites in the file" && read.line == 0));
     }
+    const std::vector<double>& x = got.x;
+    const std::vector<float>& V_S30 = got.V_S30;
 
     // A sites file of many thousand sites takes a while; the parser has had them.
     if (x.size() > 200) return 0;
@@ -90,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fill(err, "");
     const std::string path = "/proc/self/fd/" + std::to_string(sites);
     std::vector<std::string_view> args{"--rupture", "10,-5,30,60,1,20,10", "--sites", path, "--periods",
-                                       "0.2,-1",    "--M",  "6.5", "--F_RV", "0", "--F_NM", "0", "--F_VS", "0",
+                                       "0.2,-1",    "--M",  "6.5", "--F_RV", "0", "--F_NM", "0",
                                        "-o",        "/dev/null"};
+    // What the file does not give, the options do.
     if (V_S30.empty()) args.insert(args.end(), {"--V_S30", "760"});
+    if (got.F_VS.empty()) args.insert(args.end(), {"--F_VS", "0"});
+    if (got.positions == orvika::SitePositions::lon_lat) args.push_back("--geographic");
     const int saved = ::dup(2);
     ::dup2(err, 2);
     const int status = orvika::sites::run_sites(args);

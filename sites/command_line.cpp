@@ -180,8 +180,12 @@ bool parse_command_line(const std::vector<std::string_view>& arguments, Request&
     else if (!have_periods) error = "no --periods given";
     for (const Value& v : values) {
         if (v.option == "--V_S30") request.V_S30_given = v.given;
-        // A sites file may hold each site's V_S30; that is settled when it is read.
-        const bool optional = v.option == "--Z1" || (v.option == "--V_S30" && !request.grid);
+        if (v.option == "--F_VS") request.F_VS_given = v.given;
+        if (v.option == "--Z1") request.Z1_given = v.given;
+        // A sites file may hold each site's V_S30, F_VS and Z1; that is
+        // settled when it is read.
+        const bool optional =
+            v.option == "--Z1" || ((v.option == "--V_S30" || v.option == "--F_VS") && !request.grid);
         if (error.empty() && !v.given && !optional) error = "no " + std::string(v.option) + " given";
     }
     return error.empty();

@@ -10,11 +10,11 @@
 
 #include <orvika/motion_map.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/sites.hpp>
 
 #include "sites/command_line.hpp"
 #include "sites/decimal_text.hpp"
 #include "sites/scenario_text.hpp"
-#include "sites/site_list.hpp"
 #include "tool_io/input_file.hpp"
 #include "tool_io/output_file.hpp"
 #include "tool_io/standard_descriptors.hpp"
@@ -26,6 +26,21 @@ constexpr int status_failure = 2;
 
 void note(const std::string& text) { std::fprintf(stderr, "orvika-sites: %s\n", text.c_str()); }
 
+// A value the sites file and an option may both give: one of them, or
+// neither where the option may be left out.
+bool given_once(const Request& request, const char* name, bool in_file, bool by_option, bool needed,
+                std::string& error) {
+    if (in_file && by_option) {
+        error = std::string(name) + " given twice: by --" + name + " and in " + request.sites_path;
+        return false;
+    }
+    if (needed && !in_file && !by_option) {
+        error = std::string("no --") + name + " given, and " + request.sites_path + " holds no " + name + " column";
+        return false;
+    }
+    return true;
+}
+
 bool load_sites(const Request& request, SiteRecords& sites, std::vector<tool_io::FileIdentity>& inputs,
                 std::string& error) {
     if (!request.grid) {
@@ -33,14 +48,26 @@ bool load_sites(const Request& request, SiteRecords& sites, std::vector<tool_io:
         tool_io::FileIdentity identity;
         if (!tool_io::read_file_whole(request.sites_path, text, error, &identity)) return false;
         inputs.push_back(identity);
-        if (!parse_site_list(text, sites.x, sites.y, sites.V_S30, error, &sites.lines)) {
-            error = request.sites_path + ": " + error;
+        SitesRead read =
+            read_sites(text, request.geographic ? SitePositions::lon_lat : SitePositions::east_north);
+        if (!read.ok()) {
+            error = request.sites_path + ": " + read.error;
             return false;
         }
-        if (sites.V_S30.empty() == request.V_S30_given) return true;
-        error = request.V_S30_given ? "V_S30 given twice: by --V_S30 and in " + request.sites_path
-                                    : "no --V_S30 given, and " + request.sites_path + " holds no V_S30 column";
-        return false;
+        if ((read.sites.positions == SitePositions::lon_lat) != request.geographic) {
+            error = request.sites_path + (request.geographic ? ": the sites are east and north, not lon and lat (--geographic)"
+                                                             : ": the sites are lon and lat: give --geographic");
+            return false;
+        }
+        sites.x = std::move(read.sites.x);
+        sites.y = std::move(read.sites.y);
+        sites.V_S30 = std::move(read.sites.V_S30);
+        sites.F_VS = std::move(read.sites.F_VS);
+        sites.Z1 = std::move(read.sites.Z1);
+        sites.lines = std::move(read.lines);
+        return given_once(request, "V_S30", !sites.V_S30.empty(), request.V_S30_given, true, error) &&
+               given_once(request, "F_VS", !sites.F_VS.empty(), request.F_VS_given, true, error) &&
+               given_once(request, "Z1", !sites.Z1.empty(), request.Z1_given, false, error);
     }
     const std::vector<double> east = axis_values(request.east), north = axis_values(request.north);
     for (double y : north) {
@@ -84,27 +111,34 @@ bool distances_fit(const Request& request, const SiteRecords& sites, std::size_t
 // Every site's records, site-major, through the map; false with `error` at
 // the first record the program would not take.
 bool make_records(const Request& request, SiteRecords& sites, std::string& error) {
+    // The collection the core maps: each site's ground from the file, or
+    // the option's one value for all.
+    Sites where;
+    where.positions = request.geographic ? SitePositions::lon_lat : SitePositions::east_north;
+    where.x = sites.x;
+    where.y = sites.y;
+    where.V_S30 = sites.V_S30.empty() ? std::vector<float>{request.V_S30} : sites.V_S30;
+    where.F_VS = sites.F_VS.empty() ? std::vector<float>{request.scenario.F_VS} : sites.F_VS;
+    where.Z1 = sites.Z1.empty() ? std::vector<float>{request.scenario.Z1} : sites.Z1;
     Rupture rupture = request.rupture;
-    std::vector<double> east = sites.x, north = sites.y;
-    if (request.geographic) {
-        local_east_north(rupture.east, rupture.north, sites.x, sites.y, east, north);
-        rupture.east = rupture.north = 0.0;
-    }
-    const std::size_t n = east.size();
+    const std::size_t n = where.size();
+    std::vector<double> east(n), north(n);
+    site_plane_positions(where, rupture.east, rupture.north, east, north);
+    if (request.geographic) rupture.east = rupture.north = 0.0;
     std::vector<float> R_Rup(n), R_JB(n), R_x(n);
     std::vector<ScenarioOutcome> outcomes(n);
-    const std::span<const float> V_S30 =
-        sites.V_S30.empty() ? std::span<const float>(&request.V_S30, 1) : std::span<const float>(sites.V_S30);
     sites.periods = request.periods.size();
     sites.records.resize(n * sites.periods);
     for (std::size_t p = 0; p < sites.periods; ++p) {
         MapScenario scenario = request.scenario;
         scenario.PERIOD = request.periods[p];
-        ground_motion_sites(rupture, scenario, east, north, V_S30, {R_Rup, R_JB, R_x, outcomes}, 0);
+        ground_motion_at_sites(rupture, scenario, where, east, north, {R_Rup, R_JB, R_x, outcomes}, 0);
         for (std::size_t i = 0; i < n; ++i) {
             if (!distances_fit(request, sites, i, {R_Rup[i], R_JB[i], R_x[i]}, error)) return false;
-            const ScenarioRecord record =
-                map_record(scenario, rupture, V_S30.size() == 1 ? V_S30[0] : V_S30[i], {R_Rup[i], R_JB[i], R_x[i]});
+            ScenarioRecord record = map_record(scenario, rupture, site_value(where.V_S30, i, 0.0f),
+                                               {R_Rup[i], R_JB[i], R_x[i]});
+            record.F_VS = site_value(where.F_VS, i, 0.0f);
+            record.Z1 = site_value(where.Z1, i, -999.0f);
             if (outcomes[i].status != ScenarioStatus::ok) {
                 error = "the program would not take the record for site " + std::to_string(i + 1) + ", PERIOD " +
                         round_trip_decimal(request.periods[p]) + ": " + scenario_message(record, outcomes[i]);

@@ -31,6 +31,10 @@ struct ScenarioFileOutcome {
     // every line ended by "\n".
     std::string message;
     int exit_status = 0;  // what the program's run would end with
+    // read, ended by a PERIOD outside -2 to 10 rather than by the file's end:
+    // that PERIOD (the program goes back to its first prompt there).
+    bool period_stop = false;
+    float stop_PERIOD = 0.0f;
 };
 
 ScenarioFileOutcome read_scenario_file(LinePort& port, std::vector<ScenarioRecord>& records);

@@ -26,7 +26,7 @@ codes -1 and -2), NL0 none, the deviations in natural-log units. Each
 function's docstring tells the rules it follows.
 """
 
-from orvika._errors import ScenarioError, ScenarioFileError
+from orvika._errors import ScenarioError, ScenarioFileError, ScenarioFileWarning, SitesFileError
 from orvika._evaluate import (
     PERIOD_DECIMALS,
     PERIODS,
@@ -52,6 +52,8 @@ __all__ = [
     "Evaluation",
     "ScenarioError",
     "ScenarioFileError",
+    "ScenarioFileWarning",
+    "SitesFileError",
     "Status",
     "StatusArray",
     "coefficients",
@@ -72,8 +74,15 @@ for _function in (coefficients, evaluate, evaluate_frame, evaluate_grid, spectru
     _function.__module__ = __name__
 del _function
 
-from orvika.maps import Distances, Rupture, ground_motion_map, rupture_distances  # noqa: E402
-__all__ += ["Distances", "Rupture", "ground_motion_map", "rupture_distances"]
+from orvika.maps import (  # noqa: E402
+    EARTH_RADIUS_KM,
+    Distances,
+    Rupture,
+    ground_motion_map,
+    rupture_distances,
+)
+from orvika.sites import Sites  # noqa: E402
+__all__ += ["EARTH_RADIUS_KM", "Distances", "Rupture", "Sites", "ground_motion_map", "rupture_distances"]
 
 from orvika.fields import (  # noqa: E402
     conditional_spectrum,

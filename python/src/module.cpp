@@ -192,6 +192,7 @@ PYBIND11_MODULE(_orvika, m) {
     bind_scenario_files(m);
     bind_motion_spread(m);
     bind_rupture_maps(m);
+    bind_site_files(m);
     bind_fresh_arrays(m);
     bind_fields(m);
     bind_hazard(m);

@@ -22,31 +22,36 @@ namespace {
 
 static_assert(sizeof(ScenarioRecord) == 12 * sizeof(float));
 
-// (records as an (n, 12) float32 array in file order, None), or
-// (None, (report text, line number)) for a malformed file.
+// (records as an (n, 12) float32 array in file order, None, stop), or
+// (None, (report text, line number), None) for a malformed file; stop is
+// None at the file's end, or (line number, PERIOD) where a PERIOD outside -2
+// to 10 ended the reading as it ends the program's.
 py::tuple read_scenarios(int fd) {
     auto records = std::make_unique<std::vector<ScenarioRecord>>();
     DescriptorReadPort port(fd);
     InterruptPoll poll;
     poll.watch(port);
     std::string message;
+    py::object stop = py::none();
+    ScenarioFileOutcome read;
     {
         py::gil_scoped_release unlocked;
-        ScenarioFileOutcome read = read_scenario_file(port, *records);
+        read = read_scenario_file(port, *records);
         if (read.status != ScenarioFileStatus::read) message = without_last_line_end(std::move(read.message));
     }
     if (poll.raised()) throw py::error_already_set();
     if (port.error != 0) raise_os_error(port.error);
     if (!message.empty()) {
-        return py::make_tuple(py::none(), py::make_tuple(latin1(message), port.line_number));
+        return py::make_tuple(py::none(), py::make_tuple(latin1(message), port.line_number), py::none());
     }
+    if (read.period_stop) stop = py::make_tuple(port.line_number, read.stop_PERIOD);
     const auto n = static_cast<py::ssize_t>(records->size());
     // The records are 12 floats each with nothing between them: the array
     // takes over the vector's memory as it is.
     auto* data = reinterpret_cast<float*>(records->data());
     py::capsule owner(records.release(),
                       [](void* p) { delete static_cast<std::vector<ScenarioRecord>*>(p); });
-    return py::make_tuple(py::array_t<float>({n, py::ssize_t{12}}, data, owner), py::none());
+    return py::make_tuple(py::array_t<float>({n, py::ssize_t{12}}, data, owner), py::none(), stop);
 }
 
 // (status name, message, result lines written, the program's exit status,

@@ -46,7 +46,7 @@ faults=(
     'web/agreement/maths_agreement.cpp|#include "core/report_lines.hpp"'
     'web/tests/print_map.cpp|#include "../../runtime/channel.hpp"'
     'python/tests/batch_reference.cpp|#include "driver/dialogue.hpp"'
-    'sites/site_list.cpp|#include "vector_batch.hpp"'
+    'sites/scenario_text.cpp|#include "vector_batch.hpp"'
     'sites/run_sites.cpp|#include "sites/../core/record_step.hpp"'
 )
 for fault in "${faults[@]}"; do
