@@ -34,7 +34,7 @@ through the C++ library.
 
 from __future__ import annotations
 
-from typing import Any, Literal, Optional, Sequence
+from typing import Any, Literal, Optional, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -44,6 +44,7 @@ from orvika._evaluate import thread_count
 from orvika._inputs import as_float32
 from orvika._status import STATUS_NAMES
 from orvika.maps import Rupture, _sites
+from orvika.sites import Sites
 
 __all__ = ["conditional_spectrum", "ground_motion_fields", "period_correlation", "spatial_correlation",
            "within_event_spatial_correlation"]
@@ -125,9 +126,10 @@ def _count(name: str, value: Any, least: int) -> int:
 
 def ground_motion_fields(
     rupture: Rupture,
-    east: Optional[npt.ArrayLike] = None,
+    east: Optional[Union[npt.ArrayLike, Sites]] = None,
     north: Optional[npt.ArrayLike] = None,
     *,
+    sites: Optional[Sites] = None,
     east_axis: Optional[npt.ArrayLike] = None,
     north_axis: Optional[npt.ArrayLike] = None,
     lon: Optional[npt.ArrayLike] = None,
@@ -136,9 +138,9 @@ def ground_motion_fields(
     M: float,
     F_RV: float = 0.0,
     F_NM: float = 0.0,
-    V_S30: npt.ArrayLike,
-    F_VS: float = 0.0,
-    Z1: float = -999.0,
+    V_S30: Optional[npt.ArrayLike] = None,
+    F_VS: Optional[float] = None,
+    Z1: Optional[float] = None,
     n: int,
     seed: int,
     vs30_clustered: bool = False,
@@ -166,13 +168,20 @@ def ground_motion_fields(
         ``east_axis=`` and ``north_axis=``, the 1-D axes of a regular grid
         (dimensions ``north`` x ``east``); or, for a geographic rupture,
         ``lon=`` and ``lat=`` (degrees), a list of sites.
+    sites
+        Or an :class:`orvika.Sites` (also as the second argument): a list,
+        or a grid (``Sites.grid``, taken as the regular grid of its axes),
+        with its ``V_S30``; its ``F_VS`` and ``Z1`` must each be one value,
+        as a field's scenario has one of each.
     PERIOD : s
         The periods: table periods 0.01 to 10 s, or -1 (taken as 0.01 s in
         the correlations); -2, which has no period, is refused.
     M, F_RV, F_NM, F_VS, Z1
-        One value each for every site, as :func:`orvika.ground_motion_map`.
+        One value each for every site, as :func:`orvika.ground_motion_map`
+        (``F_VS`` 0 and ``Z1`` -999, the default from V_S30, unless given).
     V_S30 : m/s
-        One value, or one for each site (the grid's shape for a grid).
+        One value, or one for each site (the grid's shape for a grid);
+        from ``sites`` when they are given.
     n
         How many realizations, 1 or more; they are numbered from
         ``first_realization``, and realization k is the same bits whatever
@@ -225,6 +234,36 @@ def ground_motion_fields(
         raise ValueError("seed must be below 2^64")
     if truncation is not None and not (np.isfinite(truncation) and truncation > 0):
         raise ValueError(f"truncation must be None or a number of standard deviations above 0, not {truncation!r}")
+    if isinstance(east, Sites):
+        if sites is not None:
+            raise TypeError("ground_motion_fields got the sites twice")
+        sites, east = east, None
+    if sites is not None:
+        if not isinstance(sites, Sites):
+            raise TypeError(f"sites must be an orvika.Sites, not {type(sites).__name__}")
+        if any(v is not None for v in (east, north, east_axis, north_axis, lon, lat, V_S30, F_VS, Z1)):
+            raise TypeError("fields over orvika.Sites take V_S30, F_VS and Z1 from them, and no positions")
+        if sites.geographic != rupture.geographic:
+            raise TypeError("a geographic rupture's sites are lon and lat, a local one's east and north")
+        for name in ("F_VS", "Z1"):
+            if np.ndim(getattr(sites, name)) != 0 and np.unique(getattr(sites, name)).size > 1:
+                raise ValueError(f"fields take one {name} for every site; these sites have several")
+        F_VS = float(np.asarray(sites.F_VS).reshape(-1)[0])
+        Z1 = float(np.asarray(sites.Z1).reshape(-1)[0])
+        V_S30 = sites.V_S30
+        if sites.is_grid:
+            if sites.geographic:
+                raise TypeError("a grid of lon and lat is not regular in km: give a list of sites, which "
+                                "takes method=\"cholesky\"")
+            east_axis, north_axis = sites.coords["east"], sites.coords["north"]
+        elif sites.geographic:
+            lon, lat = sites.x, sites.y
+        else:
+            east, north = sites.x, sites.y
+    if V_S30 is None:
+        raise TypeError("ground_motion_fields needs V_S30 (or sites=orvika.Sites(...))")
+    F_VS = 0.0 if F_VS is None else F_VS
+    Z1 = -999.0 if Z1 is None else Z1
     grid = east_axis is not None or north_axis is not None
     if grid:
         if east is not None or north is not None or lon is not None or lat is not None:

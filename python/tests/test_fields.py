@@ -176,3 +176,20 @@ def test_conditional_spectrum_from_a_source_is_the_uniform_hazard_level_at_t_sta
     with pytest.raises(TypeError, match="takes no epsilon"):
         orvika.conditional_spectrum(source=source, east=10.0, north=5.0, V_S30=400.0, PERIOD=[0.5], T_star=0.5,
                                     return_period=475.0, epsilon=1.0)
+
+
+def test_fields_over_sites_are_those_over_their_positions():
+    listed = orvika.Sites(east=SITES["east"], north=SITES["north"], V_S30=[300.0, 400.0, 500.0, 600.0])
+    direct = fields(V_S30=[300.0, 400.0, 500.0, 600.0])
+    for given in (dict(sites=listed), dict(east=listed)):
+        args = dict(PERIOD=[0.2, 1.0], n=6, seed=2027, M=6.5)
+        via = orvika.ground_motion_fields(RUPTURE, **given, **args)
+        np.testing.assert_array_equal(via.PSA.values, direct.PSA.values)
+    axes = dict(east=np.arange(0.0, 12.0, 1.5), north=np.arange(-3.0, 6.0, 1.5))
+    grid = orvika.Sites.grid(**axes, V_S30=400.0)
+    np.testing.assert_array_equal(
+        orvika.ground_motion_fields(RUPTURE, sites=grid, PERIOD=[0.2, 1.0, 3.0], n=5, seed=7, M=6.5).PSA.values,
+        grid_fields().PSA.values)
+    several = orvika.Sites(east=[0.0, 1.0], north=[0.0, 0.0], V_S30=400.0, Z1=[100.0, 200.0])
+    with pytest.raises(ValueError, match="one Z1"):
+        orvika.ground_motion_fields(RUPTURE, sites=several, PERIOD=[1.0], n=1, seed=1, M=6.5)
