@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include <orvika/column_batch.hpp>
 #include <orvika/hazard.hpp>
 #include <orvika/scenario.hpp>
 
@@ -23,7 +24,6 @@
 #include "core/hazard_threads.hpp"
 #include "core/hazard_words.hpp"
 #include "core/normal_tail.hpp"
-#include "core/vector_batch.hpp"
 
 namespace orvika {
 namespace {

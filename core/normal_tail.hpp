@@ -2,11 +2,11 @@
 // The normal tail the hazard sums are made of, and rows of exceedances on
 // the vector paths this CPU runs.
 //
-// Contract: normal_tail(e) is Q(e) = erfc(e / sqrt 2) / 2 by this library's
+// Contract: normal_tail(e) is Q(e) = erfc(e x (1 / sqrt 2)) / 2 by this library's
 // own erfc (normal_tail_body.hpp), within 1e-14 of the exact erfc relative
-// (4.5e-15 seen) where Q(e) > 1e-300, and 0 where e / sqrt 2 >= 26.5 (Q below
-// 2e-307); the same function on every path, bit for bit: one lane or a
-// vector's. Pure functions, no state.
+// (4.5e-15 seen) where Q(e) > 1e-300, and 0 where x >= 26.5 (Q below 2e-307),
+// x being the product e x (1 / sqrt 2) in double; the same function on every
+// path, bit for bit: one lane or a vector's. Pure functions, no state.
 
 #include <cmath>
 #include <cstddef>

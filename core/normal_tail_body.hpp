@@ -20,6 +20,7 @@
 // erfc(-x). The tests hold it within 1e-14 of the long double erfc (relative,
 // for x below 26.5) and each vector path to the one-lane bits.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,7 +56,7 @@ constexpr double ln2_low = 0x1.a39ef35793c76p-33;
 constexpr double inverse_ln2 = 0x1.71547652b82fep+0;
 constexpr double round_shift = 0x1.8p52;  // adding it rounds to an integer, kept in the low bits
 constexpr double dekker_split = 134217729.0;  // 2^27 + 1
-constexpr double sqrt2 = 0x1.6a09e667f3bcdp+0;  // sqrt(2) rounded
+constexpr double inverse_sqrt2 = 0x1.6a09e667f3bcdp-1;  // 1 / sqrt(2) rounded
 
 ORVIKA_TAIL_TARGET inline I bits_of(V v) noexcept {
     I i;
@@ -142,12 +143,13 @@ ORVIKA_TAIL_TARGET inline void erfcx(const V* a, V* out) noexcept {
     ORVIKA_EACH out[g] = (u[g] * b1[g] - b2[g]) + erfcx_coefficients[0];
 }
 
-// Q(e) = erfc(e / sqrt 2) / 2.
+// Q(e) = erfc(e x (1 / sqrt 2)) / 2: a product, where a quotient would take
+// several times as long on a vector.
 template <int G>
 ORVIKA_TAIL_TARGET inline void tails(const V* e, V* q) noexcept {
     V x[G], inside[G], square[G], scaled[G];
     ORVIKA_EACH {
-        x[g] = e[g] / sqrt2;
+        x[g] = e[g] * inverse_sqrt2;
         const V a = value_of(bits_of(x[g]) & std::int64_t{0x7fffffffffffffff});
         inside[g] = pick(a >= splat(erfc_zero_from), splat(0.0), a);
     }
@@ -167,12 +169,17 @@ ORVIKA_TAIL_TARGET inline V tail(V e) noexcept {
 }
 
 // P(Y > y) at eps = e for the normal truncated at +-n (tail = Q(n), mass = 1
-// - 2 Q(n)); untruncated n is infinity, tail 0 and mass 1, and the same
-// operations give Q(e) itself.
+// - 2 Q(n)). Untruncated (n infinite) it is Q(e) itself, which the truncated
+// form's operations would give too (the infinite bounds never hold where Q is
+// not already 1 or 0, and (q - 0) / 1 is q), at the cost of a division.
 template <int G>
 ORVIKA_TAIL_TARGET inline void exceedances(const V* e, double n, double cut_tail, double mass, V* out) noexcept {
     V q[G];
     tails<G>(e, q);
+    if (n == INFINITY) {
+        ORVIKA_EACH out[g] = q[g];
+        return;
+    }
     ORVIKA_EACH {
         const V p = (q[g] - cut_tail) / mass;
         const V kept = pick(p < splat(0.0), splat(0.0), p);
@@ -190,9 +197,9 @@ ORVIKA_TAIL_TARGET inline V exceedance(V e, double n, double cut_tail, double ma
 // leaving the sums as they are.
 ORVIKA_TAIL_TARGET inline auto beyond(V e, double n) noexcept {
 #if ORVIKA_TAIL_LANES == 1
-    return e / sqrt2 >= erfc_zero_from || e >= n;
+    return e * inverse_sqrt2 >= erfc_zero_from || e >= n;
 #else
-    return (I)(e / sqrt2 >= splat(erfc_zero_from)) | (I)(e >= splat(n));
+    return (I)(e * inverse_sqrt2 >= splat(erfc_zero_from)) | (I)(e >= splat(n));
 #endif
 }
 

@@ -30,7 +30,9 @@ strike and down the dip, the first at its start and the last at its end;
 each rupture carries the magnitude's rate over the number of positions.
 
 Exceedance: eps(y) = (ln y - ln PSA) / Total_Sigma for each rupture, site
-and period; P(Y > y) = Q(eps) = erfc(eps / sqrt 2) / 2, or with
+and period; P(Y > y) = Q(eps) = erfc(eps / sqrt 2) / 2 (by the library's own
+erfc, within 1e-14 of the exact one, the same bits on every CPU's vector
+path; 0 where eps / sqrt 2 >= 26.5, Q below 4e-307), or with
 ``truncation=n`` the normal truncated at +-n and renormalised, or with
 ``truncation=0`` 1 where PSA > y and 0 otherwise. The annual rate of
 exceedance is the sum of rate x P over the ruptures; the probability in
@@ -49,6 +51,7 @@ import pandas as pd
 
 from orvika import _orvika
 from orvika.maps import Rupture
+from orvika.sites import Sites
 
 __all__ = ["SingleMagnitude", "TruncatedExponential", "TruncatedNormal", "Tabulated", "FaultSource",
            "hazard_curves", "uniform_hazard_spectrum", "deaggregate"]
@@ -335,10 +338,40 @@ def _poe(rate: np.ndarray, years: float) -> np.ndarray:
     return _orvika.probability_of_exceedance(np.ascontiguousarray(rate), years)
 
 
+def _given_sites(source: FaultSource, east: Any, north: Any, lon: Any, lat: Any, sites: Any, V_S30: Any,
+                 F_VS: Any, Z1: Any, what: str) -> tuple[dict[str, Any], Any, Any, Any, Optional[np.ndarray]]:
+    """The positions, V_S30, F_VS and Z1 from an orvika.Sites (and its site
+    labels) or from the keywords."""
+    if isinstance(east, Sites):
+        if sites is not None:
+            raise TypeError(f"{what} got the sites twice")
+        sites, east = east, None
+    if sites is None:
+        if V_S30 is None:
+            raise TypeError(f"{what} needs V_S30 (m/s), or sites=orvika.Sites(...)")
+        return {"east": east, "north": north, "lon": lon, "lat": lat}, V_S30, 0.0 if F_VS is None else F_VS, -999.0 if Z1 is None else Z1, None
+    if not isinstance(sites, Sites):
+        raise TypeError(f"sites must be an orvika.Sites, not {type(sites).__name__}")
+    if any(v is not None for v in (east, north, lon, lat, V_S30, F_VS, Z1)):
+        raise TypeError(f"{what} of orvika.Sites takes the positions, V_S30, F_VS and Z1 from them")
+    if sites.geographic != source.rupture.geographic:
+        raise TypeError("a geographic fault's sites are lon and lat, a local one's east and north")
+    x, y = sites.x.reshape(-1), sites.y.reshape(-1)
+    where: dict[str, Any] = dict.fromkeys(("east", "north", "lon", "lat"))
+    where.update({"lon": x, "lat": y} if sites.geographic else {"east": x, "north": y})
+
+    def per_site(value: np.ndarray) -> np.ndarray:
+        return value if value.ndim == 0 else np.broadcast_to(value, sites.shape).reshape(-1)
+
+    labels = None if sites.is_grid else np.asarray(sites.coords["site"])
+    return where, per_site(sites.V_S30), per_site(sites.F_VS), per_site(sites.Z1), labels
+
+
 def hazard_curves(source: FaultSource, east: Optional[npt.ArrayLike] = None,
                   north: Optional[npt.ArrayLike] = None, *, lon: Optional[npt.ArrayLike] = None,
-                  lat: Optional[npt.ArrayLike] = None, PERIOD: npt.ArrayLike, levels: npt.ArrayLike,
-                  V_S30: npt.ArrayLike, F_VS: npt.ArrayLike = 0.0, Z1: npt.ArrayLike = -999.0,
+                  lat: Optional[npt.ArrayLike] = None, sites: Optional[Sites] = None, PERIOD: npt.ArrayLike,
+                  levels: npt.ArrayLike, V_S30: Optional[npt.ArrayLike] = None,
+                  F_VS: Optional[npt.ArrayLike] = None, Z1: Optional[npt.ArrayLike] = None,
                   truncation: Optional[float] = None, investigation_time: float = 50.0,
                   skip_invalid: bool = False, threads: Optional[int] = None) -> Any:
     """Hazard curves: the annual rate at which each level is exceeded at each
@@ -386,7 +419,9 @@ def hazard_curves(source: FaultSource, east: Optional[npt.ArrayLike] = None,
 
     if not isinstance(source, FaultSource):
         raise TypeError(f"hazard_curves needs an orvika.FaultSource, not {type(source).__name__}")
-    x, y, given = _plane_sites(source, east, north, lon, lat)
+    where, V_S30, F_VS, Z1, labels = _given_sites(source, east, north, lon, lat, sites, V_S30, F_VS, Z1,
+                                                  "hazard_curves")
+    x, y, given = _plane_sites(source, where["east"], where["north"], where["lon"], where["lat"])
     periods = _one_axis("PERIOD", PERIOD, np.float32)
     level_axis = _one_axis("levels", levels, np.float64)
     cut = _truncation(truncation)
@@ -394,7 +429,7 @@ def hazard_curves(source: FaultSource, east: Optional[npt.ArrayLike] = None,
     if not years >= 0.0:
         raise ValueError(f"investigation_time is {investigation_time!r}: it must be a number of years, 0 or more")
     n = int(x.shape[0])
-    columns = {name: value for name, value in (("V_S30", V_S30), ("F_VS", F_VS), ("Z1", Z1))}
+    columns: dict[str, Any] = {"V_S30": V_S30, "F_VS": F_VS, "Z1": Z1}
     source_tuple = source._tuple()
     arguments: dict[str, Any] = dict(source=source_tuple, rupture=source.rupture, periods=periods, levels=level_axis,
                      truncation=cut, skip_invalid=bool(skip_invalid))
@@ -429,8 +464,10 @@ def hazard_curves(source: FaultSource, east: Optional[npt.ArrayLike] = None,
         site_names[1]: (("site",), y, {"units": site_units}),
         "V_S30": (("site",), velocity, {"units": "m/s"}),
     }
-    coords = {"PERIOD": ("PERIOD", periods, {"units": "s"}),
-              "level": ("level", level_axis, {"units": "g"})}
+    coords: dict[str, Any] = {"PERIOD": ("PERIOD", periods, {"units": "s"}),
+                              "level": ("level", level_axis, {"units": "g"})}
+    if labels is not None:
+        coords["site"] = ("site", labels)
     attrs: dict[str, Any] = {
         "source": repr(source),
         "truncation": "none" if truncation is None else cut,
@@ -493,9 +530,10 @@ _DISTANCE_METRICS = ("R_Rup", "R_JB")
 
 
 def deaggregate(source: FaultSource, east: Optional[float] = None, north: Optional[float] = None, *,
-                lon: Optional[float] = None, lat: Optional[float] = None, PERIOD: float,
-                level: Optional[float] = None, return_period: Optional[float] = None,
-                levels: Optional[npt.ArrayLike] = None, V_S30: float, F_VS: float = 0.0, Z1: float = -999.0,
+                lon: Optional[float] = None, lat: Optional[float] = None, sites: Optional[Sites] = None,
+                PERIOD: float, level: Optional[float] = None, return_period: Optional[float] = None,
+                levels: Optional[npt.ArrayLike] = None, V_S30: Optional[float] = None,
+                F_VS: Optional[float] = None, Z1: Optional[float] = None,
                 magnitude_bins: Optional[npt.ArrayLike] = None, distance_bins: Optional[npt.ArrayLike] = None,
                 epsilon_bins: Optional[npt.ArrayLike] = None, distance: str = "R_Rup",
                 truncation: Optional[float] = None, skip_invalid: bool = False) -> Any:
@@ -510,8 +548,9 @@ def deaggregate(source: FaultSource, east: Optional[float] = None, north: Option
 
     Parameters
     ----------
-    source, east, north (or lon, lat), PERIOD, V_S30, F_VS, Z1, truncation, skip_invalid
-        As for :func:`hazard_curves`, for one site and one period.
+    source, east, north (or lon, lat), sites, PERIOD, V_S30, F_VS, Z1, truncation, skip_invalid
+        As for :func:`hazard_curves`, for one site (an :class:`orvika.Sites`
+        of one) and one period.
     level : g
         The level; or ``return_period`` (years), whose level is the uniform
         hazard level on the curve over ``levels`` (default 80 levels from
@@ -544,6 +583,9 @@ def deaggregate(source: FaultSource, east: Optional[float] = None, north: Option
         raise ValueError(f'distance must be "R_Rup" or "R_JB", not {distance!r}')
     if (level is None) == (return_period is None):
         raise TypeError("deaggregate takes level= (g) or return_period= (years), one of them")
+    where, V_S30, F_VS, Z1, _ = _given_sites(source, east, north, lon, lat, sites, V_S30, F_VS, Z1,
+                                             "deaggregate")
+    east, north, lon, lat = where["east"], where["north"], where["lon"], where["lat"]
     x, y, given = _plane_sites(source, east, north, lon, lat)
     if x.shape != (1,):
         raise ValueError("a deaggregation is of one site: east and north (or lon and lat) one value each")
@@ -572,8 +614,8 @@ def deaggregate(source: FaultSource, east: Optional[float] = None, north: Option
                              np.float64),
     }
     e, n = _to_plane(source.rupture, x, y)
-    d = _orvika.deaggregate(source._tuple(), float(e[0]), float(n[0]), float(np.float32(V_S30)),
-                            float(np.float32(F_VS)), float(np.float32(Z1)), float(period), at, edges["M"],
+    V_S30, F_VS, Z1 = (float(np.asarray(v, dtype=np.float32).reshape(-1)[0]) for v in (V_S30, F_VS, Z1))
+    d = _orvika.deaggregate(source._tuple(), float(e[0]), float(n[0]), V_S30, F_VS, Z1, float(period), at, edges["M"],
                             edges["R"], edges["epsilon"], distance == "R_JB", cut, bool(skip_invalid))
     coords: dict[str, Any] = {}
     for name, edge in edges.items():
@@ -597,7 +639,7 @@ def deaggregate(source: FaultSource, east: Optional[float] = None, north: Option
     }
     attrs: dict[str, Any] = {
         "source": repr(source), "PERIOD": float(period), "level": at, "distance": distance,
-        "truncation": "none" if truncation is None else cut, "V_S30": float(np.float32(V_S30)),
+        "truncation": "none" if truncation is None else cut, "V_S30": V_S30,
         "F_VS": float(F_VS), "Z1": float(Z1), "skipped": int(d["skipped"]),
         ("lon" if given == "lonlat" else "east"): float(x[0]), ("lat" if given == "lonlat" else "north"): float(y[0]),
     }

@@ -226,3 +226,20 @@ def test_refused_scenarios_may_be_skipped_and_counted():
                                   skip_invalid=True)
     assert curves.attrs["skipped"] == 2 * curves.attrs["ruptures"]
     assert (curves["rate"].values == 0).all()
+
+
+def test_sites_give_the_keywords_bits_and_their_labels():
+    source = fault()
+    east, north, V_S30 = sites(12)
+    want = orvika.hazard_curves(source, east=east, north=north, PERIOD=PERIODS, levels=LEVELS, V_S30=V_S30,
+                                Z1=250.0)
+    collection = orvika.Sites(east=east, north=north, V_S30=V_S30, Z1=250.0, index=[f"s{i}" for i in range(12)])
+    got = orvika.hazard_curves(source, collection, PERIOD=PERIODS, levels=LEVELS)
+    np.testing.assert_array_equal(bits(got["rate"]), bits(want["rate"]))
+    assert list(got["site"].values) == [f"s{i}" for i in range(12)]
+    one = orvika.Sites(east=east[3], north=north[3], V_S30=V_S30[3])
+    d = orvika.deaggregate(source, sites=one, PERIOD=0.2, level=0.1)
+    k = orvika.deaggregate(source, east=east[3], north=north[3], V_S30=V_S30[3], PERIOD=0.2, level=0.1)
+    assert float(d["total_rate"]) == float(k["total_rate"])
+    with pytest.raises(TypeError, match="takes the positions, V_S30, F_VS and Z1 from them"):
+        orvika.hazard_curves(source, collection, PERIOD=0.2, levels=LEVELS, V_S30=400)

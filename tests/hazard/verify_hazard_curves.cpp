@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,10 +44,12 @@ using orvika::hazard_detail::TailPath;
 
 long double exact_tail(double e) { return 0.5L * std::erfc(static_cast<long double>(e) / std::sqrt(2.0L)); }
 
-// erfc(x) / 2 in long double at the double x = e / sqrt 2 that the tail
-// takes: what is left is the erfc's own error, not the conditioning of x
+// erfc(x) / 2 in long double at the double x = e x (1 / sqrt 2) that the
+// tail takes: what is left is the erfc's own error, not the conditioning of x
 // (2 x^2 times x's rounding, 1e-13 at x = 21).
-long double exact_erfc_half(double e) { return 0.5L * std::erfc(static_cast<long double>(e / std::sqrt(2.0))); }
+long double exact_erfc_half(double e) {
+    return 0.5L * std::erfc(static_cast<long double>(e * (std::numbers::sqrt2 / 2.0)));  // 1 / sqrt 2 rounded
+}
 
 TEST(NormalTail, WithinOneInTenToTheFourteenOfTheLongDoubleErfc) {
     // Long double's erfc has 64 bits, 11 more than the double's.
@@ -70,6 +73,7 @@ TEST(NormalTail, WithinOneInTenToTheFourteenOfTheLongDoubleErfc) {
     EXPECT_EQ(normal_tail(-INFINITY), 1.0);
     EXPECT_TRUE(std::isnan(normal_tail(NAN)));
     EXPECT_EQ(normal_tail(26.5 * std::sqrt(2.0) + 1e-9), 0.0);
+    EXPECT_GT(normal_tail(26.5 * std::sqrt(2.0) - 1e-9), 0.0);
 }
 
 // The same bits, or NaN both: a NaN's sign and payload are the hardware's.
