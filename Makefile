@@ -30,7 +30,7 @@ run: build
 	@$(BUILD)/orvika
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --no-tests=error
 
 # The explorer page, with Debian's emscripten (apt-get install emscripten
 # node-acorn), in a tree of its own, $(BUILD)/web-wasm (the one the browser
@@ -45,9 +45,13 @@ web-agreement: build web
 	node $(BUILD)/web-wasm/maths_agreement.js write $(AGREEMENT_COUNT) 1 $(abspath $(BUILD))/agreement-wasm.bin
 	$(BUILD)/tests/maths_agreement compare $(BUILD)/agreement-native.bin $(BUILD)/agreement-wasm.bin
 
+# The figures, and the time bounds the tests leave to them, checked. The
+# page is built beside them where emscripten and node are at hand.
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVIKA_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS)
+	if command -v emcmake >/dev/null && command -v node >/dev/null; then \
+	  web/build.sh build-bench/web-wasm $(abspath build-bench)/web; fi
 	bench/run.sh build-bench
 
 fuzz:

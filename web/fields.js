@@ -137,7 +137,8 @@ function showFieldState(scenario, errors) {
   }
 }
 
-// Wires the sliders and arrow keys; `changed` runs after every edit.
+// Wires the sliders and arrow keys; `changed` runs after every edit, told
+// {dragging} for a slider's step and {typing} for an arrow key's.
 function wireFields(orvika, changed) {
   for (const id of numberInputs) {
     const entry = scenarioInputs.find((s) => s.id === id);
@@ -152,7 +153,7 @@ function wireFields(orvika, changed) {
       if (read.error) return;
       e.preventDefault();
       input.value = steppedText(entry, read.value, e.key === "ArrowUp" ? 1 : -1);
-      changed();
+      changed({ typing: true });
     });
   }
   $("Z1_default").addEventListener("change", () => {

@@ -220,6 +220,8 @@ const fileBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
 let drawSource = "";
 let drawTicket = 0;
 // The file plot drawn off the page's thread; resolves when it is shown.
+// The canvas's data-drawn is "drawing" until the latest drawing asked for
+// is shown, then "band" or "lines" (with the band shaded or not).
 function drawFileCanvas(orvika, canvas, data, sigma) {
   if (!drawSource) {
     drawSource = URL.createObjectURL(new Blob([
@@ -231,6 +233,7 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
   const scale = window.devicePixelRatio || 1;
   const worker = new Worker(drawSource);
   const ticket = ++drawTicket;
+  canvas.dataset.drawn = "drawing";
   return new Promise((resolve, reject) => {
     worker.onmessage = (e) => {
       worker.terminate();
@@ -238,6 +241,7 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
       canvas.width = fileBox.width * scale;
       canvas.height = fileBox.height * scale;
       canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data);
+      canvas.dataset.drawn = sigma ? "band" : "lines";
       resolve();
     };
     worker.onerror = (e) => {

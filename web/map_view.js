@@ -49,20 +49,6 @@ const mapQuantities = [
   ["R_x", "R_x, across the strike", "km", "linear"],
 ];
 
-// A perceptually even ramp, dark blue to yellow, by stops.
-const mapRamp = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
-function rampColour(t) {
-  if (!(t >= 0)) t = 0;
-  if (t > 1) t = 1;
-  const x = t * (mapRamp.length - 1);
-  const k = Math.min(mapRamp.length - 2, Math.floor(x));
-  const f = x - k;
-  return mapRamp[k].map((c, i) => Math.round(c + (mapRamp[k + 1][i] - c) * f));
-}
-
-// The canvas: the square map with its axes, then the colour bar beside it.
-const mapBox = { width: 690, height: 560, margin: 46, bar: 580 };
-
 registerView({
   id: "map",
   name: "Map",
@@ -97,11 +83,11 @@ registerView({
       text.addEventListener("input", () => {
         const read = ctx.orvika.readNumber(text.value);
         if (!read.error) slider.value = String(read.value);
-        ctx.changed();
+        ctx.changed({ typing: true });
       });
       slider.addEventListener("input", () => {
         text.value = slider.value;
-        ctx.changed();
+        ctx.changed({ dragging: true });
       });
     }
     for (const id of ["map-sites", "map-quantity"]) $(id).addEventListener("change", () => ctx.changed());
@@ -252,178 +238,11 @@ registerView({
   },
 
   draw() {
-    const m = this.map;
-    const [, text, unit, scale] = mapQuantities.find(([v]) => v === m.quantity);
-    const values = this.values();
-    let low = Infinity, high = -Infinity;
-    for (const v of values) {
-      if (!Number.isFinite(v) || (scale === "log" && !(v > 0))) continue;
-      if (v < low) low = v;
-      if (v > high) high = v;
-    }
-    if (m.quantity === "exceedance") [low, high] = [0, 1];
-    if (!(high >= low)) [low, high] = scale === "log" ? [0.001, 1] : [0, 1];
-    if (scale === "log") {
-      low = 10 ** Math.floor(Math.log10(low) + 1e-9);
-      high = 10 ** Math.ceil(Math.log10(high) - 1e-9);
-      if (high <= low) high = low * 10;
-    } else if (high === low) high = low + 1;
-    const at = (v) => (scale === "log" ? Math.log10(v / low) / Math.log10(high / low) : (v - low) / (high - low));
-    m.range = { low, high, scale, at };
-
-    const nx = m.east.length, ny = m.north.length;
-    const image = new ImageData(nx, ny);
-    for (let j = 0; j < ny; ++j) {
-      for (let i = 0; i < nx; ++i) {
-        const v = values[j * nx + i];
-        const o = ((ny - 1 - j) * nx + i) * 4;  // north up
-        const ok = Number.isFinite(v) && !(scale === "log" && !(v > 0));
-        const [r, g, b] = ok ? rampColour(at(v)) : [200, 200, 200];
-        image.data[o] = r; image.data[o + 1] = g; image.data[o + 2] = b; image.data[o + 3] = 255;
-      }
-    }
-    const canvas = $("map-canvas");
-    const scaleBy = window.devicePixelRatio || 1;
-    canvas.width = mapBox.width * scaleBy;
-    canvas.height = mapBox.height * scaleBy;
-    canvas.style.width = `${mapBox.width}px`;
-    const g = canvas.getContext("2d");
-    g.setTransform(scaleBy, 0, 0, scaleBy, 0, 0);
-    g.clearRect(0, 0, mapBox.width, mapBox.height);
-    const frame = this.frame();
-    const cells = document.createElement("canvas");
-    cells.width = nx;
-    cells.height = ny;
-    cells.getContext("2d").putImageData(image, 0, 0);
-    g.imageSmoothingEnabled = false;
-    // Each site's cell centred on it.
-    const half = (a) => (a.length > 1 ? (a[a.length - 1] - a[0]) / (a.length - 1) / 2 : 1);
-    const x0 = frame.px(m.east[0] - half(m.east)), x1 = frame.px(m.east[nx - 1] + half(m.east));
-    const y0 = frame.py(m.north[ny - 1] + half(m.north)), y1 = frame.py(m.north[0] - half(m.north));
-    g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
-    this.drawRupture(g, frame);
-    this.drawAxes(g, frame);
-    if (this.cursor >= 0 && this.cursor < nx * ny) {
-      const x = frame.px(m.east[this.cursor % nx]), y = frame.py(m.north[Math.floor(this.cursor / nx)]);
-      g.strokeStyle = "#000";
-      g.lineWidth = 2;
-      g.beginPath();
-      g.arc(x, y, 6, 0, 2 * Math.PI);
-      g.stroke();
-    }
-    this.drawBar(g, text, unit);
-    const style = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" }[`${this.ctx.scenario.F_RV} ${this.ctx.scenario.F_NM}`] || "";
-    const what = m.quantity === "quantile" ? `the ${shown(m.p)}th percentile of PSA` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : m.quantity;
-    $("map-legend").innerHTML = escapeHtml(`${what} at ${shown(m.period)} s; M ${shown(this.ctx.scenario.M)} ${style}, DIP ${shown(m.rupture.DIP)}°, Z_TOR ${shown(m.rupture.Z_TOR)} km, ` +
-      `V_S30 ${shown(this.ctx.scenario.V_S30)} m/s. `) + '<span class="map-key trace"></span> top edge (trace) <span class="map-key projection"></span> surface projection';
-    $("map-canvas").setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)}${unit ? " " + unit : ""}`);
+    drawMap(this.map, this.values(), this.cursor, this.ctx.scenario);
   },
 
-  // km to pixels: north up, the same scale both ways.
-  frame() {
-    const m = this.map;
-    const e0 = m.east[0], e1 = m.east[m.east.length - 1], n0 = m.north[0], n1 = m.north[m.north.length - 1];
-    const side = mapBox.height - 2 * mapBox.margin;
-    const span = Math.max(e1 - e0, n1 - n0) || 1;
-    const k = side / span;
-    return {
-      px: (e) => mapBox.margin + (e - e0) * k,
-      py: (n) => mapBox.height - mapBox.margin - (n - n0) * k,
-      east: (x) => e0 + (x - mapBox.margin) / k,
-      north: (y) => n0 + (mapBox.height - mapBox.margin - y) / k,
-      e0, e1, n0, n1,
-    };
-  },
-
-  drawRupture(g, f) {
-    const r = this.map.rupture;
-    const s = (r.strike * Math.PI) / 180;
-    const along = [r.length * Math.sin(s), r.length * Math.cos(s)];
-    const across = r.width * Math.cos((r.DIP * Math.PI) / 180);
-    const down = [across * Math.cos(s), -across * Math.sin(s)];
-    const p = (a, b) => [f.px(r.east + a * along[0] + b * down[0]), f.py(r.north + a * along[1] + b * down[1])];
-    g.save();
-    g.setLineDash([5, 4]);
-    g.strokeStyle = "#ffffff";
-    g.lineWidth = 1.5;
-    g.beginPath();
-    [[0, 0], [1, 0], [1, 1], [0, 1]].forEach(([a, b], i) => (i ? g.lineTo(...p(a, b)) : g.moveTo(...p(a, b))));
-    g.closePath();
-    g.stroke();
-    g.setLineDash([]);
-    g.strokeStyle = "#d62728";
-    g.lineWidth = 3;
-    g.beginPath();
-    g.moveTo(...p(0, 0));
-    g.lineTo(...p(1, 0));
-    g.stroke();
-    g.restore();
-  },
-
-  drawAxes(g, f) {
-    g.save();
-    g.fillStyle = "#222";
-    g.strokeStyle = "#222";
-    g.font = "12px sans-serif";
-    const step = niceStep((f.e1 - f.e0) / 5);
-    g.textAlign = "center";
-    for (let e = Math.ceil(f.e0 / step) * step; e <= f.e1 + 1e-9; e += step) {
-      g.fillText(shown(e), f.px(e), mapBox.height - mapBox.margin + 16);
-      g.beginPath(); g.moveTo(f.px(e), mapBox.height - mapBox.margin); g.lineTo(f.px(e), mapBox.height - mapBox.margin + 4); g.stroke();
-    }
-    g.textAlign = "right";
-    for (let n = Math.ceil(f.n0 / step) * step; n <= f.n1 + 1e-9; n += step) {
-      g.fillText(shown(n), mapBox.margin - 6, f.py(n) + 4);
-      g.beginPath(); g.moveTo(mapBox.margin - 4, f.py(n)); g.lineTo(mapBox.margin, f.py(n)); g.stroke();
-    }
-    g.textAlign = "center";
-    g.fillText("east (km)", mapBox.height / 2, mapBox.height - 8);
-    g.translate(12, mapBox.height / 2);
-    g.rotate(-Math.PI / 2);
-    g.fillText("north (km)", 0, 0);
-    g.restore();
-  },
-
-  drawBar(g, text, unit) {
-    const { low, high, scale, at } = this.map.range;
-    const h = mapBox.height - 2 * mapBox.margin, top = mapBox.margin, w = 18, left = mapBox.bar;
-    const ramp = g.createLinearGradient(0, top + h, 0, top);
-    for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10).join(",")})`);
-    g.save();
-    g.fillStyle = ramp;
-    g.fillRect(left, top, w, h);
-    g.strokeStyle = "#222";
-    g.lineWidth = 1;
-    g.strokeRect(left, top, w, h);
-    const ticks = [];
-    if (scale === "log") for (let v = low; v <= high * 1.0001; v *= 10) ticks.push(v);
-    else { const step = niceStep((high - low) / 5); for (let v = Math.ceil(low / step) * step; v <= high + 1e-9; v += step) ticks.push(v); }
-    g.fillStyle = "#222";
-    g.font = "12px sans-serif";
-    g.textAlign = "left";
-    for (const v of ticks) {
-      const y = top + h * (1 - at(v));
-      g.beginPath(); g.moveTo(left + w, y); g.lineTo(left + w + 4, y); g.stroke();
-      g.fillText(shown(v), left + w + 7, y + 4);
-    }
-    g.translate(left + w + 78, top + h / 2);
-    g.rotate(-Math.PI / 2);
-    g.textAlign = "center";
-    g.fillText(`${text}${unit ? ` (${unit})` : ""}`, 0, 0);
-    g.restore();
-  },
-
-  // The grid site under a pointer event, or -1.
   siteAt(e) {
-    if (!this.map) return -1;
-    const box = $("map-canvas").getBoundingClientRect();
-    const f = this.frame();
-    const x = ((e.clientX - box.left) / box.width) * mapBox.width, y = ((e.clientY - box.top) / box.height) * mapBox.height;
-    const east = f.east(x), north = f.north(y);
-    const m = this.map, nx = m.east.length, ny = m.north.length;
-    const i = Math.round(((east - m.east[0]) / (m.east[nx - 1] - m.east[0] || 1)) * (nx - 1));
-    const j = Math.round(((north - m.north[0]) / (m.north[ny - 1] - m.north[0] || 1)) * (ny - 1));
-    return i >= 0 && i < nx && j >= 0 && j < ny ? j * nx + i : -1;
+    return this.map ? mapSiteAt(this.map, $("map-canvas").getBoundingClientRect(), e) : -1;
   },
 
   showSite(k) {
@@ -457,9 +276,3 @@ registerView({
     $("view-spectrum").click();
   },
 });
-
-function niceStep(rough) {
-  const p = 10 ** Math.floor(Math.log10(rough));
-  const f = rough / p;
-  return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
-}

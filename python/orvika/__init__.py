@@ -93,6 +93,19 @@ from orvika.maps import (  # noqa: E402
 from orvika.sites import Sites  # noqa: E402
 __all__ += ["EARTH_RADIUS_KM", "Distances", "Rupture", "Sites", "ground_motion_map", "rupture_distances"]
 
+from orvika.fields import (  # noqa: E402
+    conditional_spectrum,
+    ground_motion_fields,
+    period_correlation,
+    spatial_correlation,
+    within_event_spatial_correlation,
+)
+__all__ += ["conditional_spectrum", "ground_motion_fields", "period_correlation", "spatial_correlation",
+            "within_event_spatial_correlation"]
+for _function in (conditional_spectrum, ground_motion_fields, period_correlation, spatial_correlation,
+                  within_event_spatial_correlation):
+    _function.__module__ = __name__
+del _function
 from orvika.hazard import (  # noqa: E402
     FaultSource,
     SingleMagnitude,

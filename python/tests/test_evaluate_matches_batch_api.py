@@ -1,6 +1,7 @@
 """evaluate gives the C++ batch API's bits, on one thread or many."""
 
 import os
+import sys
 
 import numpy as np
 import pytest
@@ -48,35 +49,57 @@ def test_strided_and_reversed_inputs_read_the_right_values(records):
     np.testing.assert_array_equal(bits(got.PSA), bits(want[:, 1]))
 
 
-def test_other_python_threads_run_while_it_computes(records):
-    # A thread counting in Python gets the interpreter for nearly the whole
-    # of a long evaluate only if the GIL is released while the C++ works.
+def other_thread_runs_inside(call) -> tuple[bool, bool]:
+    """Whether another Python thread runs while `call` is inside the module's
+    C++ `evaluate`, and whether the call got there: the call runs in a thread
+    of its own that says (by a profile hook) when it enters and leaves the
+    C++; the main thread wakes as it enters, and notes whether the call has
+    left it by the time the main thread runs. The switch interval is made
+    longer than the test, so that the interpreter never takes the GIL from a
+    thread that holds it: the main thread runs inside the call only if the
+    C++ lets the GIL go."""
     import threading
-    import time
 
-    big = np.repeat(records, 4, axis=0)
-    count = 0
-    stop = threading.Event()
+    entered = threading.Event()
+    left = threading.Event()
 
-    def spin() -> None:
-        nonlocal count
-        while not stop.is_set():
-            count += 1
+    def hook(frame, event, arg) -> None:
+        if getattr(arg, "__name__", "") == "evaluate" and "orvika" in str(getattr(arg, "__module__", "")):
+            if event == "c_call":
+                entered.set()
+            elif event in ("c_return", "c_exception"):
+                left.set()
 
-    spinner = threading.Thread(target=spin)
-    spinner.start()
+    def target() -> None:
+        sys.setprofile(hook)
+        try:
+            call()
+        finally:
+            sys.setprofile(None)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000.0)
     try:
-        time.sleep(0.05)
-        start, counted = time.perf_counter(), count
-        time.sleep(0.1)
-        rate = (count - counted) / (time.perf_counter() - start)  # alone
-        start, counted = time.perf_counter(), count
-        evaluate_records(big, threads=1)
-        during = (count - counted) / (time.perf_counter() - start)
+        worker = threading.Thread(target=target)
+        worker.start()
+        reached = entered.wait(timeout=600)
+        ran_inside = reached and not left.is_set()
+        worker.join()
     finally:
-        stop.set()
-        spinner.join()
-    assert during > 0.3 * rate
+        sys.setswitchinterval(interval)
+    return reached, ran_inside
+
+
+def test_other_python_threads_run_while_it_computes():
+    # A long evaluate on one thread: the main thread must run while it is
+    # inside. How much of the interpreter the other thread gets meanwhile is
+    # bench/python_bounds.py's.
+    n = 3_000_000
+    reached, ran_inside = other_thread_runs_inside(lambda: orvika.evaluate(
+        PERIOD=0.2, M=np.broadcast_to(np.float32(6.5), (n,)), F_RV=1, F_NM=0, Z_TOR=3, DIP=45,
+        V_S30=760, F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, threads=1))
+    assert reached
+    assert ran_inside
 
 
 @pytest.fixture(scope="module")

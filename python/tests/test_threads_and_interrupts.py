@@ -62,25 +62,36 @@ LINE = "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5"
 
 # Each runs for seconds without Ctrl-C; the input is a view of one value, and
 # only the outcomes computed before Ctrl-C touch memory. stdin never ends.
+# Beside each call, the name of the module's C++ function it comes to.
 EVALUATE = ("orvika.evaluate(PERIOD=0.2, M=np.broadcast_to(np.float32(6.5), ({n},)), F_RV=1, F_NM=0, "
             "Z_TOR=3, DIP=45, V_S30=760, F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, threads={threads})")
 LONG_CALLS = {
-    "evaluate": EVALUATE.format(n=12_000_000, threads=1),
-    "evaluate on 4 threads": EVALUATE.format(n=30_000_000, threads=4),
-    "run": "orvika.run('/dev/stdin', '/dev/null')",
-    "read_scenarios": "orvika.read_scenarios('/dev/stdin')",
+    "evaluate": (EVALUATE.format(n=12_000_000, threads=1), "evaluate"),
+    "evaluate on 4 threads": (EVALUATE.format(n=30_000_000, threads=4), "evaluate"),
+    "run": ("orvika.run('/dev/stdin', '/dev/null')", "run_file_pair"),
+    "read_scenarios": ("orvika.read_scenarios('/dev/stdin')", "read_scenarios"),
     "hazard_curves on 2 threads": (
         "orvika.hazard_curves(orvika.FaultSource(orvika.Rupture(east=0, north=0, strike=20, DIP=55, Z_TOR=1, "
         "length=50, width=16), F_RV=1, spacing=2, magnitudes=orvika.TruncatedExponential(5.5, 7.5, 1.0, "
         "rate=0.05)), east=np.linspace(-40, 60, 20_000), north=5.0, PERIOD=[0.01, 0.1, 0.2, 1.0, 3.0], "
-        "levels=np.geomspace(1e-4, 3, 40), V_S30=400, threads=2)"),
+        "levels=np.geomspace(1e-4, 3, 40), V_S30=400, threads=2)", "hazard_curves"),
 }
 
 
-@pytest.mark.parametrize("name", LONG_CALLS)
-def test_ctrl_c_raises_keyboard_interrupt_within_half_a_second(name):
-    call = LONG_CALLS[name]
-    code = ("import time, numpy as np, orvika\nprint('start', flush=True)\n"
+def interrupted_call(name: str) -> tuple[str, str, float]:
+    """Runs LONG_CALLS[name] in a child fed by `yes`, sends SIGINT as soon as
+    the child says the module's C++ function is being called, and gives the
+    child's output, its error output and the time.monotonic() it was sent."""
+    call, function = LONG_CALLS[name]
+    # A profile hook says "start" as the C++ function is called: the signal
+    # comes inside the call, not before it.
+    code = ("import sys, time, numpy as np, orvika\n"
+            "def started(frame, event, arg):\n"
+            f"    if event == 'c_call' and getattr(arg, '__name__', '') == {function!r} "
+            "and 'orvika' in str(getattr(arg, '__module__', '')):\n"
+            "        sys.setprofile(None)\n"
+            "        print('start', flush=True)\n"
+            "sys.setprofile(started)\n"
             f"try:\n    {call}\n    print('finished')\n"
             "except KeyboardInterrupt:\n    print('interrupted', time.monotonic(), flush=True)\n")
     feeder = subprocess.Popen(["yes", LINE], stdout=subprocess.PIPE)
@@ -90,17 +101,23 @@ def test_ctrl_c_raises_keyboard_interrupt_within_half_a_second(name):
     feeder.stdout.close()
     try:
         assert child.stdout.readline().strip() == "start"
-        time.sleep(0.3)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=30)
+        out, err = child.communicate(timeout=60)
     finally:
         child.kill()
         feeder.kill()
         feeder.wait()
+    return out, err, sent
+
+
+# How soon (within half a second) is bench/python_bounds.py's.
+@pytest.mark.parametrize("name", LONG_CALLS)
+def test_ctrl_c_raises_keyboard_interrupt_inside_a_long_call(name):
+    out, err, _ = interrupted_call(name)
     words = out.split()
     assert words[:1] == ["interrupted"], (out, err)
-    assert float(words[1]) - sent < 0.5
+    assert "finished" not in words
 
 
 def test_calls_from_many_python_threads_at_once_give_the_bits_of_one():

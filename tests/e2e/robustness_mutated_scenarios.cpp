@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -206,9 +207,34 @@ struct Family {
     int max_stack;  // mutations applied on top of each other, 1 to this
 };
 
-void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
+// A family's cases in parts of their own, so that they run side by side:
+// each part draws every case before its own from the family's dice, and so
+// judges the very cases the family as one would.
+struct FamilyPart {
+    Family family;
+    int first;  // the part's cases are first .. first + count - 1
+    int count;
+    std::string name;
+};
 
-class MutatedScenarios : public ::testing::TestWithParam<Family> {
+void PrintTo(const FamilyPart& part, std::ostream* os) { *os << part.name; }
+
+constexpr int cases_a_part = 150;
+
+std::vector<FamilyPart> in_parts(std::initializer_list<Family> families) {
+    std::vector<FamilyPart> parts;
+    for (const Family& family : families) {
+        const int count = (family.cases + cases_a_part - 1) / cases_a_part;
+        for (int k = 0; k < count; ++k) {
+            const int first = k * cases_a_part;
+            parts.push_back({family, first, std::min(cases_a_part, family.cases - first),
+                             std::string(family.name) + "_" + std::to_string(k + 1) + "of" + std::to_string(count)});
+        }
+    }
+    return parts;
+}
+
+class MutatedScenarios : public ::testing::TestWithParam<FamilyPart> {
 protected:
     static void SetUpTestSuite() {
         orvika::test::TempDir dir;
@@ -251,14 +277,16 @@ std::string judge(const orvika::test::TempDir& dir, const std::string& mutated,
 }
 
 TEST_P(MutatedScenarios, EndCleanlyWithWholeLinesAndAnUnchangedPrefix) {
-    const Family& family = GetParam();
+    const FamilyPart& part = GetParam();
+    const Family& family = part.family;
     orvika::test::TempDir dir;
     Dice dice(family.seed);
     int failures = 0;
-    for (int i = 0; i < family.cases && failures < 5; ++i) {
+    for (int i = 0; i < part.first + part.count && failures < 5; ++i) {
         std::string mutated = valid_file;
         for (std::size_t n = 1 + dice.below(static_cast<std::size_t>(family.max_stack)); n > 0; --n)
             mutated = family.mutate(mutated, dice);
+        if (i < part.first) continue;
         std::string fault = judge(dir, mutated, baseline());
         if (!fault.empty()) {
             ++failures;
@@ -271,10 +299,10 @@ TEST_P(MutatedScenarios, EndCleanlyWithWholeLinesAndAnUnchangedPrefix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MutatedScenarios,
-                         ::testing::Values(Family{"bytes", mutate_bytes, 11u, 1200, 3},
-                                           Family{"tokens", mutate_tokens, 23u, 900, 2},
-                                           Family{"lines", mutate_lines, 37u, 600, 3}),
-                         [](const ::testing::TestParamInfo<Family>& family) { return family.param.name; });
+                         ::testing::ValuesIn(in_parts({Family{"bytes", mutate_bytes, 11u, 1200, 3},
+                                                       Family{"tokens", mutate_tokens, 23u, 900, 2},
+                                                       Family{"lines", mutate_lines, 37u, 600, 3}})),
+                         [](const ::testing::TestParamInfo<FamilyPart>& part) { return part.param.name; });
 
 // Inputs far beyond any real file: a 10 MB line and a 100,000-character token,
 // in the first line, inside a record and as a record of their own.

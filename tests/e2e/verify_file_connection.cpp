@@ -273,15 +273,14 @@ TEST(FileConnection, AFifoIsReadNoFurtherThanTheRecordsNeed) {
         }
         std::unique_lock lock(mutex);
         all_sent = done == sent.size();
-        // Held open for 6 s, or until the run is over.
-        run_over_changed.wait_for(lock, std::chrono::seconds(6), [&] { return run_over; });
+        // Held open until the run is over: a run that waited for the writer
+        // to let go would wait until the time limit ended it.
+        run_over_changed.wait(lock, [&] { return run_over; });
         lock.unlock();
         ::close(fd);
     });
 
-    const auto start = std::chrono::steady_clock::now();
-    const RunOutput run = run_orvika(dir.path, "fifo\nout\nq\n");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const RunOutput run = run_orvika(dir.path, "fifo\nout\nq\n", std::chrono::seconds(60));
     {
         std::lock_guard lock(mutex);
         run_over = true;
@@ -290,8 +289,7 @@ TEST(FileConnection, AFifoIsReadNoFurtherThanTheRecordsNeed) {
     writer.join();
 
     EXPECT_TRUE(all_sent);
-    EXPECT_LT(seconds, 3.0) << "the run waited for the writer to close the FIFO";
-    ASSERT_FALSE(run.timed_out);
+    ASSERT_FALSE(run.timed_out) << "the run waited for the writer to close the FIFO";
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");

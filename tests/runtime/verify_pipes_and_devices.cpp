@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "runtime/error_report.hpp"
@@ -58,15 +61,33 @@ std::string drain(int fd) {
     return bytes;
 }
 
-// Waits for `ready`, for five seconds at most.
+// Waits for `ready`; a minute at most, so that a run that never gets there
+// fails rather than hangs.
 template <typename Ready>
 bool wait_until(Ready ready) {
-    const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = steady_clock::now() + std::chrono::seconds(60);
     while (!ready()) {
         if (steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// True while the child `pid` sleeps in a kernel function whose name holds
+// one of `names` (its wchan; the names differ between kernels): inside the
+// write or the open the test means to stop. Where the kernel hides the
+// wchan, a child asleep at all.
+bool waits_in(pid_t pid, std::initializer_list<std::string_view> names) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string wchan = read_file(proc + "/wchan");
+    if (wchan.empty() || wchan == "0") {
+        const std::string stat = read_file(proc + "/stat");
+        const std::size_t end = stat.rfind(')');
+        return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+    }
+    for (const std::string_view name : names)
+        if (wchan.find(name) != std::string::npos) return true;
+    return false;
 }
 
 // True once the pipe behind `fd` holds as much as it can take.
@@ -112,7 +133,7 @@ TEST_F(PipesAndDevices, ReportFifoWhoseReaderHasGoneIsAFailedWrite) {
 }
 
 // A stop while a write waits on a reader that reads no more: the run ends by
-// the signal within a second, and the pieces written stand.
+// the signal (bench/stop_latency.sh times it), and the pieces written stand.
 TEST_F(PipesAndDevices, StopEndsAWriteThatWaitsOnTheReader) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sigabbrev_np(sig));
@@ -120,14 +141,10 @@ TEST_F(PipesAndDevices, StopEndsAWriteThatWaitsOnTheReader) {
         const int reader = open_report_fifo();
         ASSERT_GE(reader, 0);
         const pid_t pid = start_endless_report(reader);
-        EXPECT_TRUE(wait_until([&] { return pipe_is_full(reader); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into the write that waits
-        const auto sent = steady_clock::now();
+        EXPECT_TRUE(wait_until([&] { return pipe_is_full(reader) && waits_in(pid, {"pipe_write"}); }));
         signal_child(pid, sig);
         ChildEnd end = finish_child(pid);
-        const double seconds = std::chrono::duration<double>(steady_clock::now() - sent).count();
         EXPECT_EQ(end.signal, sig) << end.err;
-        EXPECT_LT(seconds, 1.0);
         const std::string written = drain(reader);
         ::close(reader);
         std::string expected;
@@ -138,7 +155,7 @@ TEST_F(PipesAndDevices, StopEndsAWriteThatWaitsOnTheReader) {
 }
 
 // The open of a FIFO waits for its other end, as anywhere; a stop ends that
-// wait too.
+// wait too (bench/stop_latency.sh times it).
 TEST_F(PipesAndDevices, StopEndsAnOpenThatWaitsForTheOtherEnd) {
     struct OpenCase {
         Unit unit;
@@ -157,12 +174,10 @@ TEST_F(PipesAndDevices, StopEndsAnOpenThatWaitsForTheOtherEnd) {
                 ::_exit(1);
             },
             "", &short_alarm);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const auto sent = steady_clock::now();
+        EXPECT_TRUE(wait_until([&] { return waits_in(pid, {"wait_for_partner", "fifo_open"}); }));
         signal_child(pid, c.sig);
         ChildEnd end = finish_child(pid);
         EXPECT_EQ(end.signal, c.sig) << end.err;
-        EXPECT_LT(std::chrono::duration<double>(steady_clock::now() - sent).count(), 1.0);
     }
 }
 

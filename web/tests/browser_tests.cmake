@@ -39,20 +39,16 @@ else()
     COMMAND sh ${PROJECT_SOURCE_DIR}/web/build.sh ${CMAKE_BINARY_DIR}/web-wasm ${CMAKE_BINARY_DIR}/web)
   set_tests_properties(web_page_build PROPERTIES FIXTURES_SETUP web_page LABELS web TIMEOUT 600)
   set(explorer_environment "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_BIN=$<TARGET_FILE:orvika>;ORVIKA_REPORT_BIN=$<TARGET_FILE:orvika-report>;ORVIKA_PRINT_PERIODS=$<TARGET_FILE:print_periods>;ORVIKA_SOURCE=${PROJECT_SOURCE_DIR};CHROMIUM=${ORVIKA_CHROMIUM}")
+  # The page's functional tests wait on what the page says it has done (the
+  # link written, a map drawn, a file's plot shown), never on the clock:
+  # they run beside the rest. Its timings are bench/web_page.mjs's.
   add_test(NAME web_explorer
     COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/explorer.test.mjs)
-  # Alone, so that the one-frame timing measures the page, not a busy machine.
-  set_tests_properties(web_explorer PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300 RUN_SERIAL ON
-    ENVIRONMENT "ORVIKA_WEB_FIGURES_APART=1;${explorer_environment}")
-  # The redraw figures in a run of their own, after the rest: the big files'
-  # work in the run before would be measured with them.
-  add_test(NAME web_redraw_figures
-    COMMAND ${ORVIKA_NODE} --test --test-name-pattern "redraw in the" ${PROJECT_SOURCE_DIR}/web/tests/explorer.test.mjs)
-  set_tests_properties(web_redraw_figures PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300 RUN_SERIAL ON
-    DEPENDS web_explorer ENVIRONMENT "${explorer_environment}")
-  # The map view against the native map; alone too, for its time in the worker.
+  set_tests_properties(web_explorer PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300
+    ENVIRONMENT "${explorer_environment}")
+  # The map view against the native map.
   add_test(NAME web_map_view
     COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/map_view.test.mjs)
-  set_tests_properties(web_map_view PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300 RUN_SERIAL ON
+  set_tests_properties(web_map_view PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300
     ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_PRINT_MAP=$<TARGET_FILE:print_map>;CHROMIUM=${ORVIKA_CHROMIUM}")
 endif()

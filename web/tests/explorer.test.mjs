@@ -116,6 +116,10 @@ async function dropFile(page, name, bytes) {
   await page.waitForFunction((n) => document.getElementById("file-status").textContent.startsWith(n), name);
 }
 
+// The page says when the URL holds the page as it stands.
+const linkWritten = (page) => page.waitForSelector("body[data-link=written]", { state: "attached" });
+const linkParams = (page) => new URLSearchParams(new URL(page.url()).hash.slice(1));
+
 const isStale = (page) => page.$eval("#chart", (c) => c.classList.contains("stale"));
 
 async function downloadBytes(page, selector) {
@@ -272,28 +276,6 @@ describe("one scenario at every period", () => {
     await page.focus("#unpin");
     await page.keyboard.press("Space");
     assert.equal(await page.locator("#chart path.line").count(), 2);
-    await page.close();
-  });
-
-  test("a change of input redraws within one frame", async () => {
-    const page = await openPage();
-    // The median of 40 changes, layout included. A busy machine only adds
-    // time, so a round that misses is measured again, up to three rounds.
-    const medianRedraw = () => page.evaluate(() => {
-      const m = document.getElementById("M");
-      const times = [];
-      for (let i = 0; i < 40; ++i) {
-        m.value = String(5 + i * 0.1);
-        const t0 = performance.now();
-        m.dispatchEvent(new Event("input", { bubbles: true }));
-        document.body.getBoundingClientRect();
-        times.push(performance.now() - t0);
-      }
-      return times.sort((a, b) => a - b)[20];
-    });
-    const rounds = [];
-    while (rounds.length < 3 && !(rounds.at(-1) < 16)) rounds.push(await medianRedraw());
-    assert.ok(rounds.at(-1) < 16, `median redraw ${rounds.map((t) => t.toFixed(2)).join(", ")} ms`);
     await page.close();
   });
 
@@ -675,6 +657,52 @@ describe("the other views", () => {
 });
 
 describe("sharing and export", () => {
+  test("verify the link follows every edit: a choice at once, typing once it pauses, the last edit never lost", async () => {
+    const page = await openPage();
+    for (const m of ["6.1", "6.2", "6.3"]) await page.fill("#M", m);
+    assert.equal(await page.getAttribute("body", "data-link"), "pending");
+    await linkWritten(page);
+    assert.equal(linkParams(page).get("M"), "6.3");
+    // Each of these is one change, in the URL as soon as it is made.
+    await page.selectOption("#y-scale", "linear");
+    assert.equal(linkParams(page).get("y"), "linear");
+    await page.setChecked("#band", false);
+    assert.equal(linkParams(page).get("band"), "0");
+    await page.click("#view-distance");
+    assert.equal(linkParams(page).get("view"), "distance");
+    await page.fill("#M", "6.4");
+    await page.fill("#DIP", "50");
+    await linkWritten(page);
+    assert.equal(linkParams(page).get("M"), "6.4");
+    assert.equal(linkParams(page).get("DIP"), "50");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("verify Copy link writes the link before it is copied", async () => {
+    const page = await openPage();
+    await page.fill("#M", "6.75");
+    assert.equal(await page.getAttribute("body", "data-link"), "pending");
+    await page.click("#copy-link");
+    assert.equal(await page.getAttribute("body", "data-link"), "written");
+    assert.equal(linkParams(page).get("M"), "6.75");
+    await page.waitForFunction(() => document.getElementById("link-note").textContent !== "");
+    await page.close();
+  });
+
+  test("verify a reload straight after an edit keeps the edit", async () => {
+    const page = await openPage();
+    await page.fill("#M", "6.8");
+    await page.fill("#R_Rup", "33");
+    assert.equal(await page.getAttribute("body", "data-link"), "pending");
+    await page.reload();
+    await page.waitForSelector("body[data-ready=true]");
+    assert.equal(await page.inputValue("#M"), "6.8");
+    assert.equal(await page.inputValue("#R_Rup"), "33");
+    assert.equal(linkParams(page).get("M"), "6.8");
+    await page.close();
+  });
+
   test("verify a link reopens the same page: inputs as typed, pins, view and options", async () => {
     const page = await openPage();
     await setScenario(page, worked);
@@ -693,7 +721,7 @@ describe("sharing and export", () => {
       legend: await legend(p), svg: await chartSvg(p), view: await p.getAttribute("#view-distance", "aria-pressed"),
     });
     const before = await state(page);
-    await page.waitForTimeout(400);  // the URL follows once the edits pause
+    await linkWritten(page);
     const link = page.url();
     const again = await browser.newPage();
     await again.goto(link);
@@ -790,11 +818,9 @@ describe("where the program would not answer", () => {
 describe("a big scenario file", () => {
   const big = bigScenarioFile(100000);
 
-  test("verify 100,000 records: no long task over 100 ms, progress shown, the program's report byte for byte", async () => {
+  test("verify 100,000 records: progress shown, the program's report byte for byte, the band redrawn", async () => {
     const page = await openPage();
     await page.evaluate(() => {
-      window.longTasks = [];
-      new PerformanceObserver((l) => window.longTasks.push(...l.getEntries().map((e) => e.duration))).observe({ type: "longtask" });
       window.progressSeen = false;
       new MutationObserver(() => { if (!document.getElementById("file-progress-row").hidden) window.progressSeen = true; })
         .observe(document.getElementById("file-progress-row"), { attributes: true });
@@ -803,10 +829,7 @@ describe("a big scenario file", () => {
     writeFileSync(join(dir, "big.txt"), big);
     await page.setInputFiles("#file-input", join(dir, "big.txt"));
     await page.waitForFunction(() => document.getElementById("file-status").textContent.startsWith("big.txt"), null, { timeout: 60000 });
-    await page.waitForTimeout(200);
-    const seconds = Number(await page.evaluate(() => document.body.dataset.fileSeconds));
-    console.log(`100,000 records read, evaluated and drawn in ${seconds.toFixed(2)} s`);
-    assert.deepEqual(await page.evaluate(() => window.longTasks.filter((d) => d > 100)), []);
+    assert.equal(await page.getAttribute("#file-canvas", "data-drawn"), "band");
     assert.ok(await page.evaluate(() => window.progressSeen));
     assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines.");
     const report = await downloadBytes(page, "#download-report");
@@ -821,9 +844,10 @@ describe("a big scenario file", () => {
     assert.ok(svg.bytes.equals(native.stdout), `${svg.bytes.length} and ${native.stdout.length} bytes`);
     // The band taken off and put back: drawn again off the page's thread.
     await page.setChecked("#file-sigma", false);
+    await page.waitForSelector("#file-canvas[data-drawn=lines]");
     await page.setChecked("#file-sigma", true);
-    await page.waitForTimeout(1500);
-    assert.deepEqual(await page.evaluate(() => window.longTasks.filter((d) => d > 100)), []);
+    await page.waitForSelector("#file-canvas[data-drawn=band]");
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 
@@ -842,34 +866,17 @@ describe("a big scenario file", () => {
 });
 
 describe("figures", () => {
-  // The 95th percentile of a slider's redraw (the handler, style and layout)
-  // over 60 steps, with the CPU slowed fourfold, two pins drawn. A busy
-  // machine only adds time, so a round that misses is measured again, up
-  // to ten rounds. They run in a browser of their own, as a user's page
-  // would, and the build runs them as a test of their own
-  // (ORVIKA_WEB_FIGURES_APART set for the rest): the big files of the tests
-  // before leave the machine with work that slows every frame.
-  const apart = process.env.ORVIKA_WEB_FIGURES_APART === "1";
-  let fresh;
-  before(async () => {
-    if (apart) return;
-    fresh = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium" });
-  });
-  after(async () => {
-    await fresh?.close();
-  });
+  // How long a redraw takes is bench/web_page.mjs's (make bench); here, what
+  // the slider's steps draw.
   for (const view of ["spectrum", "distance"]) {
-    test(`verify a slider's redraw in the ${view} view with two pins stays within 16 ms at the 95th percentile, CPU slowed 4x`, { skip: apart }, async () => {
-      const page = await openPage({ viewport: { width: 1280, height: 800 } }, fresh);
+    test(`verify a slider's steps in the ${view} view with two pins draw the three sets, the CPU slowed 4x`, async () => {
+      const page = await openPage({ viewport: { width: 1280, height: 800 } });
       const cdp = await pinnedViewSlowed(page, view, 4);
-      const round = async () => (await sliderRound(page))[56];
-      await round();  // the first, while the page's code is still being compiled, is not counted
-      const rounds = [];
-      while (rounds.length < 10 && !(rounds.at(-1) <= 16)) rounds.push(await round());
-      console.log(`${view}: p95 ${rounds.map((t) => t.toFixed(1)).join(", ")} ms at 4x`);
-      assert.ok(rounds.at(-1) <= 16, `p95 ${rounds.map((t) => t.toFixed(1)).join(", ")} ms`);
+      const times = await sliderRound(page);
+      assert.equal(times.length, 60);
       assert.equal(await page.locator("#chart path.line").count(), 6);
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      assert.deepEqual(page.errors, []);
       await page.close();
     });
   }
@@ -926,14 +933,17 @@ describe("accessibility", () => {
 
   test("verify the live region speaks when the meaning changes, not at every redraw", async () => {
     const page = await openPage();
-    const spoken = [];
-    await page.exposeFunction("heard", (t) => spoken.push(t));
-    await page.evaluate(() => new MutationObserver(() => window.heard(document.getElementById("announce").textContent))
-      .observe(document.getElementById("announce"), { childList: true, characterData: true, subtree: true }));
+    await page.evaluate(() => {
+      window.spoken = [];
+      new MutationObserver(() => window.spoken.push(document.getElementById("announce").textContent))
+        .observe(document.getElementById("announce"), { childList: true, characterData: true, subtree: true });
+    });
     for (const m of ["7", "7.1", "7.2", "7.3"]) await page.fill("#M", m);
     await page.fill("#M", "7,3");
     await page.fill("#M", "7.3");
-    await page.waitForTimeout(50);
+    // The observer's records are delivered before the task that made them
+    // ends: every edit's are in by now.
+    const spoken = await page.evaluate(() => window.spoken);
     assert.deepEqual(spoken, ['M: one value only: a comma ends a value in a scenario file, so "7,3" is not one number', "The plot shows the scenario."]);
     await page.close();
   });

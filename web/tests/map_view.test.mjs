@@ -1,6 +1,6 @@
 // The map view in a real browser (Debian's chromium, driven by
 // playwright-core), held against the native map: every site's distances and
-// results bit for bit, the map's time in its Web Worker, the read-out and the
+// results bit for bit in its Web Worker, the read-out and the
 // click to a site's spectrum, the URL, and a rupture that is not one.
 //
 // Environment (ctest sets it): ORVIKA_WEB_PAGE the folder holding index.html,
@@ -69,12 +69,14 @@ async function nativeMap(page) {
 const float = (text) => Math.fround(Number(text));
 
 describe("the map view", () => {
-  test("verify every site is the native map's, bit for bit, and a 201 x 201 map takes at most 100 ms in its worker", async () => {
+  // The map's time in its worker is bench/web_page.mjs's (make bench).
+  test("verify every site is the native map's, bit for bit, and the map's time in its worker is given", async () => {
     const page = await openMap();
-    const times = [];
     for (const strike of ["35", "120", "271.5"]) {
       await redrawn(page, () => page.fill("#map-strike", strike));
-      times.push(Number(await page.locator("#map-status").getAttribute("data-milliseconds")));
+      const milliseconds = Number(await page.locator("#map-status").getAttribute("data-milliseconds"));
+      assert.ok(milliseconds >= 0, `${milliseconds} ms`);
+      assert.match(await page.locator("#map-status").textContent(), /^40,401 sites in [\d.]+ ms \(Web Worker\)/);
       const csv = await mapCsv(page);
       const native = await nativeMap(page);
       assert.equal(csv.rows.length, 201 * 201);
@@ -88,8 +90,6 @@ describe("the map view", () => {
         assert.equal(row[9], native[k][6]);
       });
     }
-    times.sort((a, b) => a - b);
-    assert.ok(times[1] <= 100, `the median map took ${times[1]} ms in the worker`);
     assert.deepEqual(page.errors, []);
   });
 
@@ -155,9 +155,11 @@ describe("the map view", () => {
     await redrawn(page, () => page.fill("#map-strike", "50"));
     await redrawn(page, () => page.selectOption("#map-sites", "101"));
     await redrawn(page, () => page.selectOption("#map-quantity", "R_JB"));
-    // The URL follows once the edits pause.
-    await page.waitForFunction(() => location.hash.includes("map.mc=101"));
+    // The page says when the URL holds what it shows.
+    await page.waitForSelector("body[data-link=written]", { state: "attached" });
     const hash = new URL(page.url()).hash;
+    assert.match(hash, /map\.mc=101/);
+    assert.match(hash, /map\.mq=R_JB/);
     assert.match(hash, /map\.ms=50/);
     assert.match(hash, /view=map/);
     const again = await openMap(hash);
