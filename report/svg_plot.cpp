@@ -569,8 +569,8 @@ struct PlotBuilder::State {
     }
 
     std::string summary_note() const {
-        std::string text = "the report holds " + scenario_groups_text() + "; more than " + std::to_string(summary_group_limit) +
-                           " groups or " + std::to_string(summary_point_limit) +
+        std::string text = "the report holds " + scenario_groups_text() + "; more than " +
+                           std::to_string(summary_group_limit) + " groups or " + std::to_string(summary_point_limit) +
                            " points are drawn as a summary: the median and the 16th to 84th "
                            "percentiles of PSA and the median of PSA_Ref at each period, each "
                            "within 1.2%";
