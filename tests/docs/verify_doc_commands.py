@@ -38,7 +38,7 @@ from pathlib import Path
 
 SOURCE = Path(os.environ["ORVIKA_SOURCE"])
 BUILD = Path(os.environ["ORVIKA_BUILD"])
-DOCUMENTS = [SOURCE / "README.md", SOURCE / "CHANGELOG.md", SOURCE / "python" / "README.md",
+DOCUMENTS = [SOURCE / "README.md", SOURCE / "CHANGELOG.md", SOURCE / "python" / "README.md", SOURCE / "web" / "README.md",
              *sorted((SOURCE / "docs").glob("*.md"))]
 SHOWN_ONLY = {"text", "cmake"}
 
