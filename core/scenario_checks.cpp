@@ -1,8 +1,7 @@
 #include "core/scenario_checks.hpp"
 
 #include "model/coefficient_table.hpp"
-#include "base/double_math.hpp"
-#include "base/fl.hpp"
+#include "model/scalar_lane.hpp"
 
 namespace orvika {
 
@@ -25,13 +24,8 @@ float z1_used(float Z1, float V_S30) noexcept {
     if (!asks_default_z1(Z1)) {
         return Z1;
     }
-    const double v = V_S30;
-    const double v2 = v * v;
-    const double v4 = v2 * v2;
-    const double v8 = v4 * v4;
-    const float t = fl(in_double::ln(v8 + static_cast<double>(default_depth::z1_offset)));
-    // The product and the difference stay in double; only the exponential is rounded.
-    return fl(in_double::exp(default_depth::z1_intercept - static_cast<double>(default_depth::z1_slope) * static_cast<double>(t)));
+    ScalarLane lane;
+    return default_depth_of(lane, static_cast<double>(V_S30), true);
 }
 
 }  // namespace orvika

@@ -29,32 +29,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/model_body.hpp"
 #include "model/model_rows.hpp"
 
 namespace orvika {
 
-// Where a maths result is rounded, for the tests' planted faults.
-enum class MathsSite : std::uint8_t {
-    none,
-    default_z1_ln,
-    default_z1_exp,
-    near_source_cosh,
-    attenuation_cosh,
-    dip_cos,
-    magnitude_exp,
-    magnitude_ln,
-    near_distance_ln,
-    far_distance_ln,
-    hanging_wall_tanh,
-    linear_site_ln,
-    nonlinear_slope_exp,
-    deep_sediment_cosh,
-    shallow_sediment_cosh,
-    reference_median_exp,
-    site_ratio_ln,
-    site_median_exp,
-};
-inline constexpr int maths_site_count = 18;
 
 // How the kernels check their roundings. The defaults are the program's; the
 // tests widen the margin, plant a fault in one maths result, or take the

@@ -1,13 +1,15 @@
 // The vector kernel for AVX2: 4 lanes, libmvec's AVX2 functions. No FMA is
 // enabled: the scalar kernel multiplies and adds separately.
 
+#define ORVIKA_VECTOR_TARGET [[gnu::target("avx2")]]
+#define ORVIKA_LANE_TARGET ORVIKA_VECTOR_TARGET
+
 #include <immintrin.h>
 
 #include "base/default_depth.hpp"
 #include "model/checked_cosh.hpp"
 #include "model/vector_kernel.hpp"
 
-#define ORVIKA_VECTOR_TARGET [[gnu::target("avx2")]]
 #define ORVIKA_LANES 4
 
 namespace {

@@ -2,13 +2,15 @@
 // 8 lanes, libmvec's AVX-512 functions; the logarithm SLEEF's (its 3.5-ulp
 // AVX-512 form, half libmvec's time) where the build has it.
 
+#define ORVIKA_VECTOR_TARGET [[gnu::target("avx512f,avx512dq,avx512vl")]]
+#define ORVIKA_LANE_TARGET ORVIKA_VECTOR_TARGET
+
 #include <immintrin.h>
 
 #include "base/default_depth.hpp"
 #include "model/checked_cosh.hpp"
 #include "model/vector_kernel.hpp"
 
-#define ORVIKA_VECTOR_TARGET [[gnu::target("avx512f,avx512dq,avx512vl")]]
 #define ORVIKA_LANES 8
 
 namespace {
