@@ -39,11 +39,9 @@ bool has_missing_value(const ScenarioRecord& r) noexcept {
     if (nan == NanInputs::missing && has_missing_value(r)) [[unlikely]] {
         return stopped(ScenarioStatus::missing_input, r.Z1, o);
     }
-    if (ends_scenario_file(r.PERIOD)) return stopped(ScenarioStatus::period_out_of_range, r.Z1, o);
-    const std::int32_t PeriodIndex = find_period(r.PERIOD);
-    if (PeriodIndex == 0) return stopped(ScenarioStatus::period_not_in_table, r.Z1, o);
-    if (const ScenarioStatus check = first_failed_check(r); check != ScenarioStatus::ok) {
-        return stopped(check, r.Z1, o);
+    std::int32_t PeriodIndex;
+    if (const ScenarioStatus screened = first_screening_status(r, PeriodIndex); screened != ScenarioStatus::ok) {
+        return stopped(screened, r.Z1, o);
     }
     // The checks see Z1 as read; the model the default, which a missing Z1
     // asks for too.

@@ -1,18 +1,8 @@
 #include "core/scenario_checks.hpp"
 
-#include "model/coefficient_table.hpp"
 #include "model/scalar_lane.hpp"
 
 namespace orvika {
-
-std::int32_t find_period(float PERIOD) noexcept {
-    for (std::int32_t row = 1; row <= coef_rows; ++row) {
-        if (coefficient(column::period, row) == PERIOD) {
-            return row;
-        }
-    }
-    return 0;
-}
 
 float F_VS0_for(float F_VS) noexcept { return F_VS == 0.0f ? 1.0f : 0.0f; }
 

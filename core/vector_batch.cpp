@@ -15,57 +15,13 @@
 
 #include <orvika/scenario.hpp>
 
+#include "core/period_rows.hpp"
 #include "core/scenario_checks.hpp"
 #include "model/coefficient_table.hpp"
 
 namespace orvika {
 
 namespace {
-
-// The period's row by a hash of its bits, each slot holding its period's
-// bits: the table's periods are distinct and none is zero or NaN, so a float
-// equal to one of them has its bits, and the row found is find_period's. (A
-// linear look-up costs more than the rest of a record's preparation where
-// the periods of a batch vary.)
-struct PeriodHash {
-    static constexpr int bits = 7;
-    struct Slot {
-        std::uint32_t period_bits = 0;  // no period is +0
-        std::int32_t row = 0;
-    };
-    std::uint32_t multiplier = 0;  // 0: no collision-free one, use find_period
-    Slot slots[1 << bits] = {};
-
-    std::size_t slot(std::uint32_t b) const noexcept { return (b * multiplier) >> (32 - bits); }
-    std::int32_t operator()(float PERIOD) const noexcept {
-        if (multiplier == 0) [[unlikely]] return find_period(PERIOD);
-        const std::uint32_t b = std::bit_cast<std::uint32_t>(PERIOD);
-        const Slot& s = slots[slot(b)];
-        return s.period_bits == b ? s.row : 0;
-    }
-};
-
-PeriodHash make_period_hash() noexcept {
-    for (std::uint32_t m = 0x9e3779b1u; m < 0x9e3779b1u + 2000u; m += 2) {
-        PeriodHash h;
-        h.multiplier = m;
-        bool clash = false;
-        for (std::int32_t r = 1; r <= coef_rows && !clash; ++r) {
-            const float p = coefficient(column::period, r);
-            const std::uint32_t b = std::bit_cast<std::uint32_t>(p);
-            PeriodHash::Slot& s = h.slots[h.slot(b)];
-            clash = s.row != 0 || find_period(p) != r || p == 0.0f || p != p;
-            s = PeriodHash::Slot{b, r};
-        }
-        if (!clash) return h;
-    }
-    return PeriodHash{};
-}
-
-const PeriodHash& period_hash() noexcept {
-    static const PeriodHash h = make_period_hash();
-    return h;
-}
 
 // A block's values column by column (record_fields' order), and the
 // record each scenario is. Each column is a cache line longer than the block:
@@ -90,10 +46,9 @@ constexpr std::size_t field(float ScenarioRecord::*member) noexcept {
 }
 
 // For each scenario of the block, 1 where the vector kernel may take it: all
-// its values finite, its period in the range and the three checks passed.
-// The tests are
-// one loop over the block's columns without a branch, which the compiler
-// takes a vector of scenarios at a time. An exponent field of all ones, and only that one,
+// its values finite and none of the screening table's tests holding (its
+// period's row comes next). The tests are one loop over the block's columns
+// without a branch, which the compiler takes a vector of scenarios at a time. An exponent field of all ones, and only that one,
 // carries into the sign bit when one is added to it, so every value is
 // tested by an and, an add and an or.
 void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* ok) noexcept {
@@ -111,11 +66,10 @@ void vector_candidates(const BlockColumns& c, std::size_t count, std::uint8_t* o
             carried |= (b & 0x7f800000u) + 0x00800000u;
         }
         const bool finite = (carried & 0x80000000u) == 0;
-        const bool in_range = !ends_scenario_file(PERIOD[j]);
-        const bool flags = !fault_flags_above_one(F_RV[j], F_NM[j]);
-        const bool r_jb = !r_jb_above_r_rup(R_JB[j], R_Rup[j]);
-        const bool r_rup = !r_rup_below_z_tor(R_Rup[j], Z_TOR[j]);
-        ok[j] = static_cast<std::uint8_t>(finite & in_range & flags & r_jb & r_rup);
+        ScenarioRecord r;  // only the fields the tests read are loaded
+        r.PERIOD = PERIOD[j], r.F_RV = F_RV[j], r.F_NM = F_NM[j], r.Z_TOR = Z_TOR[j], r.R_Rup = R_Rup[j],
+        r.R_JB = R_JB[j];
+        ok[j] = static_cast<std::uint8_t>(finite & passes_screening_tests(r));
     }
 }
 
@@ -249,7 +203,7 @@ struct Kernel {
 template <class Sink>
 void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& in, const Sink& out,
                     std::size_t count, LaneBlock& b, const VectorChecks& checks, NanInputs nan,
-                    const PeriodHash& rows, BatchTally& tally) noexcept {
+                    const PeriodRows& rows, BatchTally& tally) noexcept {
     std::uint8_t row_of[vector_block];
     vector_candidates(in, count, row_of);
     const float* PERIOD = in.value[field(&ScenarioRecord::PERIOD)];
@@ -367,7 +321,7 @@ bool vector_blocks(Kernel kernel, std::size_t n, const VectorChecks& checks, Nan
     }
     BatchWorkspace& work = given != nullptr ? *given : *made;
     const ModelConstants& k = model_constants();
-    const PeriodHash& rows = period_hash();
+    const PeriodRows& rows = period_rows();
     for (std::size_t start = 0; start < n; start += vector_block) {
         const std::size_t count = std::min(vector_block, n - start);
         const auto [in, out] = make(start);

@@ -24,6 +24,7 @@
 #include <orvika/file_pair.hpp>
 #include <orvika/memory_port.hpp>
 #include <orvika/motion_stats.hpp>
+#include <orvika/period.hpp>
 #include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
@@ -129,6 +130,17 @@ std::string message(const val& values) {
 
 val table_periods() {
     return val(emscripten::typed_memory_view(coef_rows, &coef[column::period][0])).call<val>("slice");
+}
+
+// The period's row of the coefficient table (1 to 24), 0 where the float32
+// of PERIOD is none of its periods: the core's look-up.
+int period_row(double PERIOD) { return find_period(static_cast<float>(PERIOD)); }
+
+// The statuses' names, each at its number: the batch API's table.
+val status_names() {
+    val names = val::array();
+    for (const ScenarioStatusText& s : scenario_statuses) names.call<void>("push", std::string(s.name));
+    return names;
 }
 
 val decade_range_of(double min, double max) {
@@ -280,6 +292,8 @@ EMSCRIPTEN_BINDINGS(orvika) {
     emscripten::function("evaluate", &evaluate);
     emscripten::function("message", &message);
     emscripten::function("tablePeriods", &table_periods);
+    emscripten::function("periodRow", &period_row);
+    emscripten::function("statusNames", &status_names);
     emscripten::function("decadeRange", &decade_range_of);
     emscripten::function("axisDecadeLabel", &axis_decade_label_of);
     emscripten::function("powerOfTen", &report::power_of_ten);

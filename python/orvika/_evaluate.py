@@ -34,17 +34,14 @@ PERIOD_DECIMALS: np.ndarray = np.array(
 PERIOD_DECIMALS.flags.writeable = False
 assert (PERIOD_DECIMALS.astype(np.float32) == PERIODS).all()
 
-_SORTED = np.argsort(PERIODS)
-
-
 def period_decimals(PERIOD: np.ndarray) -> np.ndarray:
     """float64 periods: the table's decimal where the float32 is one of
     :data:`PERIODS`, else the float32's own value (which casts back to it)."""
     p = np.asarray(PERIOD, dtype=np.float32)
     out: np.ndarray = p.astype(np.float64)
-    at = np.searchsorted(PERIODS[_SORTED], p).clip(max=len(PERIODS) - 1)
-    hit = PERIODS[_SORTED][at] == p
-    out[hit] = PERIOD_DECIMALS[_SORTED][at[hit]]
+    rows = _orvika.period_rows(p)
+    hit = rows > 0
+    out[hit] = PERIOD_DECIMALS[rows[hit] - 1]
     return out
 
 

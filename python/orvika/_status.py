@@ -10,55 +10,34 @@ import numpy as np
 from orvika import _orvika
 
 
-class Status(str, enum.Enum):
-    """Why a scenario has no results.
+# What each status means, for the class's documentation; the members, their
+# names and their codes come from the batch API's own table.
+_MEANINGS: dict[str, str] = {
+    "ok": "The model's six results.",
+    "period_out_of_range": (
+        "``PERIOD`` below -2 or above 10. The program stops reading the file "
+        "there and goes back to its first prompt without a word."),
+    "period_not_in_table": (
+        "``PERIOD`` is not one of :data:`orvika.PERIODS` (exact float32 "
+        "equality, no tolerance). The program writes the period message and "
+        "ends its run."),
+    "fault_flags_above_one": "``F_RV + F_NM`` above 1 (0.5 and 0.5 pass).",
+    "r_jb_above_r_rup": "``R_JB`` above ``R_Rup``.",
+    "r_rup_below_z_tor": "``R_Rup`` below ``Z_TOR``.",
+    "cosh_out_of_range": (
+        "A hyperbolic cosine's argument of magnitude 89.415 or more inside "
+        "the model (an extreme ``M`` or ``Z1``); the program ends with a "
+        "run-time error. ``cosh_step`` and ``cosh_argument`` say where."),
+    "missing_input": (
+        "A missing value (NaN, a masked element, ``pandas.NA``) in any input "
+        "but ``Z1``; a missing ``Z1`` asks for the default, as -999 does. The "
+        "program itself reads the text ``NaN`` as a number and computes with "
+        "it: :func:`orvika.run` does as the program does."),
+}
 
-    A member is its name as a string, so a frame's ``status`` column (a
-    categorical of these names) and an :class:`Evaluation`'s ``status`` array
-    (uint8 codes) both select with it: ``frame[frame.status == Status.ok]``,
-    ``res.PSA[res.status == Status.ok]``; ``"ok"`` works as well. ``code`` is
-    the number the arrays hold, the batch API's.
 
-    The first condition that holds is the status; ``missing_input`` is tested
-    first, then the others in the order of their codes, which is the order
-    in which the program tests them:
-
-    ok (0)
-        The model's six results.
-    period_out_of_range (1)
-        ``PERIOD`` below -2 or above 10. The program stops reading the file
-        there and goes back to its first prompt without a word.
-    period_not_in_table (2)
-        ``PERIOD`` is not one of :data:`orvika.PERIODS` (exact float32
-        equality, no tolerance). The program writes the period message and
-        ends its run.
-    fault_flags_above_one (3)
-        ``F_RV + F_NM`` above 1 (0.5 and 0.5 pass).
-    r_jb_above_r_rup (4)
-        ``R_JB`` above ``R_Rup``.
-    r_rup_below_z_tor (5)
-        ``R_Rup`` below ``Z_TOR``.
-    cosh_out_of_range (6)
-        A hyperbolic cosine's argument of magnitude 89.415 or more inside
-        the model (an extreme ``M`` or ``Z1``); the program ends with a
-        run-time error. ``cosh_step`` and ``cosh_argument`` say where.
-    missing_input (7)
-        A missing value (NaN, a masked element, ``pandas.NA``) in any input
-        but ``Z1``; a missing ``Z1`` asks for the default, as -999 does. The
-        program itself reads the text ``NaN`` as a number and computes with
-        it: :func:`orvika.run` does as the program does.
-    """
-
-    ok = "ok"
-    period_out_of_range = "period_out_of_range"
-    period_not_in_table = "period_not_in_table"
-    fault_flags_above_one = "fault_flags_above_one"
-    r_jb_above_r_rup = "r_jb_above_r_rup"
-    r_rup_below_z_tor = "r_rup_below_z_tor"
-    cosh_out_of_range = "cosh_out_of_range"
-    missing_input = "missing_input"
-
-    __module__ = "orvika"
+class _StatusMembers(str, enum.Enum):
+    """What every status is and does; the members come from the table."""
 
     def __str__(self) -> str:
         return str(self.value)
@@ -74,9 +53,34 @@ class Status(str, enum.Enum):
         return _BY_CODE[int(code)]
 
 
-_BY_CODE: tuple[Status, ...] = tuple(Status(name) for name in _orvika.status_names)
+def _status_doc(names: list[str]) -> str:
+    lines = [
+        "Why a scenario has no results.",
+        "",
+        "A member is its name as a string, so a frame's ``status`` column (a",
+        "categorical of these names) and an :class:`Evaluation`'s ``status`` array",
+        "(uint8 codes) both select with it: ``frame[frame.status == Status.ok]``,",
+        "``res.PSA[res.status == Status.ok]``; ``\"ok\"`` works as well. ``code`` is",
+        "the number the arrays hold, the batch API's.",
+        "",
+        "The first condition that holds is the status; ``missing_input`` is tested",
+        "first, then the others in the order of their codes, which is the order",
+        "in which the program tests them:",
+        "",
+    ]
+    for code, name in enumerate(names):
+        lines.append(f"{name} ({code})")
+        lines.append("    " + _MEANINGS.get(name, ""))
+    return "\n".join(lines) + "\n"
+
+
+#: The statuses, named and numbered as the batch API's table has them.
+Status = _StatusMembers(  # type: ignore[call-overload]
+    "Status", [(name, name) for name in _orvika.status_names], module="orvika", qualname="Status")
+Status.__doc__ = _status_doc(list(_orvika.status_names))
+
+_BY_CODE: tuple[Status, ...] = tuple(Status)
 _CODES: dict[Status, int] = {s: k for k, s in enumerate(_BY_CODE)}
-assert list(Status) == list(_BY_CODE), "the statuses in the batch API's order"
 
 #: The statuses' names in code order: the categories of a frame's status column.
 STATUS_NAMES: tuple[str, ...] = tuple(s.value for s in _BY_CODE)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include <orvika/period.hpp>
+
 #include "core/vector_batch.hpp"
 #include "model/coefficient_table.hpp"
 #include "model/vector_kernel.hpp"
@@ -28,14 +30,8 @@ void period_decimals(const FloatColumn& PERIOD, std::size_t first, std::size_t c
     for (std::size_t i = 0; i < count; ++i) {
         float p;
         std::memcpy(&p, PERIOD.base + static_cast<std::ptrdiff_t>(first + i) * PERIOD.stride, sizeof p);
-        double decimal = p;
-        for (std::int32_t row = 0; row < coef_rows; ++row) {
-            if (coef[column::period][row] == p) {
-                decimal = out.table_decimals[row];
-                break;
-            }
-        }
-        out.PERIOD_decimal[first + i] = decimal;
+        const std::int32_t row = find_period(p);
+        out.PERIOD_decimal[first + i] = row != 0 ? out.table_decimals[row - 1] : static_cast<double>(p);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <orvika/period.hpp>
 #include <orvika/scenario.hpp>
 #include "model/coefficient_table.hpp"
 #include "model/model_steps.hpp"
@@ -73,6 +74,15 @@ py::array_t<float> periods() {
     py::array_t<float> out(coef_rows);
     std::copy(coef[column::period], coef[column::period] + coef_rows, out.mutable_data());
     return out;
+}
+
+// find_period for each period, in an int32 array of the same shape.
+py::array_t<std::int32_t> period_rows(const py::array_t<float, py::array::c_style | py::array::forcecast>& PERIOD) {
+    py::array_t<std::int32_t> rows(std::vector<py::ssize_t>(PERIOD.shape(), PERIOD.shape() + PERIOD.ndim()));
+    const float* p = PERIOD.data();
+    std::int32_t* r = rows.mutable_data();
+    for (py::ssize_t i = 0; i < PERIOD.size(); ++i) r[i] = find_period(p[i]);
+    return rows;
 }
 
 // Row i, column k: coefficient k of period row i + 1.
@@ -186,6 +196,7 @@ PYBIND11_MODULE(_orvika, m) {
     using namespace orvika::python;
     m.doc() = "The C++ core of the orvika package; use the orvika module, not this one.";
     m.def("periods", &periods);
+    m.def("period_rows", &period_rows);
     m.def("coefficient_table", &coefficient_table);
     m.def("coefficient_names", &coefficient_names);
     py::list statuses;
