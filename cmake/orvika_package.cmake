@@ -3,7 +3,9 @@
 #     find_package(orvika REQUIRED)
 #     target_link_libraries(app PRIVATE orvika::core)
 #
-# orvika::core is the core library alone (orvika::model is another name for
+# orvika::core is the core library (on orvika::model, orvika::textio and
+# orvika::base, each a library of its own, static or, with BUILD_SHARED_LIBS,
+# shared) (orvika::model is another name for
 # it): the model, the record step, the batch API, the file-pair job over ports
 # and the report format, with no process state. Its public headers are the
 # list below, installed under <prefix>/include/orvika: a caller writes
@@ -22,11 +24,15 @@ set(orvika_public_headers
   include/orvika/report_format.hpp
   include/orvika/rupture.hpp
   include/orvika/scenario.hpp
+  include/orvika/thread_pool.hpp
+  include/orvika/unit.hpp
 )
 
 install(TARGETS orvika_base orvika_textio orvika_model orvika_core EXPORT orvikaTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${orvika_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvika)
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${orvika_public_headers} ${ORVIKA_GENERATED_INCLUDE}/orvika/version.hpp
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvika)
 
 set(orvika_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/orvika)
 install(EXPORT orvikaTargets NAMESPACE orvika:: DESTINATION ${orvika_package_dir})

@@ -17,7 +17,27 @@ void spread(const Rupture& rupture, const MapScenario& scenario, const MapSites&
                    });
 }
 
+void spread(const Rupture& rupture, const MapScenario& scenario, const MapSites& sites,
+            std::span<const float> V_S30, const MapColumns& out, ThreadPool& pool) {
+    for_each_slice(pool, map_site_count(sites, V_S30, out), std::size_t{pool.threads()} + 1,
+                   [&](std::size_t begin, std::size_t end) {
+                       map_site_range(rupture, scenario, sites, V_S30, out, begin, end);
+                   });
+}
+
 }  // namespace
+
+void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario, std::span<const double> east,
+                         std::span<const double> north, std::span<const float> V_S30, const MapColumns& out,
+                         ThreadPool& pool) {
+    spread(rupture, scenario, MapSites{east, north, false}, V_S30, out, pool);
+}
+
+void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario, std::span<const double> east,
+                        std::span<const double> north, std::span<const float> V_S30, const MapColumns& out,
+                        ThreadPool& pool) {
+    spread(rupture, scenario, MapSites{east, north, true}, V_S30, out, pool);
+}
 
 void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario, std::span<const double> east,
                          std::span<const double> north, std::span<const float> V_S30, const MapColumns& out,

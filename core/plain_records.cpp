@@ -5,6 +5,7 @@
 #include <span>
 
 #include <orvika/scenario.hpp>
+#include <orvika/unit.hpp>
 
 #include "core/places.hpp"
 #include "core/vector_batch.hpp"
@@ -18,7 +19,9 @@ namespace {
 // The chunk's result lines as a port: each line is built in place after the
 // one before, and its commit ends it with CR LF, as the report file would.
 struct ResultsPort : LinePort {
-    explicit ResultsPort(char* room) : LinePort{9, nullptr, &unused_write, &reserve_result, &commit_result}, next(room) {}
+    explicit ResultsPort(char* room)
+        : LinePort{unit_number(Unit::report_file), nullptr, &write_result, &reserve_result, &commit_result},
+          next(room) {}
     char* next;
 
     static char* reserve_result(LinePort& port, std::size_t, const Place&) { return static_cast<ResultsPort&>(port).next; }
@@ -28,8 +31,12 @@ struct ResultsPort : LinePort {
         next[n + 1] = '\n';
         next += n + 2;
     }
-    // Every result line is built in place.
-    static void unused_write(LinePort&, std::string_view, const Place&) { __builtin_trap(); }
+    // Every result line is built in place; a line given whole goes where it
+    // would have been built.
+    static void write_result(LinePort& port, std::string_view line, const Place& place) {
+        std::memcpy(reserve_result(port, line.size(), place), line.data(), line.size());
+        commit_result(port, line.size(), place);
+    }
 };
 
 constexpr std::uint64_t all_fields = (std::uint64_t{1} << record_field_count) - 1;

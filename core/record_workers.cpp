@@ -1,13 +1,7 @@
 #include "core/record_workers.hpp"
 
-#include <cfenv>
-#include <csignal>
-#include <pthread.h>
-#include <algorithm>
-#include <exception>
 #include <new>
 
-#include "core/thread_signal_stack.hpp"
 #include "core/vector_batch.hpp"
 
 namespace orvika {
@@ -18,25 +12,15 @@ namespace {
 // filled or queued.
 constexpr unsigned chunks_per_thread = 3;
 
-// The signals a thread of these may take: the processor faults of its own
-// work. Every other signal goes to the caller's thread.
-sigset_t all_but_faults() {
-    sigset_t set;
-    sigfillset(&set);
-    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigdelset(&set, fault);
-    return set;
-}
-
 }  // namespace
 
-RecordWorkers::RecordWorkers(unsigned threads) noexcept {
+RecordWorkers::RecordWorkers(unsigned threads, ThreadPool::StartThread start_thread) noexcept {
     // As many threads as there is memory for their chunks, then as many of
     // those as the system starts.
     const std::size_t wanted = std::size_t{threads} * chunks_per_thread;
     try {
         slots_.reserve(wanted);
         queue_.reserve(wanted);
-        threads_.reserve(threads);
         while (slots_.size() < wanted) {
             auto slot = std::make_unique<Slot>();
             reserve_chunk(slot->chunk);
@@ -45,20 +29,14 @@ RecordWorkers::RecordWorkers(unsigned threads) noexcept {
     } catch (const std::bad_alloc&) {
         if (queue_.capacity() < wanted) slots_.clear();
     }
-    slots_.resize(slots_.size() / chunks_per_thread * chunks_per_thread);
-    queue_.resize(slots_.size());
-    const sigset_t blocked = all_but_faults();
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    try {
-        while (threads_.size() < slots_.size() / chunks_per_thread) threads_.emplace_back([this] { work(); });
-    } catch (const std::exception&) {
-        // Fewer threads than CPUs: the work is the same, only slower.
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    const auto room = static_cast<unsigned>(slots_.size() / chunks_per_thread);
+    if (room != 0) pool_.reset(new (std::nothrow) ThreadPool(room, start_thread));
+    // Each of the pool's threads takes one loop and keeps it until the end.
+    if (pool_ && pool_->start(pool_->threads(), loop_)) threads_ = pool_->threads();
     // The chunks of threads that did not start; no thread looks at a chunk
     // before it is handed out.
-    slots_.resize(threads_.size() * chunks_per_thread);
+    slots_.resize(std::size_t{threads_} * chunks_per_thread);
+    queue_.resize(slots_.size());
 }
 
 RecordWorkers::~RecordWorkers() {
@@ -67,7 +45,7 @@ RecordWorkers::~RecordWorkers() {
         stopping_ = true;
     }
     work_ready_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    if (threads_ != 0) pool_->finish();
 }
 
 RecordWorkers::Slot& RecordWorkers::slot_of(RecordChunk* chunk) {
@@ -110,9 +88,6 @@ void RecordWorkers::give_back(RecordChunk* chunk) {
 }
 
 void RecordWorkers::work() {
-    // The results are the program's bits only under round-to-nearest.
-    std::fesetround(FE_TONEAREST);
-    const ThreadSignalStack fault_stack;
     const BatchWorkspaceHandle workspace = make_batch_workspace();
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -7,16 +7,18 @@
 // chunk, fills its lines, hands it out, and later waits for it; chunks are
 // handled in any order, and the pipeline takes the results in file order.
 //
-// The threads run with every signal blocked but the processor faults, so
-// that a stop from outside is always taken by the caller's thread, the one
-// that writes the files.
+// The threads are a ThreadPool's, started by the caller's `start_thread`:
+// the program's gives threads that take no signal but the processor faults
+// of their own work, so that a stop from outside is always taken by the
+// caller's thread, the one that writes the files.
 
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include <orvika/thread_pool.hpp>
 
 #include "core/plain_records.hpp"
 
@@ -32,12 +34,12 @@ public:
     // Starts up to `threads` threads: fewer, down to none, when the system
     // has not the memory or the threads for more (see threads()). Throws
     // nothing.
-    explicit RecordWorkers(unsigned threads) noexcept;
+    explicit RecordWorkers(unsigned threads, ThreadPool::StartThread start_thread = nullptr) noexcept;
     ~RecordWorkers();  // waits for the chunks under way, then ends the threads
     RecordWorkers(const RecordWorkers&) = delete;
     RecordWorkers& operator=(const RecordWorkers&) = delete;
 
-    unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+    unsigned threads() const { return threads_; }
     // How many chunks there are: at most this many are taken at once.
     std::size_t chunks() const { return slots_.size(); }
 
@@ -69,7 +71,13 @@ private:
     std::condition_variable work_ready_;
     std::condition_variable chunk_handled_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    unsigned threads_ = 0;
+    struct Loop {
+        RecordWorkers* workers;
+        void operator()(std::size_t) const { workers->work(); }
+    };
+    Loop loop_{this};
+    std::unique_ptr<ThreadPool> pool_;
 };
 
 }  // namespace orvika

@@ -1,5 +1,7 @@
 #include "core/report_lines.hpp"
 
+#include <orvika/unit.hpp>
+
 #include "core/places.hpp"
 
 namespace orvika {
@@ -13,7 +15,7 @@ namespace {
 
 // One line into a string, as a report file would get it but for its end.
 struct StringPort : LinePort {
-    explicit StringPort(std::string& out) : LinePort{9, nullptr, &take}, text(&out) {}
+    explicit StringPort(std::string& out) : LinePort{unit_number(Unit::report_file), nullptr, &take}, text(&out) {}
     std::string* text;
     static void take(LinePort& port, std::string_view line, const Place&) {
         static_cast<StringPort&>(port).text->assign(line);

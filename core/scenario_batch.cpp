@@ -14,4 +14,11 @@ void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOu
     });
 }
 
+void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out, ThreadPool& pool) {
+    const std::size_t n = in.size() < out.size() ? in.size() : out.size();
+    for_each_slice(pool, n, std::size_t{pool.threads()} + 1, [in, out](std::size_t begin, std::size_t end) {
+        evaluate_scenarios(in.subspan(begin, end - begin), out.subspan(begin, end - begin));
+    });
+}
+
 }  // namespace orvika

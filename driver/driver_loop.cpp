@@ -8,6 +8,8 @@
 #include <orvika/record.hpp>
 #include <orvika/scenario.hpp>
 
+#include <orvika/worker_threads.hpp>
+
 #include "core/file_pair_job.hpp"
 #include "core/places.hpp"
 #include "core/record_workers.hpp"
@@ -89,7 +91,8 @@ void process_file_pair(RecordWorkers* workers) {
 // more than the writing thread can keep busy.
 RecordWorkers* workers_for(unsigned cpus, std::unique_ptr<RecordWorkers>& workers) {
     if (cpus > 1 && workers == nullptr)
-        workers = std::make_unique<RecordWorkers>(std::min(cpus > 2 ? cpus - 1 : cpus, max_record_workers));
+        workers = std::make_unique<RecordWorkers>(std::min(cpus > 2 ? cpus - 1 : cpus, max_record_workers),
+                                                  &start_worker_thread);
     return workers.get();
 }
 

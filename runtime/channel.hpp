@@ -7,7 +7,7 @@
 
 #include <orvika/line_port.hpp>
 #include <orvika/place.hpp>
-#include "base/unit.hpp"
+#include <orvika/unit.hpp>
 
 namespace orvika {
 

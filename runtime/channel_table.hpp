@@ -8,8 +8,8 @@
 // (console_channel), binding (file_binding), a bound file from its first
 // transfer to its close (file_transfer), the permission test
 // (permission_test), the stop handler's snapshot (stop_snapshot), the
-// prompt for a blank name (prompt_file_name), the standard descriptors held
-// at the start (standard_descriptors) and the fuzz reset (fuzz_reset).
+// prompt for a blank name (prompt_file_name) and the standard descriptors
+// held at the start (standard_descriptors).
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@
 #include <orvika/line_port.hpp>
 #include "core/line_reader.hpp"
 #include <orvika/place.hpp>
-#include "base/unit.hpp"
+#include <orvika/unit.hpp>
 
 namespace orvika::detail {
 

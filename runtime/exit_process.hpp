@@ -1,7 +1,5 @@
 #pragma once
-// The one way the process ends. A normal build exits with the status; a fuzz
-// build (ORVIKA_FUZZ_HOOK) throws RunEnded instead, so one process can run many
-// inputs (see fuzz_hook.hpp).
+// The one way the process ends: with the status, nothing else run after it.
 
 namespace orvika {
 

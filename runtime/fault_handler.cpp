@@ -1,7 +1,10 @@
 // A processor fault ends the run with status 240: the exception named on
 // standard error, the written files closed with their whole lines.
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -80,9 +83,27 @@ const char* exception_name(int signal_number, bool overflow) noexcept {
     }
 }
 
+// The thread whose fault the report is about, 0 before any. Faults of two
+// threads at once (record workers overflowing their stacks together) give
+// one report, the first's; a second fault of that same thread reports anew,
+// as it did alone.
+std::atomic<long> reporting_thread{0};
+
+// A thread that faults while another reports waits, taking no signal, for
+// that report to end the process.
+[[noreturn]] void wait_for_the_report() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) ::pause();
+}
+
 }  // namespace
 
 void on_fault(int signal_number, siginfo_t* info, void* context) {
+    const long self = ::syscall(SYS_gettid);
+    long first = 0;
+    if (!reporting_thread.compare_exchange_strong(first, self) && first != self) wait_for_the_report();
     const bool overflow = signal_number == SIGSEGV && is_stack_overflow(info, context);
     say("Run ended abnormally: ");
     say(exception_name(signal_number, overflow));

@@ -13,7 +13,7 @@
 
 #include <orvika/line_port.hpp>
 
-#include "base/unit.hpp"
+#include <orvika/unit.hpp>
 
 namespace orvika {
 

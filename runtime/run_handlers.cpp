@@ -6,10 +6,6 @@
 namespace orvika {
 namespace {
 
-#ifdef ORVIKA_FUZZ_HOOK
-volatile bool fuzzing_keeps_its_handlers = true;
-#endif
-
 // The processor faults of the program's own work: status 240.
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
@@ -70,10 +66,6 @@ void install_stop_handlers() {
 }  // namespace
 
 void install_run_handlers() {
-#ifdef ORVIKA_FUZZ_HOOK
-    // The fuzzer keeps its own handlers; one process runs many inputs.
-    if (fuzzing_keeps_its_handlers) return;
-#endif
     for (int signal_number : ignored_signals) std::signal(signal_number, SIG_IGN);
     install_fault_handlers();
     install_stop_handlers();

@@ -16,6 +16,4 @@ void raise_exit_status(int status) noexcept {
 
 int held_exit_status() noexcept { return static_cast<int>(exit_status); }
 
-void clear_exit_status() noexcept { exit_status = 0; }
-
 }  // namespace orvika

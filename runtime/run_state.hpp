@@ -6,6 +6,5 @@ namespace orvika {
 
 void raise_exit_status(int status) noexcept;
 int held_exit_status() noexcept;
-void clear_exit_status() noexcept;  // fuzz builds: a fresh run
 
 }  // namespace orvika

@@ -26,6 +26,7 @@
 #include <orvika/motion_stats.hpp>
 #include <orvika/period.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/unit.hpp>
 #include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
 #include "report/log_axis.hpp"
@@ -194,7 +195,7 @@ struct ProgressPort : MemoryPort {
 // exit_status}. `progress(done, total)` hears how far the reading got.
 val report_for_scenario_file(const std::string& scenario_file, const val& progress) {
     ProgressPort scenarios(scenario_file, progress);
-    MemoryPort report(std::string(), 9);
+    MemoryPort report(std::string(), unit_number(Unit::report_file));
     const FilePairOutcome outcome = run_file_pair(scenarios, report);
     val out = val::object();
     out.set("report", report.output);

@@ -19,6 +19,8 @@
 
 namespace orvika {
 
+class ThreadPool;
+
 // The values every site of a map shares, but the rupture's.
 struct MapScenario {
     float PERIOD = 0.0f;
@@ -52,14 +54,27 @@ void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
 
 // The same spread over `threads` threads (the caller's among them) in
 // contiguous slices, as evaluate_scenarios spreads records: 0 is one for each
-// usable CPU, the bits those of one thread. Throws std::system_error when a
-// thread cannot be started.
+// usable CPU, the bits those of one thread; fewer threads where they cannot
+// be started. With a pool (orvika/thread_pool.hpp), on its threads and the
+// caller's, in pool.threads() + 1 slices.
 void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario,
                          std::span<const double> east, std::span<const double> north,
                          std::span<const float> V_S30, const MapColumns& out, unsigned threads);
+void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario,
+                         std::span<const double> east, std::span<const double> north,
+                         std::span<const float> V_S30, const MapColumns& out, ThreadPool& pool);
+void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
+                        std::span<const double> east, std::span<const double> north,
+                        std::span<const float> V_S30, const MapColumns& out, ThreadPool& pool);
 void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
                         std::span<const double> east, std::span<const double> north,
                         std::span<const float> V_S30, const MapColumns& out, unsigned threads);
+void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario,
+                         std::span<const double> east, std::span<const double> north,
+                         std::span<const float> V_S30, const MapColumns& out, ThreadPool& pool);
+void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
+                        std::span<const double> east, std::span<const double> north,
+                        std::span<const float> V_S30, const MapColumns& out, ThreadPool& pool);
 
 // The motion exceeded with probability 1 - p at each site, and the
 // probability of exceeding `level` (g), for the first min(size) sites.

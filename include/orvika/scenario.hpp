@@ -22,6 +22,8 @@
 
 namespace orvika {
 
+class ThreadPool;
+
 // What a NaN among a record's values stands for. To numpy, pandas and the
 // page's callers it marks a missing value (`missing`): a NaN in any value but
 // Z1 gives the status missing_input, and a NaN Z1 asks for the default as
@@ -41,10 +43,15 @@ void evaluate_scenarios(std::span<const ScenarioRecord> in,
 // The same, spread over `threads` threads (the caller's among them) in
 // contiguous slices; 0 means one for each CPU this process may use
 // (usable_cpus), and there are never more threads than scenarios. The bits
-// are those of one thread. Throws std::system_error when a thread cannot be
-// started (nothing is then left running).
+// are those of one thread. Where threads cannot be started, fewer do the
+// work; nothing is left running.
 void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out,
                         unsigned threads);
+
+// The same on a pool's threads and the caller's (orvika/thread_pool.hpp), in
+// pool.threads() + 1 contiguous slices, with no thread started for the call.
+void evaluate_scenarios(std::span<const ScenarioRecord> in, std::span<ScenarioOutcome> out,
+                        ThreadPool& pool);
 
 // The CPUs this process may run on (its affinity mask, so taskset limits
 // it); 1 when the system cannot tell.

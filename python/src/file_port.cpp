@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "base/unit.hpp"
+#include <orvika/unit.hpp>
 #include "core/write_all.hpp"
 
 namespace orvika::python {

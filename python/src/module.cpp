@@ -24,6 +24,7 @@
 #include "python/src/bindings.hpp"
 #include "python/src/evaluate_columns.hpp"
 #include "python/src/interrupt_poll.hpp"
+#include "python/src/worker_pool.hpp"
 #include <orvika/report_format.hpp>
 
 namespace py = pybind11;
@@ -221,4 +222,6 @@ PYBIND11_MODULE(_orvika, m) {
     bind_motion_spread(m);
     bind_rupture_maps(m);
     bind_fresh_arrays(m);
+    // The threads now, while the memory for their start-up is there.
+    make_pool();
 }

@@ -1,21 +1,26 @@
 #pragma once
-// Threads kept from call to call. Starting a thread costs 50 to 100 us on a
-// virtual machine, as much as a few thousand scenarios' work, and a call on
-// every CPU would start a dozen: the pool starts each thread once, the first
-// time a call asks for that many.
+// The module's threads: one ThreadPool kept from call to call, made when the
+// module is imported (a child made by fork makes its own at its first call).
+// Starting a thread costs 50 to 100 us on a virtual machine, as much as a few
+// thousand scenarios' work; and a thread made at import holds its stack and
+// thread-local state before the caller's arrays take the memory, so that a
+// call under a memory limit cannot fail in a thread's start-up.
 //
 // Contract: run_on_threads(helpers, task) calls task() on the calling thread
-// and on up to `helpers` other threads at once, and returns once every call
-// of it has returned. Fewer helpers take part where threads cannot be
-// started, or where the pool is busy with another caller's work (then the
-// call starts threads of its own, as many as it can); task must share its
-// work among however many run it. The pool's threads block every signal but
-// the processor faults, so that the interpreter's main thread receives
-// them, and a child process made by fork starts a pool of its own.
+// and on up to `helpers` of the pool's threads at once (no more than the
+// pool has: one for each usable CPU but the caller's), and returns once every
+// call of it has returned; task must share its work among however many run
+// it. Where the pool serves another caller's call, the caller's thread runs
+// it alone. The threads block every signal but the processor faults
+// (orvika/worker_threads.hpp), so that the interpreter's main thread
+// receives them.
 
 #include <functional>
 
 namespace orvika::python {
+
+// Makes this process's pool, where it has none.
+void make_pool() noexcept;
 
 void run_on_threads(unsigned helpers, const std::function<void()>& task);
 

@@ -133,3 +133,32 @@ print(os.waitstatus_to_exitcode(status))
                           capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["0"]
+
+
+def test_a_call_on_threads_under_a_memory_limit_raises_memory_error_or_gives_the_bits():
+    # A thread's thread-local state is taken when the module's threads start,
+    # not by the thread in the middle of a call whose arrays have taken the
+    # memory, where glibc would end the process. Each child's limit leaves a
+    # call of 2e7 scenarios at the edge of its memory.
+    code = """
+import resource
+import numpy as np
+import orvika
+size = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (size + (946 << 20), resource.RLIM_INFINITY))
+n = 20_000_000
+try:
+    got = orvika.evaluate(PERIOD=0.2, M=np.full(n, 6.5, np.float32), F_RV=1, F_NM=0, Z_TOR=3, DIP=45,
+                          V_S30=760, F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5)
+    one = orvika.evaluate(PERIOD=0.2, M=np.full(1, 6.5, np.float32), F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760, F_VS=0,
+                          R_Rup=20, R_JB=18.5, R_x=18.5, threads=1)
+    print("same" if (got.PSA.view(np.uint32) == one.PSA.view(np.uint32)[0]).all() else "differ")
+except MemoryError:
+    print("MemoryError")
+"""
+    children = [subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True) for _ in range(4)]
+    for child in children:
+        out, err = child.communicate(timeout=120)
+        assert child.returncode == 0, err
+        assert out.split() in (["same"], ["MemoryError"]), (out, err)

@@ -1,5 +1,7 @@
 // A run on every CPU the process may use gives the bytes and the status of a
-// run on one CPU where memory is short: under an address-space limit (the
+// run on one CPU where memory is short: under a stack limit so small that
+// every worker overflows its stack (one report of one fault, as on one CPU,
+// however many threads fault at once), under an address-space limit (the
 // worker threads' stacks and chunks cannot all be had, so fewer workers or
 // none do the work), and on a file whose lines are far longer than a chunk of
 // the workers (those lines go the one-by-one way, and the workers' memory
@@ -77,6 +79,43 @@ void expect_same(const Outcome& all, const Outcome& one) {
     EXPECT_EQ(all.child.err, one.child.err);
     // Not EXPECT_EQ on the bytes: a report is megabytes.
     EXPECT_TRUE(all.report == one.report) << all.report.size() << " bytes against " << one.report.size();
+}
+
+// The dialogue under `ulimit -s` of `kib`, the records and their outcome on
+// standard error; the report's length depends on when the fault comes.
+ChildResult run_with_stack(const std::string& dir, bool one_cpu, long kib) {
+    ChildSetup setup;
+    setup.one_cpu = one_cpu;
+    setup.cwd = dir;
+    setup.stdin_bytes = "in.txt\nout.txt\nq\n";
+    // prlimit, not the shell's ulimit: a shell under the limit can overflow
+    // its own stack before it starts the program.
+    setup.program = "/usr/bin/prlimit";
+    setup.args = {"--stack=" + std::to_string(kib * 1024), orvika_bin()};
+    return run_child(setup, 120.0);
+}
+
+TEST(UnderAStackLimit, FaultsOfManyWorkersAtOnceGiveOneCpusOneReport) {
+#ifdef ORVIKA_TEST_SANITIZED
+    GTEST_SKIP() << "a sanitizer's runtime needs more stack than the limit leaves";
+#endif
+    TempDir dir;
+    std::string scenarios = "h\n";
+    for (int i = 0; i < 1'000'000; ++i) scenarios += "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5\n";
+    write_file(dir / "in.txt", scenarios);
+    const ChildResult one = run_with_stack(dir.path.string(), true, 20);
+    ASSERT_EQ(one.status, 240) << one.err;
+    ASSERT_EQ(one.err, "Run ended abnormally: stack overflow (SIGSEGV)\n"
+                       "Error summary: 1 processor fault, exit status 240\n");
+    // Two or more reports came out in about half the runs when each faulting
+    // thread reported.
+    for (int run = 0; run < 8; ++run) {
+        const ChildResult all = run_with_stack(dir.path.string(), false, 20);
+        ASSERT_FALSE(all.timed_out);
+        EXPECT_EQ(all.status, one.status) << "run " << run;
+        EXPECT_EQ(all.out, one.out) << "run " << run;
+        EXPECT_EQ(all.err, one.err) << "run " << run;
+    }
 }
 
 // Limits at which one CPU still runs the whole file: about ten and three

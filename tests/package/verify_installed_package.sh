@@ -7,7 +7,8 @@
 # are installed, each compiles on its own through orvika::model (the other
 # name of orvika::core), and a private header of the tree cannot be included.
 # With BUILD_DIR, installs from that (already configured) build tree; without,
-# configures and builds a tree of its own first.
+# configures and builds a tree of its own first. Then all of it again for the
+# shared libraries, from a tree of its own built with BUILD_SHARED_LIBS=ON.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -16,20 +17,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "verify_installed_package: $*" >&2; exit 1; }
 
-build=${1:-}
-if [[ -z "$build" ]]; then
-    build=$work/build
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-fi
+# verify FORM BUILD: the package installed from BUILD, FORM static or shared.
+verify() {
+local form=$1 build=$2 suffix=a
+[[ $form == shared ]] && suffix=so
+rm -rf "$work/prefix" "$work/consumer" "$work/run" "$work"/public-* "$work"/private-*
 cmake --build "$build" -j "$jobs" >/dev/null
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/orvika bin/orvika-report bin/orvika-sites lib/liborvika_core.a; do
+for file in bin/orvika bin/orvika-report bin/orvika-sites lib/liborvika_core.$suffix lib/liborvika_model.$suffix \
+            lib/liborvika_textio.$suffix; do
     [[ -e "$prefix/$file" ]] || fail "$file was not installed"
 done
 public=(file_pair.hpp line_port.hpp memory_port.hpp model.hpp motion_map.hpp motion_stats.hpp place.hpp record.hpp
-        report_format.hpp rupture.hpp scenario.hpp)
+        report_format.hpp rupture.hpp scenario.hpp thread_pool.hpp unit.hpp version.hpp)
 installed=$(cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort | tr '\n' ' ')
 wanted=$(printf 'orvika/%s\n' "${public[@]}" | sort | tr '\n' ' ')
 [[ "$installed" == "$wanted" ]] || fail "installed headers: $installed; the public ones: $wanted"
@@ -90,4 +92,20 @@ done
 for private in orvika/core/record_workers.hpp orvika/model/coefficient_table.hpp core/record_workers.hpp; do
     ! header_project "$work/private-${private//\//-}" "$private" || fail "a consumer could include <$private>"
 done
-echo "installed package: orvika::core builds, agrees with the installed orvika, and shows only its public headers"
+echo "installed package ($form): orvika::core builds, agrees with the installed orvika, and shows only its public headers"
+# The version header says the project's version.
+header_project "$work/version" orvika/version.hpp || fail "<orvika/version.hpp> does not build"
+version=$(sed -n 's/^project(orvika VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+grep -q "#define ORVIKA_VERSION \"$version\"" "$prefix/include/orvika/version.hpp" \
+    || fail "ORVIKA_VERSION is not the project's version $version"
+}
+
+build=${1:-}
+if [[ -z "$build" ]]; then
+    build=$work/build
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+fi
+verify static "$build"
+cmake -S . -B "$work/build-shared" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=ON \
+    -DORVIKA_PYTHON_PACKAGE=OFF >/dev/null
+verify shared "$work/build-shared"

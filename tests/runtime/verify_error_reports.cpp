@@ -8,7 +8,7 @@
 
 #include "runtime/error_report.hpp"
 #include "core/error_text.hpp"
-#include "base/unit.hpp"
+#include <orvika/unit.hpp>
 
 namespace orvika {
 namespace {

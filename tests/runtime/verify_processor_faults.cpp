@@ -4,7 +4,7 @@
 #include <sys/resource.h>
 #include <thread>
 
-#include "core/thread_signal_stack.hpp"
+#include "runtime/thread_signal_stack.hpp"
 #include "tests/runtime/child_run.hpp"
 
 namespace orvika::test {

@@ -33,6 +33,7 @@
 #include "core/report_lines.hpp"
 #include <orvika/motion_stats.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/unit.hpp>
 #include "model/coefficient_table.hpp"
 #include <orvika/memory_port.hpp>
 
@@ -127,7 +128,7 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return 1;
-    MemoryPort port({}, 9);
+    MemoryPort port({}, unit_number(Unit::report_file));
     for (std::size_t i = 0; i < count; ++i) {
         const ScenarioOutcome& o = out[i];
         const WexResults& r = o.results;
