@@ -166,11 +166,11 @@ ORVIKA_VECTOR_TARGET inline void model_vector(const ModelConstants& k, const Mod
             R_x = load(b.R_x + i), V_S30 = load(b.V_S30 + i), F_VS = load(b.F_VS + i),
             Z1_read = load(b.Z1 + i), DIP = load(b.DIP + i), Z_TOR = load(b.Z_TOR + i),
             F_RV = load(b.F_RV + i), F_NM = load(b.F_NM + i);
-    const D F_VS0 = F_VS == 0.0 ? splat(1.0) : splat(0.0);
+    const D F_VS0 = F_VS0_of(lane, F_VS);
 
     // The default Z1, for the lanes that ask for it.
     D Z1 = Z1_read;
-    const L defaulted = Z1_read <= -999.0;
+    const L defaulted = asks_default_z1_of(lane, Z1_read);
     if (ORVIKA_ANY(defaulted)) Z1 = defaulted ? widen(default_depth_of(lane, V_S30, defaulted)) : Z1_read;
     store(b.Z1_used + i, narrow(Z1));
 
