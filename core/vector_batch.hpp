@@ -35,6 +35,11 @@ bool kernel_path_available(KernelPath path) noexcept;
 // AVX-512 (F, DQ and VL) where the CPU has it, then AVX2, then the scalar path.
 KernelPath fastest_kernel_path() noexcept;
 
+// The vector kernel of the path where this build has it, null for the scalar
+// path and a path the build lacks (whether this CPU runs it is
+// kernel_path_available's).
+VectorKernel vector_kernel(KernelPath path) noexcept;
+
 // How many records each path took.
 struct BatchTally {
     std::size_t vector = 0;  // kept from the vector kernel
