@@ -132,6 +132,26 @@ describe("the map view", () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test("verify on a phone every tab, option and field of the map view can be reached and is not covered", async () => {
+    const page = await browser.newPage({ viewport: { width: 390, height: 844 } });
+    await page.goto(pageUrl);
+    await page.waitForSelector("body[data-ready=true]");
+    const right = await page.$eval("#view-tabs", (t) => Math.max(...[...t.children].map((b) => b.getBoundingClientRect().right)));
+    assert.ok(right <= 390, `the tabs end at ${right} px`);
+    await page.click("#view-map");
+    await page.waitForSelector("body[data-map=drawn]");
+    for (const id of ["M", "DIP", "Z_TOR", "V_S30", "pin", "export", "percentiles", "level", "map-strike"]) {
+      await page.locator(`#${id}`).scrollIntoViewIfNeeded();
+      const hit = await page.$eval(`#${id}`, (e) => {
+        const b = e.getBoundingClientRect();
+        const top = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+        return e === top || e.contains(top);
+      });
+      assert.ok(hit, `#${id} is covered`);
+    }
+    await page.close();
+  });
+
   test("verify the read-out names a site and a click opens its spectrum with its distances", async () => {
     const page = await openMap();
     const box = await page.locator("#map-canvas").boundingBox();
