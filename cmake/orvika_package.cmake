@@ -16,7 +16,9 @@ set(orvika_public_headers
   include/orvika/coefficient_table.hpp
   include/orvika/column_batch.hpp
   include/orvika/descriptor_port.hpp
+  include/orvika/fields.hpp
   include/orvika/file_pair.hpp
+  include/orvika/hazard.hpp
   include/orvika/line_port.hpp
   include/orvika/memory_port.hpp
   include/orvika/model.hpp
