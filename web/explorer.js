@@ -89,6 +89,7 @@ function explorer(orvika) {
     setText($("plot-caption"), v.caption || "");
     setProperty($("band"), "disabled", Boolean(v.noRatio));
     if ($("view").classList.contains("own-drawing") !== Boolean(v.ownDrawing)) $("view").classList.toggle("own-drawing");
+    setAttribute($("view"), "data-view", v.id);
   }
 
   app.syncRatioChoices = () => {
