@@ -105,8 +105,12 @@ defineView("hazard", {
 
   // The request from the fields, or the first that does not read.
   read(ctx) {
+    // The hazard's inputs are doubles: the decimal as typed, correctly
+    // rounded, as strtod reads it natively.
+    const decimal = (text) => (/^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/.test(text) ? { value: Number(text) }
+      : { error: `"${text.trim()}" is not a number` });
     const numberOf = (id) => {
-      const read = ctx.orvika.readNumber($(id).value);
+      const read = decimal($(id).value);
       setAttribute($(id), "aria-invalid", read.error ? "true" : "false");
       setText($(`${id}-message`), read.error || "");
       if (read.error) throw new Error(`${id.slice(3)}: ${read.error}`);
@@ -114,7 +118,7 @@ defineView("hazard", {
     };
     const listOf = (id, most) => {
       const words = $(id).value.trim().split(/[\s,;]+/).filter(Boolean);
-      const values = words.map((w) => ctx.orvika.readNumber(w));
+      const values = words.map(decimal);
       const bad = values.find((v) => v.error) || (words.length === 0 && { error: "give at least one" }) ||
         (words.length > most && { error: `at most ${most}` });
       setText($(`${id}-message`), bad ? bad.error : "");
