@@ -557,17 +557,20 @@ struct PlotBuilder::State {
         if (!summary && held > summary_point_limit) summarise();
     }
 
+    std::string scenario_groups_text() const {
+        return std::to_string(groups) + (groups == 1 ? " scenario group" : " scenario groups");
+    }
+
     std::string summary_text() const {
-        std::string text = "Summary of " + std::to_string(groups) + " scenario groups: the median " +
+        std::string text = "Summary of " + scenario_groups_text() + ": the median " +
                            "of PSA (solid) and of PSA_Ref (dashed) at each period";
         if (summary->pooled) text += ", nearby periods pooled";
         return text;
     }
 
     std::string summary_note() const {
-        std::string text = "the report holds " + std::to_string(groups) +
-                           " scenario groups; more than " + std::to_string(summary_group_limit) +
-                           " groups or " + std::to_string(summary_point_limit) +
+        std::string text = "the report holds " + scenario_groups_text() + "; more than " +
+                           std::to_string(summary_group_limit) + " groups or " + std::to_string(summary_point_limit) +
                            " points are drawn as a summary: the median and the 16th to 84th "
                            "percentiles of PSA and the median of PSA_Ref at each period, each "
                            "within 1.2%";

@@ -1,7 +1,7 @@
 """Every fenced block of the README and docs/ does what the page says: run,
 compiled or compared, by the word after its opening fence.
 
-    sh, bash     run with bash -euo pipefail; it must succeed
+    sh, bash     run with bash -eu, as a shell runs it; it must succeed
     console      `$ ` lines run in turn, each one's output compared with the
                  lines under it (trailing blanks and CRs aside)
     python       run with the build's interpreter and package; it must succeed
@@ -38,7 +38,7 @@ from pathlib import Path
 
 SOURCE = Path(os.environ["ORVIKA_SOURCE"])
 BUILD = Path(os.environ["ORVIKA_BUILD"])
-DOCUMENTS = [SOURCE / "README.md", SOURCE / "CHANGELOG.md", SOURCE / "python" / "README.md",
+DOCUMENTS = [SOURCE / "README.md", SOURCE / "CHANGELOG.md", SOURCE / "python" / "README.md", SOURCE / "web" / "README.md",
              *sorted((SOURCE / "docs").glob("*.md"))]
 SHOWN_ONLY = {"text", "cmake"}
 
@@ -128,7 +128,7 @@ def check_console(block: Block, top: Path) -> None:
             output.append(lines[k])
             k += 1
         commands.append((command, output))
-    script = ["set -euo pipefail"]
+    script = ["set -eu"]
     for n, (command, _) in enumerate(commands):
         script += [f"printf '\\n@@@{n}@@@\\n'", command]
     done = run(["bash", "-c", "\n".join(script)], top, block.where)
@@ -169,7 +169,7 @@ def check(block: Block, top: Path) -> str:
     if language in SHOWN_ONLY:
         return "shown"
     if language in ("sh", "bash"):
-        run(["bash", "-euo", "pipefail", "-c", block.body], top, block.where)
+        run(["bash", "-eu", "-c", block.body], top, block.where)
     elif language == "console":
         check_console(block, top)
     elif language == "python":

@@ -110,6 +110,23 @@ TEST(StreamLargeReports, PastTheGroupLimitThePlotIsASummary) {
                              "median of PSA_Ref at each period, each within 1.2%; a summary has no sigma bands");
 }
 
+// One group of more points than the limit is a summary of one group, so named.
+TEST(StreamLargeReports, ASummaryOfOneGroupSaysGroupOnce) {
+    std::string text = report_start();
+    for (std::size_t i = 0; i <= summary_point_limit; ++i) {
+        text += result_line({"0.100", "6.00", "10.00", "8.00", "5.00", "760.0", "0.0", "40.5", "1.0", "0.0", "3.0",
+                             "45.00", "0.2000", "0.2500", "-0.0321", "0.3456", "0.5000", "0.6000"}) +
+                "\r\n";
+    }
+    const PlotText plot = render_plot(read_report(text), PlotOptions{"r.txt", false});
+    const auto legend = svg_elements(plot.svg, "text", "summary-note");
+    ASSERT_EQ(legend.size(), 1u);
+    EXPECT_EQ(legend[0].text, "Summary of 1 scenario group: the median of PSA (solid) and of PSA_Ref (dashed) at "
+                              "each period");
+    ASSERT_EQ(plot.notes.size(), 1u);
+    EXPECT_EQ(plot.notes[0].substr(0, 50), "the report holds 1 scenario group; more than 300 g");
+}
+
 // The vertical position of a value on the plot's log axis, from where two of
 // its decade labels stand (each 4 below its grid line, to sit centred on it).
 double y_of(const std::string& svg, double value) {

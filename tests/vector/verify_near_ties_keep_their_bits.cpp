@@ -18,6 +18,7 @@
 #include "core/scenario_checks.hpp"
 #include "core/vector_batch.hpp"
 #include "model/wex_terms.hpp"
+#include "tests/vector/kernel_of_path.hpp"
 #include "tests/vector/scenario_mix.hpp"
 
 namespace orvika {
@@ -131,7 +132,7 @@ class NearTieKernel : public testing::TestWithParam<KernelPath> {};
 TEST_P(NearTieKernel, verify_the_kernel_rounds_each_sum_alike_and_leaves_the_lane_to_the_scalar_path) {
     const KernelPath path = GetParam();
     if (!kernel_path_available(path)) GTEST_SKIP() << "this CPU lacks the path";
-    const VectorKernel kernel = path == KernelPath::avx512 ? model_lanes_avx512 : model_lanes_avx2;
+    const VectorKernel kernel = test::kernel_of_path(path);
     const ModelConstants& k = model_constants();
     for (const NearTie& c : near_ties) {
         const ScenarioRecord& r = c.record;

@@ -19,6 +19,7 @@
 #include "core/scenario_checks.hpp"
 #include "core/vector_batch.hpp"
 #include "model/wex_terms.hpp"
+#include "tests/vector/kernel_of_path.hpp"
 #include "tests/vector/scenario_mix.hpp"
 
 namespace orvika {
@@ -106,15 +107,8 @@ std::pair<bool, float> kernel_lane(KernelPath path, const ScenarioRecord& r, con
         block->Z_TOR[q] = r.Z_TOR, block->F_RV[q] = r.F_RV, block->F_NM[q] = r.F_NM;
     }
     const ModelConstants& k = model_constants();
-#if ORVIKA_VECTOR_KERNELS
-    const VectorKernel kernel = path == KernelPath::avx512 ? model_lanes_avx512 : model_lanes_avx2;
+    const VectorKernel kernel = test::kernel_of_path(path);
     kernel(k, k.row[find_period(r.PERIOD) - 1], *block, 0, widest_lanes, checks);
-#else
-    // A build without the kernels has no path available: the callers skip first.
-    (void)path, (void)k, (void)checks;
-    ADD_FAILURE() << "no vector kernels in this build";
-    return {false, 0.0f};
-#endif
     return {block->to_scalar[0] == 0, block->ln_psa_ref[0]};
 }
 
