@@ -90,6 +90,11 @@ function explorer(orvika) {
     setProperty($("band"), "disabled", Boolean(v.noRatio));
     if ($("view").classList.contains("own-drawing") !== Boolean(v.ownDrawing)) $("view").classList.toggle("own-drawing");
     setAttribute($("view"), "data-view", v.id);
+    for (const id of ["R_Rup", "R_JB", "R_x"]) {
+      const field = $(id).closest(".field");
+      if (field.classList.contains("unused") !== Boolean(v.ownDistances)) field.classList.toggle("unused");
+      setProperty(field, "title", v.ownDistances ? "The map works out each site's distances itself" : "");
+    }
   }
 
   app.syncRatioChoices = () => {

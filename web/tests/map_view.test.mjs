@@ -152,6 +152,22 @@ describe("the map view", () => {
     await page.close();
   });
 
+  test("verify at 1280x800 the map starts above the fold, and the distance fields it ignores are dimmed", async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(pageUrl);
+    await page.waitForSelector("body[data-ready=true]");
+    await page.click("#view-map");
+    await page.waitForSelector("body[data-map=drawn]");
+    const box = await page.locator("#map-canvas").boundingBox();
+    assert.ok(box.y + box.height / 2 < 800, `the map at ${box.y}..${box.y + box.height}`);
+    const opacity = (id) => page.$eval(`#${id}`, (e) => Number(getComputedStyle(e.closest(".field")).opacity));
+    for (const id of ["R_Rup", "R_JB", "R_x"]) assert.ok((await opacity(id)) < 1, id);
+    assert.equal(await opacity("M"), 1);
+    await page.click("#view-spectrum");
+    for (const id of ["R_Rup", "R_JB", "R_x"]) assert.equal(await opacity(id), 1, id);
+    await page.close();
+  });
+
   test("verify the read-out names a site and a click opens its spectrum with its distances", async () => {
     const page = await openMap();
     const box = await page.locator("#map-canvas").boundingBox();
