@@ -6,7 +6,9 @@
 // the grid, period and clustering stay, and its draw of that realization),
 // so the page's field is the native one to the bit.
 // body[data-fields] says "computing", "drawn", "refused" or "failed";
-// fieldsRequest holds the last request sent, as the worker got it.
+// #fields-status's data-milliseconds and data-draw-milliseconds, how long
+// the worker and the drawing on this thread took; fieldsRequest holds the
+// last request sent, as the worker got it.
 "use strict";
 
 let fieldsRequest = null;
@@ -160,8 +162,11 @@ defineView("fields", {
     this.field = { ...answer.field, key, request, seed: request.seed, realization: request.realization };
     this.field.statusText = `Realization ${request.realization} of seed ${request.seed}: ${answer.field.PSA.length.toLocaleString("en")} sites, ` +
       `η ${shown(answer.field.eta)}, in ${answer.milliseconds.toFixed(1)} ms (Web Worker)`;
+    const started = performance.now();
     this.draw();
     setText($("fields-status"), this.field.statusText);
+    setAttribute($("fields-status"), "data-milliseconds", answer.milliseconds.toFixed(2));
+    setAttribute($("fields-status"), "data-draw-milliseconds", (performance.now() - started).toFixed(2));
     document.body.dataset.fields = "drawn";
   },
 

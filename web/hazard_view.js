@@ -8,6 +8,7 @@
 // return periods, and the deaggregation at one period as an M-R heat map
 // with the mean M, R and epsilon. Each exports as CSV (hazard_plots.js).
 // body[data-hazard] says "computing", "drawn", "refused" or "failed";
+// #hazard-status's data-milliseconds, how long the worker took;
 // hazardRequest holds the last request sent, as the worker got it.
 "use strict";
 
@@ -211,6 +212,7 @@ defineView("hazard", {
       `${asked.request.levels.length} levels in ${answer.milliseconds.toFixed(1)} ms (Web Worker)`;
     this.draw();
     setText($("hazard-status"), this.run.statusText);
+    setAttribute($("hazard-status"), "data-milliseconds", answer.milliseconds.toFixed(2));
     document.body.dataset.hazard = "drawn";
   },
 

@@ -2,7 +2,7 @@
 // view_runs.hpp). One thread: the page runs them in its Web Worker, and the
 // native printout must give the same bits, which the library's fixed-order
 // sums give whatever the threads.
-#include "view_runs.hpp"
+#include "web/view_runs.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "view_runs.hpp"
+#include "web/view_runs.hpp"
 
 namespace orvika::web {
 namespace {
