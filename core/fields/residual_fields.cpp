@@ -68,7 +68,7 @@ void basis_circulant(const WithinEventFactor& f, std::size_t j, const FieldDraw&
 FieldsError check_draw(const FieldDraw& d) {
     if (d.realizations == 0)
         return {FieldsProblem::bad_realizations, "the number of realizations n must be 1 or more"};
-    if (d.first_realization > (std::uint64_t{1} << 62) || d.realizations > (std::size_t{1} << 40))
+    if (d.first_realization > (std::uint64_t{1} << 62) || static_cast<std::uint64_t>(d.realizations) > (std::uint64_t{1} << 40))
         return {FieldsProblem::bad_realizations, "realizations are numbered below 2^62"};
     if (!(d.truncation >= 0.0) || std::isinf(d.truncation))
         return {FieldsProblem::bad_truncation, "truncation must be a positive number of standard deviations (or none)"};
