@@ -27,13 +27,18 @@ def cmake_version() -> str:
     return found.group(1)
 
 
+# The project's programs, installed as the package's console scripts.
+PROGRAMS = ("orvika", "orvika-report", "orvika-sites")
+
+
 class CMakeExtension(Extension):
     def __init__(self, name: str) -> None:
         super().__init__(name, sources=[])
 
 
 class CMakeBuild(build_ext):
-    """Configures a Release tree for this interpreter and builds _orvika alone."""
+    """Configures a Release tree for this interpreter and builds _orvika and
+    the three programs."""
 
     def build_extension(self, ext: Extension) -> None:
         tree = Path(self.build_temp).resolve() / "cmake"
@@ -41,7 +46,7 @@ class CMakeBuild(build_ext):
                      "-DBUILD_TESTING=OFF", f"-DORVIKA_PYTHON={sys.executable}"]
         subprocess.run(configure, check=True)
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(min(os.cpu_count() or 1, 6)))
-        subprocess.run(["cmake", "--build", str(tree), "--target", "_orvika", "-j", jobs], check=True)
+        subprocess.run(["cmake", "--build", str(tree), "--target", "_orvika", *PROGRAMS, "-j", jobs], check=True)
         built = tree / "python" / "orvika"
         modules = sorted(built.glob("_orvika*.so"))
         if not modules:
@@ -51,6 +56,12 @@ class CMakeBuild(build_ext):
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(modules[0], target)
         shutil.copyfile(built / "_version.py", target.parent / "_version.py")
+        # The programs the console scripts become (orvika._commands).
+        programs = target.parent / "bin"
+        programs.mkdir(exist_ok=True)
+        for name in PROGRAMS:
+            shutil.copyfile(tree / name, programs / name)
+            (programs / name).chmod(0o755)
 
 
 BUILD_BASE.mkdir(exist_ok=True)

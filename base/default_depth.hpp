@@ -15,9 +15,11 @@ inline constexpr float z1_offset = 4.2391588e20f;
 static_assert(std::bit_cast<std::uint32_t>(z1_offset) == 0x61B7D81Eu);
 inline constexpr float z1_slope = 0.4775f;
 inline constexpr double z1_intercept = 28.5;
+// A Z1 at or below this asks for the default.
+inline constexpr float z1_asking = -999.0f;
 }  // namespace default_depth
 
 // Whether Z1 asks for the default depth: -999 or less (a NaN does not).
-constexpr bool asks_default_z1(float Z1) noexcept { return Z1 <= -999.0f; }
+constexpr bool asks_default_z1(float Z1) noexcept { return Z1 <= default_depth::z1_asking; }
 
 }  // namespace orvika

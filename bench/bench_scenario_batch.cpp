@@ -27,10 +27,10 @@ using orvika::bench::prepared;
 constexpr std::size_t small_batch = 4096;
 
 void BM_orvika_wex_prepared(benchmark::State& state) {
-    const std::vector<orvika::WexInputs> list = prepared(make_records(small_batch));
+    const std::vector<orvika::ModelInputs> list = prepared(make_records(small_batch));
     float PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma;
     for (auto _ : state) {
-        for (const orvika::WexInputs& s : list) {
+        for (const orvika::ModelInputs& s : list) {
             orvika::orvika_wex(s.PeriodIndex, s.M, s.R_Rup, s.R_JB, s.R_x, s.V_S30, s.F_VS0,
                                s.F_VS, s.Z1, s.DIP, s.Z_TOR, s.F_RV, s.F_NM, PSA_Ref, PSA, NL0,
                                Tau, Sigma_N0, Total_Sigma);

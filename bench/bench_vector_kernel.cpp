@@ -21,9 +21,9 @@ using namespace orvika;
 constexpr std::size_t batch = 4096;
 
 void BM_kernel_scalar(benchmark::State& state) {
-    const std::vector<WexInputs> list = bench::prepared(bench::make_records(batch));
+    const std::vector<ModelInputs> list = bench::prepared(bench::make_records(batch));
     for (auto _ : state) {
-        for (const WexInputs& s : list) benchmark::DoNotOptimize(evaluate_model(s));
+        for (const ModelInputs& s : list) benchmark::DoNotOptimize(evaluate_model(s));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }

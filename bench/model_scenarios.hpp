@@ -45,8 +45,8 @@ inline std::vector<orvika::ScenarioRecord> make_records(std::size_t count) {
 }
 
 // The model's inputs as the driver makes them from each record.
-inline std::vector<orvika::WexInputs> prepared(const std::vector<orvika::ScenarioRecord>& records) {
-    std::vector<orvika::WexInputs> list;
+inline std::vector<orvika::ModelInputs> prepared(const std::vector<orvika::ScenarioRecord>& records) {
+    std::vector<orvika::ModelInputs> list;
     for (const orvika::ScenarioRecord& r : records) {
         orvika::ScenarioRecord s = r;
         orvika::default_z1(s);

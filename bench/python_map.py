@@ -4,8 +4,9 @@
 
 Prints the median and the fastest wall time of REPEATS maps (default 51): on
 every CPU the process may use (threads=-1), on one thread, with two quantiles
-and an exceedance level, and with geographic sites; then rupture_distances
-alone on the grid's 40,401 sites. Not a test: CI times nothing.
+and an exceedance level, with geographic sites, with a V_S30 DataArray
+aligned by its coordinates, at four periods and over a list of as many
+sites; then rupture_distances alone on the grid's 40,401 sites. Not a test: CI times nothing.
 """
 
 from __future__ import annotations
@@ -47,6 +48,23 @@ def main() -> None:
     lon, lat = 138.0 + AXIS / 90.0, 36.0 + AXIS / 111.0
     timed("  geographic, lon x lat 201 x 201, every CPU",
           lambda: orvika.ground_motion_map(GEOGRAPHIC, lon=lon, lat=lat, threads=-1, **SCENARIO))
+    import xarray as xr
+
+    # A raster of V_S30 over a descending latitude, taken by its coordinates.
+    raster = xr.DataArray(np.linspace(180.0, 900.0, AXIS.size)[::-1, None] * np.ones(AXIS.size),
+                          dims=("lat", "lon"), coords={"lat": lat[::-1], "lon": lon})
+    options = {k: v for k, v in SCENARIO.items() if k != "V_S30"}
+    timed("  geographic, a V_S30 DataArray aligned by coordinates, every CPU",
+          lambda: orvika.ground_motion_map(GEOGRAPHIC, lon=lon, lat=lat, V_S30=raster, threads=-1, **options))
+    periods = {**options, "PERIOD": [0.1, 0.2, 0.5, 1.0]}
+    timed("  four periods, every CPU",
+          lambda: orvika.ground_motion_map(RUPTURE, AXIS, AXIS, V_S30=500.0, threads=-1, **periods))
+    rng = np.random.default_rng(1)
+    sites = orvika.Sites(east=rng.uniform(-100, 100, AXIS.size ** 2), north=rng.uniform(-100, 100, AXIS.size ** 2),
+                         V_S30=rng.uniform(180, 900, AXIS.size ** 2))
+    timed("  a list of 40,401 sites (orvika.Sites), every CPU",
+          lambda: orvika.ground_motion_map(RUPTURE, sites, threads=-1,
+                                           **{k: v for k, v in options.items() if k != "F_VS"}))
     east, north = np.meshgrid(AXIS, AXIS)
     timed("rupture_distances, 40,401 sites", lambda: orvika.rupture_distances(RUPTURE, east, north))
 

@@ -15,6 +15,8 @@ for program in "$BUILD"/bench/bench_*; do
     echo "== $(basename "$program")"
     "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 done
+echo "== fields (bench/FIELDS.md)"
+"$BUILD"/bench/time_fields 10000 1000 1000 100 5
 echo "== throughput"
 "$here/throughput.sh" "${THROUGHPUT_N:-5000000}" "$BUILD"
 

@@ -13,17 +13,25 @@
 # of the tree that is not on the list cannot be included by a caller.
 
 set(orvika_public_headers
+  include/orvika/coefficient_table.hpp
+  include/orvika/column_batch.hpp
+  include/orvika/descriptor_port.hpp
+  include/orvika/fields.hpp
   include/orvika/file_pair.hpp
+  include/orvika/hazard.hpp
   include/orvika/line_port.hpp
   include/orvika/memory_port.hpp
   include/orvika/model.hpp
   include/orvika/motion_map.hpp
   include/orvika/motion_stats.hpp
+  include/orvika/number_text.hpp
+  include/orvika/period.hpp
   include/orvika/place.hpp
   include/orvika/record.hpp
   include/orvika/report_format.hpp
   include/orvika/rupture.hpp
   include/orvika/scenario.hpp
+  include/orvika/scenario_file.hpp
   include/orvika/thread_pool.hpp
   include/orvika/unit.hpp
 )

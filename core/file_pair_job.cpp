@@ -1,6 +1,7 @@
 #include "core/file_pair_job.hpp"
 
 #include <orvika/scenario.hpp>
+#include <orvika/unit.hpp>
 
 #include "core/console_message.hpp"
 #include "core/error_text.hpp"
@@ -46,6 +47,15 @@ FilePairOutcome run_file_pair(LinePort& scenarios, LinePort& report) {
             o.exit_status = error_exit_status(end.code);
             break;
     }
+    return o;
+}
+
+FilePairOutcome report_is_input_outcome() {
+    const ErrorDetail detail{.channel = unit_number(Unit::report_file)};
+    FilePairOutcome o;
+    o.status = FilePairStatus::run_time_error;
+    o.message = error_report_text(ErrorCode::report_is_input, detail, driver_place::connect_report);
+    o.exit_status = error_exit_status(ErrorCode::report_is_input);
     return o;
 }
 

@@ -109,4 +109,11 @@ void exceedance_map(std::span<const ScenarioOutcome> outcomes, float level, std:
     }
 }
 
+void grid_axis(double from, double to, std::span<double> out) noexcept {
+    const std::size_t count = out.size();
+    const double step = count > 1 ? (to - from) / static_cast<double>(count - 1) : 0.0;
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<double>(i) * step + from;
+    if (count > 1) out[count - 1] = to;
+}
+
 }  // namespace orvika

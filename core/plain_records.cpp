@@ -9,7 +9,7 @@
 
 #include "core/places.hpp"
 #include "core/vector_batch.hpp"
-#include "core/report_lines.hpp"
+#include "core/result_step.hpp"
 #include "core/scenario_file.hpp"
 #include "textio/read_free_values.hpp"
 
@@ -85,17 +85,11 @@ void handle_plain_records(RecordChunk& chunk, BatchWorkspace* workspace) noexcep
     if (chunk.results != nullptr) {
         const std::size_t n = read_records(chunk);
         chunk.outcomes.resize(n);
-        // The program computes with a NaN it reads, where the library takes it
-        // for a missing value.
-        evaluate_scenarios_on(fastest_kernel_path(), chunk.records, chunk.outcomes, {}, NanInputs::as_numbers,
+        evaluate_scenarios_on(fastest_kernel_path(), chunk.records, chunk.outcomes, {}, program_nan_inputs,
                               workspace);
         while (plain < n && chunk.outcomes[plain].status == ScenarioStatus::ok) ++plain;
         ResultsPort out(chunk.results.get());
-        for (std::size_t i = 0; i < plain; ++i) {
-            ScenarioRecord& record = chunk.records[i];
-            record.Z1 = chunk.outcomes[i].Z1;  // the store keeps the default
-            write_result_line(out, record, chunk.outcomes[i].results, driver_place::result_line);
-        }
+        for (std::size_t i = 0; i < plain; ++i) write_accepted_record(out, chunk.records[i], chunk.outcomes[i]);
     }
     chunk.plain_records = plain;
     chunk.plain_bytes = plain == 0 ? 0 : chunk.line_ends[plain - 1];

@@ -3,7 +3,7 @@
 #include <orvika/scenario.hpp>
 
 #include "core/places.hpp"
-#include "core/report_lines.hpp"
+#include "core/result_step.hpp"
 #include "core/scenario_file.hpp"
 #include "model/model_steps.hpp"
 
@@ -46,14 +46,12 @@ bool next_record(LinePort& scenarios, LinePort& report, ScenarioRecord& store, F
         read_failed(r, end);
         return false;
     }
-    // The program computes with a NaN it reads.
-    const ScenarioOutcome o = evaluate_scenario(store, NanInputs::as_numbers);
+    const ScenarioOutcome o = evaluate_scenario(store, program_nan_inputs);
     if (o.status != ScenarioStatus::ok) [[unlikely]] {
         stopped_at(o, end);
         return false;
     }
-    store.Z1 = o.Z1;  // a later null Z1 keeps the default, not the -999 read
-    write_result_line(report, store, o.results, driver_place::result_line);
+    write_accepted_record(report, store, o);
     ++end.result_lines;
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <orvika/report_format.hpp>
 
+#include "core/line_read_ahead.hpp"
 #include "core/places.hpp"
 #include "core/plain_records.hpp"
 #include "core/record_loop.hpp"
@@ -18,7 +19,7 @@ namespace orvika {
 namespace {
 
 bool takes_lines_ahead(const LinePort& port) {
-    return port.position != nullptr && port.take_ahead != nullptr && port.move_to != nullptr;
+    return port.read_ahead != nullptr;
 }
 
 // The chunks handed out, in file order, the first at the read position: a
@@ -47,7 +48,7 @@ bool take_lines(LinePort& scenarios, std::uint64_t from, RecordChunk& chunk) noe
     chunk.start = from;
     chunk.lines.clear();
     try {
-        return scenarios.take_ahead(scenarios, from, record_chunk_bytes, chunk.lines);
+        return scenarios.read_ahead->take_ahead(scenarios, from, record_chunk_bytes, chunk.lines);
     } catch (const std::bad_alloc&) {
         chunk.lines.clear();
         return false;
@@ -66,7 +67,7 @@ void take_results(LinePort& scenarios, LinePort& report, ScenarioRecord& store, 
     }
     end.result_lines += chunk.plain_records;
     if (chunk.plain_records != 0) store = chunk.last;
-    scenarios.move_to(scenarios, chunk.start + chunk.plain_bytes);
+    scenarios.read_ahead->move_to(scenarios, chunk.start + chunk.plain_bytes);
 }
 
 // One record by the one-by-one loop at least, then on until the position has
@@ -76,7 +77,7 @@ bool records_past(std::uint64_t refused_at, LinePort& scenarios, LinePort& repor
                   FilePairEnd& end) {
     do {
         if (!next_record(scenarios, report, store, end)) return false;
-    } while (scenarios.position(scenarios) < refused_at + record_chunk_bytes);
+    } while (scenarios.read_ahead->position(scenarios) < refused_at + record_chunk_bytes);
     return true;
 }
 
@@ -86,7 +87,7 @@ bool records_past(std::uint64_t refused_at, LinePort& scenarios, LinePort& repor
 void run_records_in_batches(LinePort& scenarios, LinePort& report, ScenarioRecord& store, RecordChunk& chunk,
                             BatchWorkspace* workspace, FilePairEnd& end) {
     for (;;) {
-        const std::uint64_t from = scenarios.position(scenarios);
+        const std::uint64_t from = scenarios.read_ahead->position(scenarios);
         if (!take_lines(scenarios, from, chunk)) {
             if (!records_past(from, scenarios, report, store, end)) return;
             continue;
@@ -119,7 +120,7 @@ void run_records_in_chunks(LinePort& scenarios, LinePort& report, ScenarioRecord
         while (taking) {
             RecordChunk* chunk = workers.take_free();
             if (chunk == nullptr) break;
-            const std::uint64_t from = ahead.empty() ? scenarios.position(scenarios) : ahead.back()->end();
+            const std::uint64_t from = ahead.empty() ? scenarios.read_ahead->position(scenarios) : ahead.back()->end();
             if (!take_lines(scenarios, from, *chunk)) {
                 workers.give_back(chunk);
                 taking = false;
@@ -146,7 +147,7 @@ void run_records_in_chunks(LinePort& scenarios, LinePort& report, ScenarioRecord
                 give_back_all();
                 return;
             }
-            const std::uint64_t at = scenarios.position(scenarios);
+            const std::uint64_t at = scenarios.read_ahead->position(scenarios);
             while (!ahead.empty() && ahead.front()->start < at) {
                 workers.give_back(ahead.front());
                 ahead.pop_front();

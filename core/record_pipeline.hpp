@@ -4,7 +4,7 @@
 // file, a PERIOD outside -2 to 10, a rejected record or a run-time error).
 //
 // Its stages, each in a file of its own:
-//   lines taken ahead   the scenario port's take_ahead (runtime/read_ahead.cpp
+//   lines taken ahead   the scenario port's read-ahead (runtime/read_ahead.cpp
 //                       for a channel, MemoryPort's own), in chunks of at
 //                       most record_chunk_bytes
 //   records             a chunk's plain records read into an array, stepped

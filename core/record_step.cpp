@@ -12,7 +12,7 @@ namespace orvika {
 namespace {
 
 constexpr float no_result = NAN;
-constexpr WexResults no_results{no_result, no_result, no_result, no_result, no_result, no_result};
+constexpr ModelResults no_results{no_result, no_result, no_result, no_result, no_result, no_result};
 
 // Each field of the outcome is written where it lies: an outcome put together
 // on the stack and then copied costs a stalled load per scenario.
@@ -47,10 +47,10 @@ bool has_missing_value(const ScenarioRecord& r) noexcept {
     // asks for too.
     const bool asks_default = nan == NanInputs::missing && r.Z1 != r.Z1;
     const float Z1 = z1_used(asks_default ? -999.0f : r.Z1, r.V_S30);
-    const WexOutcome model = evaluate_model(WexInputs{PeriodIndex, r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30,
+    const ModelOutcome model = evaluate_model(ModelInputs{PeriodIndex, r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30,
                                                       F_VS0_for(r.F_VS), r.F_VS, Z1, r.DIP, r.Z_TOR,
                                                       r.F_RV, r.F_NM});
-    if (model.status == WexStatus::cosh_out_of_range) [[unlikely]] {
+    if (model.status == ModelStatus::cosh_out_of_range) [[unlikely]] {
         stopped(ScenarioStatus::cosh_out_of_range, Z1, o);
         o.cosh_step = model.cosh_step;
         o.cosh_argument = model.cosh_argument;

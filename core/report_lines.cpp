@@ -11,6 +11,14 @@ void write_report_start(LinePort& port, const Place& title_place, const Place& h
     write_free_line(port, {report_heading_text}, heading_place);
 }
 
+void write_report_start(LinePort& port) {
+    write_report_start(port, driver_place::title_line, driver_place::heading_line);
+}
+
+void write_result_fields(LinePort& port, std::span<const float, report_column_count> fields) {
+    write_fixed_line(port, result_layout, fields, driver_place::result_line);
+}
+
 namespace {
 
 // One line into a string, as a report file would get it but for its end.

@@ -19,7 +19,7 @@ void write_report_start(LinePort& port, const Place& title_place, const Place& h
 // PERIOD ... DIP as the record holds them after the Z1 default, then the
 // model's six results, in the result layout. Inline: the record path calls it
 // per line.
-inline void write_result_line(LinePort& port, const ScenarioRecord& s, const WexResults& r,
+inline void write_result_line(LinePort& port, const ScenarioRecord& s, const ModelResults& r,
                               const Place& place) {
     const std::array<float, report_column_count> fields = {
         s.PERIOD, s.M,    s.R_Rup, s.R_JB,    s.R_x,  s.V_S30, s.F_VS,     s.Z1,

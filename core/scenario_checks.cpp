@@ -4,17 +4,20 @@
 
 namespace orvika {
 
-float F_VS0_for(float F_VS) noexcept { return F_VS == 0.0f ? 1.0f : 0.0f; }
+float F_VS0_for(float F_VS) noexcept {
+    ScalarLane lane;
+    return fl(F_VS0_of(lane, static_cast<double>(F_VS)));
+}
 
 std::string_view check_scenario(const ScenarioRecord& s) noexcept {
     return status_text(first_failed_check(s)).message;
 }
 
 float z1_used(float Z1, float V_S30) noexcept {
-    if (!asks_default_z1(Z1)) {
+    ScalarLane lane;
+    if (!asks_default_z1_of(lane, static_cast<double>(Z1))) {
         return Z1;
     }
-    ScalarLane lane;
     return default_depth_of(lane, static_cast<double>(V_S30), true);
 }
 

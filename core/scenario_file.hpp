@@ -1,16 +1,17 @@
 #pragma once
-// A scenario file read as the program reads it: the first line skipped
-// whatever it holds, then one free-form record of 12 values at a time into a
-// store that lives across records, so a null value or a short last record
-// keeps the previous record's value. The caller stops at the end of the
-// file, at an error, and where the program stops reading (a PERIOD outside
-// -2 to 10).
+// The steps of reading a scenario file as the program reads it: the first
+// line skipped whatever it holds, then one free-form record of 12 values at
+// a time into a store that lives across records, so a null value or a short
+// last record keeps the previous record's value. The caller stops at the end
+// of the file, at an error, and where the program stops reading (a PERIOD
+// outside -2 to 10). The whole file's reading is public
+// (orvika/scenario_file.hpp).
 
 #include <array>
-#include <vector>
 
 #include <orvika/line_port.hpp>
 #include <orvika/record.hpp>
+#include <orvika/scenario_file.hpp>
 
 #include "textio/read_result.hpp"
 
@@ -28,16 +29,5 @@ ReadResult skip_first_line(LinePort& port, const Place& place);
 
 // The next record's values into `store`, in file order.
 ReadResult read_record(LinePort& port, ScenarioRecord& store, const Place& place);
-
-// Every record of a file as the program would take it, up to the end of the
-// file or the first PERIOD outside -2 to 10; the records are not checked,
-// and each keeps Z1 as read, while the store keeps the default the program
-// would put there for the next record's null. `place` is the statement that
-// met the error (the first line's or a record's), for its report.
-struct ScenarioFileRead {
-    ReadResult result;  // done, or the error (end_of_file: no first line)
-    Place place;
-};
-ScenarioFileRead read_scenario_file(LinePort& port, std::vector<ScenarioRecord>& records);
 
 }  // namespace orvika

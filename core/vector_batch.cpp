@@ -262,15 +262,24 @@ void evaluate_block(Kernel kernel, const ModelConstants& k, const BlockColumns& 
 }
 
 Kernel kernel_for(KernelPath path) noexcept {
-#if ORVIKA_VECTOR_KERNELS
-    if (path == KernelPath::avx512) return {model_lanes_avx512, 8};
-    if (path == KernelPath::avx2) return {model_lanes_avx2, 4};
-#endif
-    (void)path;
+    switch (path) {
+        case KernelPath::avx512: return {vector_kernel(path), 8};
+        case KernelPath::avx2: return {vector_kernel(path), 4};
+        case KernelPath::scalar: break;
+    }
     return {nullptr, 1};
 }
 
 }  // namespace
+
+VectorKernel vector_kernel(KernelPath path) noexcept {
+#if ORVIKA_VECTOR_KERNELS
+    if (path == KernelPath::avx512) return model_lanes_avx512;
+    if (path == KernelPath::avx2) return model_lanes_avx2;
+#endif
+    (void)path;
+    return nullptr;
+}
 
 bool kernel_path_available(KernelPath path) noexcept {
 #if ORVIKA_VECTOR_KERNELS

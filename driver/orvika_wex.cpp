@@ -15,9 +15,9 @@ void orvika_wex(const std::int32_t& PeriodIndex, const float& M, const float& R_
                 const float& F_VS, const float& Z1, const float& DIP, const float& Z_TOR,
                 const float& F_RV, const float& F_NM, float& PSA_Ref, float& PSA, float& NL0,
                 float& Tau, float& Sigma_N0, float& Total_Sigma) {
-    const WexOutcome o = evaluate_model(
-        WexInputs{PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM});
-    if (o.status == WexStatus::cosh_out_of_range) [[unlikely]] {
+    const ModelOutcome o = evaluate_model(
+        ModelInputs{PeriodIndex, M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM});
+    if (o.status == ModelStatus::cosh_out_of_range) [[unlikely]] {
         report_error(ErrorCode::cosh_range, ErrorDetail{.value = o.cosh_argument},
                      model_step_place(o.cosh_step));
     }

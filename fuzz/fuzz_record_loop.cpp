@@ -64,7 +64,7 @@ struct Run {
 
 Run run_job(const std::string& input, ScenarioRecord store, RecordWorkers* workers, bool lines_ahead = true) {
     MemoryPort scenarios(input, 2);
-    if (!lines_ahead) scenarios.take_ahead = nullptr;
+    if (!lines_ahead) scenarios.read_ahead = nullptr;
     MemoryPort report(std::string(), 9);
     Run run;
     run.end = run_file_pair_job(scenarios, report, store, workers);

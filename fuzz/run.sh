@@ -12,7 +12,8 @@ artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 
 status=0
-for target in fuzz_read_free_values fuzz_format_fixed fuzz_record_loop fuzz_rupture_distances; do
+for target in fuzz_read_free_values fuzz_format_fixed fuzz_record_loop fuzz_rupture_distances \
+    fuzz_report_reader fuzz_sites_file; do
   binary="$build/fuzz/$target"
   [ -x "$binary" ] || { echo "fuzz/run.sh: $binary is not built" >&2; exit 2; }
   work="$build/fuzz-corpus/$target"

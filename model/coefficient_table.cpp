@@ -4,6 +4,13 @@
 
 #include "model/coefficient_table.hpp"
 
+#include <iterator>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include <orvika/coefficient_table.hpp>
+
 namespace orvika {
 
 const float coef[coef_columns][coef_rows] = {
@@ -140,5 +147,51 @@ const float coef[coef_columns][coef_rows] = {
      0.8f, 0.8f, 0.8f, 0.7999f, 0.7997f, 0.7988f, 0.7966f, 0.7792f,
      0.7504f, 0.7136f, 0.7035f, 0.7006f, 0.7001f, 0.7f, 0.7f, 0.7f},
 };
+
+static_assert(table_row_count == coef_rows && table_column_count == coef_columns);
+
+namespace {
+
+// Each column's number is where its name stands in the public list.
+constexpr bool names_in_column_order() {
+    constexpr std::pair<int, std::string_view> named[] = {
+        {column::period, "period"},           {column::ref_const, "ref_const"},
+        {column::rv_coef, "rv_coef"},         {column::nm_coef, "nm_coef"},
+        {column::mag_slope, "mag_slope"},     {column::mag_slope_small, "mag_slope_small"},
+        {column::mag_bend_rate, "mag_bend_rate"}, {column::mag_bend, "mag_bend"},
+        {column::geo_spread, "geo_spread"},   {column::geo_spread_far, "geo_spread_far"},
+        {column::spread_knee, "spread_knee"}, {column::near_amp, "near_amp"},
+        {column::near_rate, "near_rate"},     {column::near_mag, "near_mag"},
+        {column::ztor_coef, "ztor_coef"},     {column::hw_amp, "hw_amp"},
+        {column::hw_scale, "hw_scale"},       {column::atten_rate, "atten_rate"},
+        {column::atten_extra, "atten_extra"}, {column::atten_mag, "atten_mag"},
+        {column::site_lin, "site_lin"},       {column::nl_amp, "nl_amp"},
+        {column::nl_rate, "nl_rate"},         {column::nl_ref, "nl_ref"},
+        {column::deep_amp, "deep_amp"},       {column::deep_rate, "deep_rate"},
+        {column::deep_z1, "deep_z1"},         {column::shallow_amp, "shallow_amp"},
+        {column::tau_m5, "tau_m5"},           {column::tau_m7, "tau_m7"},
+        {column::sigma_m5, "sigma_m5"},       {column::sigma_m7, "sigma_m7"},
+        {column::sigma_fvs, "sigma_fvs"},
+    };
+    if (std::size(named) != coefficient_names.size()) return false;
+    for (const auto& [number, name] : named) {
+        if (coefficient_names[static_cast<std::size_t>(number)] != name) return false;
+    }
+    return true;
+}
+static_assert(names_in_column_order());
+
+}  // namespace
+
+float table_coefficient(std::int32_t row, int column) noexcept {
+    if (row < 1 || row > coef_rows || column < 0 || column >= coef_columns) {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    return coef[column][row - 1];
+}
+
+std::span<const float, table_row_count> table_periods() noexcept {
+    return std::span<const float, table_row_count>(coef[column::period], table_row_count);
+}
 
 }  // namespace orvika

@@ -5,6 +5,8 @@
 
 #include <orvika/model.hpp>
 
+#include <limits>
+
 #include "model/model_rows.hpp"
 #include "model/scalar_lane.hpp"
 #include "model/wex_terms.hpp"
@@ -16,30 +18,30 @@ namespace {
 // The outcome is written where the caller keeps it, field by field: an
 // outcome put together elsewhere and copied out as a whole costs stalled
 // loads.
-[[gnu::always_inline]] inline void run_steps(const WexInputs& in, ModelWorking<double, float>& t,
-                                             WexOutcome& outcome) noexcept {
+[[gnu::always_inline]] inline void run_steps(const ModelInputs& in, ModelWorking<double, float>& t,
+                                             ModelOutcome& outcome) noexcept {
     const ModelConstants& k = model_constants();
     const ModelRow& r = k.row[in.PeriodIndex - 1];
     ScalarLane lane;
     model_steps(lane, k, r,
-                ModelInputs<double>{in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0, in.F_VS, in.Z1, in.DIP,
+                LaneInputs<double>{in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0, in.F_VS, in.Z1, in.DIP,
                                     in.Z_TOR, in.F_RV, in.F_NM},
                 t);
-    WexResults& out = outcome.results;
+    ModelResults& out = outcome.results;
     out.PSA_Ref = t.PSA_Ref;
     out.PSA = t.PSA;
     out.NL0 = t.NL0;
     out.Tau = t.Tau;
     out.Sigma_N0 = t.Sigma_N0;
     out.Total_Sigma = t.Total_Sigma;
-    outcome.status = lane.cosh_range.met ? WexStatus::cosh_out_of_range : WexStatus::ok;
+    outcome.status = lane.cosh_range.met ? ModelStatus::cosh_out_of_range : ModelStatus::ok;
     outcome.cosh_step = lane.cosh_range.step;
     outcome.cosh_argument = lane.cosh_range.argument;
 }
 
 }  // namespace
 
-WexTerms evaluate_wex(const WexInputs& in) noexcept {
+WexTerms evaluate_wex(const ModelInputs& in) noexcept {
     WexTerms t{};
     ModelWorking<double, float> w{};
     run_steps(in, w, t.outcome);
@@ -64,8 +66,14 @@ WexTerms evaluate_wex(const WexInputs& in) noexcept {
     return t;
 }
 
-WexOutcome evaluate_model(const WexInputs& in) noexcept {
-    WexOutcome o;
+ModelOutcome evaluate_model(const ModelInputs& in) noexcept {
+    ModelOutcome o;
+    if (in.PeriodIndex < 1 || in.PeriodIndex > coef_rows) [[unlikely]] {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        o.results = ModelResults{nan, nan, nan, nan, nan, nan};
+        o.status = ModelStatus::row_out_of_range;
+        return o;
+    }
     ModelWorking<double, float> unused;  // intermediates nobody reads: the compiler drops them
     run_steps(in, unused, o);
     return o;

@@ -66,7 +66,7 @@ inline constexpr int maths_site_count = 18;
 
 // The 12 inputs besides the row, widened.
 template <class D>
-struct ModelInputs {
+struct LaneInputs {
     D M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM;
 };
 
@@ -100,6 +100,21 @@ struct ModelWorking {
     F PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma;
 };
 
+// F_VS0: 1 where F_VS compares equal to zero (minus zero too), else 0 (a NaN
+// too).
+template <class Lane>
+ORVIKA_LANE_TARGET [[gnu::always_inline]] inline typename Lane::D F_VS0_of(Lane& lane,
+                                                                        typename Lane::D F_VS) noexcept {
+    return lane.select(F_VS == 0.0, lane.splat(1.0), lane.splat(0.0));
+}
+
+// Where Z1 asks for the default depth: at or below -999 (a NaN does not).
+template <class Lane>
+ORVIKA_LANE_TARGET [[gnu::always_inline]] inline typename Lane::Mask asks_default_z1_of(Lane&,
+                                                                                   typename Lane::D Z1) noexcept {
+    return Z1 <= static_cast<double>(default_depth::z1_asking);
+}
+
 // The default Z1 for V_S30: exp(28.5 - 0.4775 t), t = fl(ln(V_S30^8 + K)),
 // the eighth power by three squarings in double.
 template <class Lane>
@@ -120,7 +135,7 @@ ORVIKA_LANE_TARGET [[gnu::always_inline]] inline typename Lane::F default_depth_
 // Steps 1 to 23 for row r.
 template <class Lane>
 ORVIKA_LANE_TARGET [[gnu::always_inline]] inline void model_steps(Lane& lane, const ModelConstants& k, const ModelRow& r,
-                                               const ModelInputs<typename Lane::D>& in,
+                                               const LaneInputs<typename Lane::D>& in,
                                                ModelWorking<typename Lane::D, typename Lane::F>& t) noexcept {
     using namespace model_constant;
     using D = typename Lane::D;
@@ -130,7 +145,7 @@ ORVIKA_LANE_TARGET [[gnu::always_inline]] inline void model_steps(Lane& lane, co
             Z1 = in.Z1, DIP = in.DIP, Z_TOR = in.Z_TOR;
     const D zero = lane.splat(0.0);
 
-    // 1. Angle factor: the row's constants hold it.
+    // 1. Angle factor: made once with the model's constants (k.deg_to_rad).
 
     // 2. Near-source offset.
     t.near_term = r.near_amp * lane.widen(lane.cosh(lane.narrow(r.near_rate * lane.at_least(M - r.near_mag, 0.0)),

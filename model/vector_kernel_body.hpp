@@ -135,11 +135,12 @@ struct VectorLane {
     // would let such lanes through (tests/vector shows one).
     //
     // Every lane: the other five terms are the scalar lane's bits and so is
-    // their sum in this order, but any other grouping of the five moves S by
-    // at most four roundings of 2^-53 (|mag| + |near| + |anelastic| + |far| +
-    // |style|). 2^-50 of that sum of magnitudes more in d sends a lane whose S
-    // lies that near a rounding boundary to the scalar path, so even a sum
-    // grouped otherwise than the scalar lane's could not part the two paths.
+    // their sum in this order. Each grouping of the five rounds four times,
+    // each by at most 2^-53 T (T = |mag| + |near| + |anelastic| + |far| +
+    // |style|), so two groupings lie within 2^-50 T of each other; 2^-49 T
+    // more in d, twice that, sends a lane whose S lies that near a rounding
+    // boundary to the scalar path, so even a sum grouped otherwise than the
+    // scalar lane's could not part the two paths.
     ORVIKA_VECTOR_TARGET void check_sum(D sum, const SumTerms<D>& s, D hw_term, L on_hanging_wall,
                                         bool any_hanging_wall) noexcept {
         if (v.checks->tanh_check_on_sum) {
@@ -148,8 +149,10 @@ struct VectorLane {
             v.scalar |= on_hanging_wall & ~wide_mask(::narrow(sum - spread) == ::narrow(sum + spread));
             return;
         }
-        const D grouping = 0x1p-50 * (magnitude(s.mag_term) + magnitude(s.dist_near) + magnitude(s.anelastic) +
-                                      magnitude(s.dist_far) + magnitude(s.style_term));
+        const D T = magnitude(s.mag_term) + magnitude(s.dist_near) + magnitude(s.anelastic) +
+                    magnitude(s.dist_far) + magnitude(s.style_term);
+        // An infinite term makes S the same infinity or NaN in every grouping.
+        const D grouping = T < __builtin_inf() ? 0x1p-49 * T : D{};
         D spread = grouping;
         if (any_hanging_wall) {
             spread = spread + (on_hanging_wall ? v.checks->margin * magnitude(hw_term) + 0x1p-50 * magnitude(sum)
@@ -166,16 +169,16 @@ ORVIKA_VECTOR_TARGET inline void model_vector(const ModelConstants& k, const Mod
             R_x = load(b.R_x + i), V_S30 = load(b.V_S30 + i), F_VS = load(b.F_VS + i),
             Z1_read = load(b.Z1 + i), DIP = load(b.DIP + i), Z_TOR = load(b.Z_TOR + i),
             F_RV = load(b.F_RV + i), F_NM = load(b.F_NM + i);
-    const D F_VS0 = F_VS == 0.0 ? splat(1.0) : splat(0.0);
+    const D F_VS0 = F_VS0_of(lane, F_VS);
 
     // The default Z1, for the lanes that ask for it.
     D Z1 = Z1_read;
-    const L defaulted = Z1_read <= -999.0;
+    const L defaulted = asks_default_z1_of(lane, Z1_read);
     if (ORVIKA_ANY(defaulted)) Z1 = defaulted ? widen(default_depth_of(lane, V_S30, defaulted)) : Z1_read;
     store(b.Z1_used + i, narrow(Z1));
 
     ModelWorking<D, F> t;
-    model_steps(lane, k, r, ModelInputs<D>{M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM}, t);
+    model_steps(lane, k, r, LaneInputs<D>{M, R_Rup, R_JB, R_x, V_S30, F_VS0, F_VS, Z1, DIP, Z_TOR, F_RV, F_NM}, t);
     store(b.ln_psa_ref + i, t.ln_psa_ref);
 
     // A NaN result goes to the scalar path, which says which NaN it is.

@@ -28,10 +28,10 @@ struct WexTerms {
     double m_clip;         // step 19
     double sigma_m;        // step 21
     float sigma_root;      // step 22: the rounded square root
-    WexOutcome outcome;    // the results and the status
+    ModelOutcome outcome;    // the results and the status
 };
 
 // Runs steps 1 to 23.
-WexTerms evaluate_wex(const WexInputs& in) noexcept;
+WexTerms evaluate_wex(const ModelInputs& in) noexcept;
 
 }  // namespace orvika

@@ -3,19 +3,15 @@
 #include <cmath>
 #include <cstddef>
 
-#include "textio/powers_of_ten.hpp"
-
 namespace orvika::report {
 
-// Up to 10^22 the power is exact and its reciprocal one correctly rounded
-// division; beyond, each further decade is one more product rounded.
+// Up to 10^22 every product is exact (a power of ten below 2^53 times a
+// power of two) and the reciprocal one correctly rounded division; beyond,
+// each further decade is one more product rounded.
 double power_of_ten(int k) {
     const int n = k < 0 ? -k : k;
-    const int exact = n < static_cast<int>(powers_of_ten::exact_double_count)
-                          ? n
-                          : static_cast<int>(powers_of_ten::exact_double_count) - 1;
-    double p = powers_of_ten::exact_double[static_cast<std::size_t>(exact)];
-    for (int i = exact; i < n; ++i) p *= 10.0;
+    double p = 1.0;
+    for (int i = 0; i < n; ++i) p *= 10.0;
     return k < 0 ? 1.0 / p : p;
 }
 

@@ -109,67 +109,132 @@ Field read_field(std::string_view raw, const Column& column, std::size_t line_nu
     return field;
 }
 
-Report read_report(std::string_view text) {
-    enum class Expect { title, heading, result_or_title };
-    Report report;
-    Expect expect = Expect::title;
-    std::size_t line_number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        ++line_number;
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            throw ReportError(line_number, line_prefix(line_number) +
-                                               "the last line has no line end; "
-                                               "the file looks cut short");
-        }
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.empty() || line.back() != '\r') {
-            throw ReportError(line_number, line_prefix(line_number) +
-                                               "the line ends with a bare line feed; "
-                                               "report lines end with CR LF");
-        }
-        line.remove_suffix(1);
+namespace {
 
-        if (expect == Expect::result_or_title && line == report_title) {
-            expect = Expect::heading;
+// Enough of a line to judge it: the longest line of a report and its CR.
+constexpr std::size_t kept_characters = heading_line_width + 1;
+constexpr std::size_t read_size = 65536;
+
+}  // namespace
+
+ReportReader::ReportReader(std::string_view text) : text_(text) {}
+
+ReportReader::ReportReader(ByteSource& source) : source_(&source) {}
+
+bool ReportReader::refill() {
+    if (source_ == nullptr) return false;
+    buffer_.resize(read_size);
+    std::string error;
+    const long n = source_->read(buffer_.data(), buffer_.size(), error);
+    if (n < 0) throw InputError(error);
+    text_ = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+    return n > 0;
+}
+
+// The next line into line_ (its first characters), length_ and last_; false
+// at the end of the file before any character of a line.
+bool ReportReader::next_line() {
+    line_.clear();
+    length_ = 0;
+    for (;;) {
+        if (text_.empty() && !refill()) {
+            if (length_ == 0) return false;
+            throw ReportError(line_number_, line_prefix(line_number_) +
+                                                "the last line has no line end; "
+                                                "the file looks cut short");
+        }
+        const std::size_t end = text_.find('\n');
+        const std::string_view part = text_.substr(0, end);
+        if (line_.size() < kept_characters) line_.append(part.substr(0, kept_characters - line_.size()));
+        if (!part.empty()) last_ = part.back();
+        length_ += part.size();
+        if (end != std::string_view::npos) {
+            text_.remove_prefix(end + 1);
+            return true;
+        }
+        text_ = {};
+        if (length_ > longest_line_read) {
+            throw ReportError(line_number_, line_prefix(line_number_) + "no line end in the first " +
+                                                std::to_string(longest_line_read) +
+                                                " characters; no line of a report has more than " +
+                                                std::to_string(heading_line_width));
+        }
+    }
+}
+
+bool ReportReader::next(ResultLine& result) {
+    if (ended_) return false;
+    for (;;) {
+        ++line_number_;
+        if (!next_line()) {
+            --line_number_;
+            ended_ = true;
+            if (line_number_ == 0) {
+                throw ReportError(1, "line 1: the file is empty; a report starts with its title line");
+            }
+            if (expect_ == Expect::heading) {
+                throw ReportError(line_number_ + 1, line_prefix(line_number_ + 1) +
+                                                        "the file ends after a title line; "
+                                                        "the heading line is missing");
+            }
+            return false;
+        }
+        if (length_ == 0 || last_ != '\r') {
+            throw ReportError(line_number_, line_prefix(line_number_) +
+                                                "the line ends with a bare line feed; "
+                                                "report lines end with CR LF");
+        }
+        // Without its CR; a line longer than kept_characters is only its start,
+        // and length_ tells it apart from a line that is exactly that start.
+        const std::size_t width = length_ - 1;
+        std::string_view line(line_);
+        if (line.size() > width) line = line.substr(0, width);
+        const bool whole = line.size() == width;
+
+        if (expect_ == Expect::result_or_title && whole && line == report_title) {
+            expect_ = Expect::heading;
             continue;
         }
-        switch (expect) {
+        switch (expect_) {
         case Expect::title:
-            if (line != report_title) {
-                throw ReportError(line_number, line_prefix(line_number) +
-                                                   "expected the report title \"" +
-                                                   std::string(report_title) + "\", found " +
-                                                   shown(line.substr(0, 40)) +
-                                                   (line.size() > 40 ? "..." : ""));
+            if (!whole || line != report_title) {
+                throw ReportError(line_number_, line_prefix(line_number_) +
+                                                    "expected the report title \"" +
+                                                    std::string(report_title) + "\", found " +
+                                                    shown(line.substr(0, 40)) +
+                                                    (width > 40 ? "..." : ""));
             }
-            expect = Expect::heading;
+            expect_ = Expect::heading;
             break;
         case Expect::heading:
-            if (line != report_heading) {
-                throw ReportError(line_number,
-                                  line_prefix(line_number) + "expected the " +
+            if (!whole || line != report_heading) {
+                throw ReportError(line_number_,
+                                  line_prefix(line_number_) + "expected the " +
                                       std::to_string(heading_line_width) +
                                       "-character heading line after the title");
             }
-            ++report.report_count;
-            expect = Expect::result_or_title;
+            ++report_count_;
+            expect_ = Expect::result_or_title;
             break;
         case Expect::result_or_title:
-            report.lines.push_back(read_result_line(line, line_number, report.report_count));
-            break;
+            if (width != result_line_width) {
+                throw ReportError(line_number_,
+                                  line_prefix(line_number_) + "a result line has " +
+                                      std::to_string(result_line_width) +
+                                      " characters, this one has " + std::to_string(width));
+            }
+            result = read_result_line(line, line_number_, report_count_);
+            return true;
         }
     }
-    if (line_number == 0) {
-        throw ReportError(1, "line 1: the file is empty; a report starts with its title line");
-    }
-    if (expect == Expect::heading) {
-        throw ReportError(line_number + 1, line_prefix(line_number + 1) +
-                                               "the file ends after a title line; "
-                                               "the heading line is missing");
-    }
+}
+
+Report read_report(std::string_view text) {
+    Report report;
+    ReportReader reader(text);
+    ResultLine line;
+    while (reader.next(line)) report.lines.push_back(line);
+    report.report_count = reader.report_count();
     return report;
 }
 

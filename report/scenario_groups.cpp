@@ -3,6 +3,12 @@
 namespace orvika::report {
 namespace {
 
+bool is_flag(const Field& field, double flag) {
+    return field.kind == FieldKind::number && field.value == flag;
+}
+
+}  // namespace
+
 bool same_scenario(const ResultLine& a, const ResultLine& b) {
     if (a.report_number != b.report_number) return false;
     for (std::size_t i = col_period + 1; i < first_result_column; ++i) {
@@ -10,12 +16,6 @@ bool same_scenario(const ResultLine& a, const ResultLine& b) {
     }
     return true;
 }
-
-bool is_flag(const Field& field, double flag) {
-    return field.kind == FieldKind::number && field.value == flag;
-}
-
-}  // namespace
 
 std::vector<ScenarioGroup> group_scenarios(const Report& report) {
     std::vector<ScenarioGroup> groups;
@@ -37,8 +37,9 @@ std::string fault_style(const ResultLine& line) {
     return "F_RV " + rv.text + ", F_NM " + nm.text;
 }
 
-std::string group_label(const ScenarioGroup& group) {
-    const ResultLine& line = *group.lines.front();
+std::string group_label(const ScenarioGroup& group) { return line_label(*group.lines.front()); }
+
+std::string line_label(const ResultLine& line) {
     return "M " + line.fields[col_m].text + ", R_Rup " + line.fields[col_r_rup].text +
            " km, V_S30 " + line.fields[col_v_s30].text + " m/s, " + fault_style(line);
 }

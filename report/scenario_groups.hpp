@@ -16,6 +16,10 @@ struct ScenarioGroup {
     std::vector<const ResultLine*> lines;
 };
 
+// Whether two lines are of one scenario: the same report, and the same text
+// in every input column but PERIOD.
+bool same_scenario(const ResultLine& a, const ResultLine& b);
+
 // The groups keep pointers into `report`, which must outlive them.
 std::vector<ScenarioGroup> group_scenarios(const Report& report);
 
@@ -23,7 +27,9 @@ std::vector<ScenarioGroup> group_scenarios(const Report& report);
 // flags is shown as it stands.
 std::string fault_style(const ResultLine& line);
 
-// The legend's name of a group: magnitude, R_Rup, V_S30 and fault style.
+// The legend's name of a group: magnitude, R_Rup, V_S30 and fault style,
+// from any one of its lines.
+std::string line_label(const ResultLine& line);
 std::string group_label(const ScenarioGroup& group);
 
 }  // namespace orvika::report

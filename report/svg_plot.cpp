@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "report/log_axis.hpp"
 #include "report/scenario_groups.hpp"
@@ -31,16 +33,27 @@ struct Point {
     double psa_ref = 0;
     double psa = 0;
     double sigma = 0;
+    double band_low = 0;   // PSA divided by exp(Total_Sigma), or the band's own edge
+    double band_high = 0;  // PSA times exp(Total_Sigma)
+    std::size_t line_number = 0;
     bool has_psa_ref = false;
     bool has_psa = false;
-    bool has_sigma = false;
+    bool has_band = false;
+};
+
+constexpr std::size_t code_column_count = 7;
+
+// A line with PERIOD -1 or -2: the fields its table row shows.
+struct CodeRow {
+    std::size_t line_number = 0;
+    std::array<std::string, code_column_count> texts;
 };
 
 struct Curve {
     std::size_t group = 0;
     std::string label;
     std::vector<Point> points;
-    std::vector<const ResultLine*> codes;  // lines with PERIOD -1 or -2
+    std::vector<CodeRow> codes;
 };
 
 struct Extent {
@@ -67,6 +80,13 @@ struct Frame {
 std::string num(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    return buffer;
+}
+
+// A value as the report printed it, with its four decimals.
+std::string num_exact(double v) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.4f", v);
     return buffer;
 }
 
@@ -104,11 +124,16 @@ Point point_of(const ResultLine& line, bool sigma, std::vector<std::string>& not
     if (p.has_psa_ref) p.psa_ref = line.fields[col_psa_ref].value;
     if (!p.has_psa) notes.push_back(left_out(line, col_psa, "left out of the PSA curve"));
     if (!p.has_psa_ref) notes.push_back(left_out(line, col_psa_ref, "left out of the PSA_Ref curve"));
+    p.line_number = line.line_number;
     if (sigma && p.has_psa) {
         const Field& s = line.fields[col_total_sigma];
-        p.has_sigma = s.kind == FieldKind::number && std::isfinite(s.value) && s.value >= 0;
-        if (p.has_sigma) {
+        p.has_band = s.kind == FieldKind::number && std::isfinite(s.value) && s.value >= 0;
+        if (p.has_band) {
+            // exp overflows from 709.79 on: the edges are then Inf and 0,
+            // which the frame clips like any edge too far out.
             p.sigma = s.value;
+            p.band_high = p.psa * std::exp(s.value);
+            p.band_low = p.psa / std::exp(s.value);
         } else {
             notes.push_back("line " + std::to_string(line.line_number) + ": Total_Sigma " +
                             described(s) + "; no shading at this period");
@@ -117,30 +142,95 @@ Point point_of(const ResultLine& line, bool sigma, std::vector<std::string>& not
     return p;
 }
 
-std::vector<Curve> collect_curves(const Report& report, bool sigma,
-                                  std::vector<std::string>& notes) {
-    std::vector<Curve> curves;
-    for (const ScenarioGroup& group : group_scenarios(report)) {
-        Curve curve{group.number, group_label(group), {}, {}};
-        for (const ResultLine* line : group.lines) {
-            const Field& period = line->fields[col_period];
-            if (is_code(period)) {
-                curve.codes.push_back(line);
-            } else if (!on_log_axis(period)) {
-                notes.push_back(left_out(*line, col_period, "the line is not drawn"));
-            } else {
-                curve.points.push_back(point_of(*line, sigma, notes));
-            }
-        }
-        // A scenario file may list its periods in any order; the curve runs left to right.
-        std::stable_sort(curve.points.begin(), curve.points.end(),
-                         [](const Point& a, const Point& b) { return a.period < b.period; });
-        curves.push_back(std::move(curve));
-    }
-    return curves;
+constexpr std::array<std::size_t, code_column_count> code_columns{
+    col_period, col_psa_ref, col_psa, col_nl0, col_tau, col_sigma_n0, col_total_sigma};
+
+CodeRow code_row(const ResultLine& line) {
+    CodeRow row;
+    row.line_number = line.line_number;
+    for (std::size_t i = 0; i < code_columns.size(); ++i) row.texts[i] = line.fields[code_columns[i]].text;
+    return row;
 }
 
-Frame frame_for(const std::vector<Curve>& curves) {
+// Counts of a positive value in bins of 1/100 of a decade from 0.0001, the
+// smallest a report shows, to 1000, past the largest.
+class Histogram {
+public:
+    void add(double value) {
+        if (counts_.empty()) counts_.assign(bins, 0);
+        const double at = std::floor((std::log10(value) - lowest_decade) * per_decade);
+        counts_[static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(bins - 1)))] += 1;
+        ++total_;
+    }
+    std::uint64_t total() const { return total_; }
+    // The middle of the bin that holds the value of rank ceil(q x total).
+    double quantile(double q) const {
+        const auto rank = std::max<std::uint64_t>(
+            1, static_cast<std::uint64_t>(std::ceil(q * static_cast<double>(total_))));
+        std::uint64_t below = 0;
+        std::size_t i = 0;
+        while (i + 1 < bins && below + counts_[i] < rank) below += counts_[i++];
+        return std::pow(10.0, lowest_decade + (static_cast<double>(i) + 0.5) / per_decade);
+    }
+
+private:
+    static constexpr double lowest_decade = -4;
+    static constexpr double per_decade = 100;
+    static constexpr std::size_t bins = 700;
+    std::vector<std::uint64_t> counts_;
+    std::uint64_t total_ = 0;
+};
+
+struct PeriodBin {
+    double period = 0;
+    bool pooled = false;  // holds more than one period
+    Histogram psa, psa_ref;
+};
+
+// Many groups at once: their values at each period, binned.
+struct Summary {
+    static constexpr double periods_per_decade = 200;
+    std::map<long, PeriodBin> periods;
+    std::size_t code_lines = 0;
+    bool pooled = false;
+
+    void add(const Point& p) {
+        const auto key = static_cast<long>(std::floor(std::log10(p.period) * periods_per_decade));
+        auto [at, fresh] = periods.try_emplace(key);
+        PeriodBin& bin = at->second;
+        if (fresh) bin.period = p.period;
+        if (bin.period != p.period && !bin.pooled) {
+            bin.pooled = pooled = true;
+            bin.period = std::pow(10.0, (static_cast<double>(key) + 0.5) / periods_per_decade);
+        }
+        if (p.has_psa) bin.psa.add(p.psa);
+        if (p.has_psa_ref) bin.psa_ref.add(p.psa_ref);
+    }
+
+    // The summary's curve: medians, and the 16th to 84th percentiles as its band.
+    std::vector<Point> points() const {
+        std::vector<Point> out;
+        for (const auto& [key, bin] : periods) {
+            Point p;
+            p.period = bin.period;
+            p.has_psa = p.has_band = bin.psa.total() > 0;
+            p.has_psa_ref = bin.psa_ref.total() > 0;
+            if (p.has_psa) {
+                p.psa = bin.psa.quantile(0.5);
+                p.band_low = bin.psa.quantile(0.16);
+                p.band_high = bin.psa.quantile(0.84);
+            }
+            if (p.has_psa_ref) p.psa_ref = bin.psa_ref.quantile(0.5);
+            out.push_back(p);
+        }
+        return out;
+    }
+};
+
+// The axes' decades. Band edges widen the value axis up to
+// band_reach_decades past the curves' own decades and are clipped there,
+// with a note for each point clipped.
+Frame frame_for(std::vector<Curve>& curves, const PlotBuilder::NoteSink& note) {
     Extent periods;
     Extent values;
     for (const Curve& curve : curves) {
@@ -149,16 +239,36 @@ Frame frame_for(const std::vector<Curve>& curves) {
             periods.add(p.period);
             if (p.has_psa) values.add(p.psa);
             if (p.has_psa_ref) values.add(p.psa_ref);
-            if (p.has_sigma) {
-                values.add(p.psa * std::exp(p.sigma));
-                values.add(p.psa / std::exp(p.sigma));
-            }
         }
     }
     Frame frame;
     // An empty plot still shows the model's usual ranges.
     frame.x = periods.empty() ? DecadeRange{-2, 1} : decade_range(periods.min, periods.max);
-    frame.y = values.empty() ? DecadeRange{-3, 0} : decade_range(values.min, values.max);
+    if (values.empty()) {
+        frame.y = DecadeRange{-3, 0};
+        return frame;
+    }
+    const DecadeRange own = decade_range(values.min, values.max);
+    const double lowest = power_of_ten(own.low - band_reach_decades);
+    const double highest = power_of_ten(own.high + band_reach_decades);
+    for (Curve& curve : curves) {
+        for (Point& p : curve.points) {
+            if (!p.has_band) continue;
+            if (p.band_high > highest || p.band_low < lowest) {
+                p.band_high = std::min(p.band_high, highest);
+                p.band_low = std::max(p.band_low, lowest);
+                if (p.line_number != 0) {
+                    note("line " + std::to_string(p.line_number) + ": Total_Sigma is " +
+                         num_exact(p.sigma) + ": the sigma band reaches more than " +
+                         std::to_string(band_reach_decades) +
+                         " decades past the curves' values; clipped to the plot there");
+                }
+            }
+            values.add(p.band_low);
+            values.add(p.band_high);
+        }
+    }
+    frame.y = decade_range(values.min, values.max);
     return frame;
 }
 
@@ -235,21 +345,21 @@ std::string band_path(const Frame& f, const std::vector<Point>& points) {
     std::string d;
     std::size_t i = 0;
     while (i < points.size()) {
-        if (!points[i].has_sigma) {
+        if (!points[i].has_band) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < points.size() && points[end].has_sigma) ++end;
+        while (end < points.size() && points[end].has_band) ++end;
         for (std::size_t j = i; j < end; ++j) {
             const Point& p = points[j];
             if (!d.empty()) d += ' ';
             d += j == i ? 'M' : 'L';
-            d += num(f.px(p.period)) + " " + num(f.py(p.psa * std::exp(p.sigma)));
+            d += num(f.px(p.period)) + " " + num(f.py(p.band_high));
         }
         for (std::size_t j = end; j-- > i;) {
             const Point& p = points[j];
-            d += " L" + num(f.px(p.period)) + " " + num(f.py(p.psa / std::exp(p.sigma)));
+            d += " L" + num(f.px(p.period)) + " " + num(f.py(p.band_low));
         }
         d += " Z";
         i = end;
@@ -257,12 +367,15 @@ std::string band_path(const Frame& f, const std::vector<Point>& points) {
     return d;
 }
 
-void draw_curve(std::string& out, const Frame& f, const Curve& curve) {
-    const std::string group = "data-group=\"" + std::to_string(curve.group) + "\"";
+// One group's curves, or the summary's (group "summary", its band the spread).
+void draw_curve(std::string& out, const Frame& f, const Curve& curve, bool summary = false) {
+    const std::string group =
+        "data-group=\"" + (summary ? std::string("summary") : std::to_string(curve.group)) + "\"";
     const std::string c = colour(curve.group);
     std::string band = band_path(f, curve.points);
     if (!band.empty()) {
-        out += "<path class=\"sigma\" " + group + " d=\"" + band + "\" fill=\"" + c +
+        out += "<path class=\"" + std::string(summary ? "spread" : "sigma") + "\" " + group +
+               " d=\"" + band + "\" fill=\"" + c +
                "\" fill-opacity=\"0.15\" stroke=\"none\"/>\n";
     }
     std::string ref = line_path(
@@ -302,21 +415,32 @@ std::string sample_line(double x, double y, const std::string& stroke, std::stri
     return s + "/>\n";
 }
 
-double draw_legend(std::string& out, double y, const std::vector<Curve>& curves, bool sigma) {
+double draw_legend(std::string& out, double y, const std::vector<Curve>& curves, bool sigma,
+                   const std::string& summary = "") {
     out += "<g class=\"key\">\n";
     out += sample_line(plot_left, y - 4, "#333333", "");
     out += "<text x=\"" + num(plot_left + 40) + "\" y=\"" + num(y) + "\">PSA, at the site</text>\n";
     out += sample_line(plot_left + 200, y - 4, "#333333", psa_ref_dashes);
     out += "<text x=\"" + num(plot_left + 240) + "\" y=\"" + num(y) +
            "\">PSA_Ref, on reference rock</text>\n";
-    if (sigma) {
+    if (sigma || !summary.empty()) {
         out += "<rect x=\"" + num(plot_left + 450) + "\" y=\"" + num(y - 10) +
                "\" width=\"32\" height=\"12\" fill=\"#333333\" fill-opacity=\"0.15\"/>\n";
         out += "<text x=\"" + num(plot_left + 490) + "\" y=\"" + num(y) +
-               "\">PSA times and divided by exp(Total_Sigma)</text>\n";
+               "\">" + (summary.empty() ? "PSA times and divided by exp(Total_Sigma)"
+                                        : "PSA's 16th to 84th percentiles") +
+               "</text>\n";
     }
     out += "</g>\n";
     y += row_height + 4;
+    if (!summary.empty()) {
+        out += "<g class=\"legend\" data-group=\"summary\">\n";
+        out += sample_line(plot_left, y - 4, colour(1), "");
+        out += "<text class=\"summary-note\" x=\"" + num(plot_left + 40) + "\" y=\"" + num(y) +
+               "\">" + xml_escaped(summary) + "</text>\n";
+        out += "</g>\n";
+        return y + row_height;
+    }
     for (const Curve& curve : curves) {
         out += "<g class=\"legend\" data-group=\"" + std::to_string(curve.group) + "\">\n";
         out += sample_line(plot_left, y - 4, colour(curve.group), "");
@@ -327,10 +451,6 @@ double draw_legend(std::string& out, double y, const std::vector<Curve>& curves,
     }
     return y;
 }
-
-constexpr std::array<std::size_t, 7> code_columns{col_period,   col_psa_ref, col_psa,
-                                                  col_nl0,      col_tau,     col_sigma_n0,
-                                                  col_total_sigma};
 
 double draw_codes_table(std::string& out, double y, const std::vector<Curve>& curves) {
     bool any = std::any_of(curves.begin(), curves.end(),
@@ -349,9 +469,9 @@ double draw_codes_table(std::string& out, double y, const std::vector<Curve>& cu
     }
     y += row_height;
     for (const Curve& curve : curves) {
-        for (const ResultLine* line : curve.codes) {
+        for (const CodeRow& row : curve.codes) {
             out += "<g class=\"code-row\" data-group=\"" + std::to_string(curve.group) +
-                   "\" data-line=\"" + std::to_string(line->line_number) + "\">\n";
+                   "\" data-line=\"" + std::to_string(row.line_number) + "\">\n";
             out += "<rect x=\"" + num(plot_left) + "\" y=\"" + num(y - 10) +
                    "\" width=\"12\" height=\"12\" fill=\"" + colour(curve.group) + "\"/>\n";
             out += "<text x=\"" + num(plot_left + 18) + "\" y=\"" + num(y) + "\">" +
@@ -359,7 +479,7 @@ double draw_codes_table(std::string& out, double y, const std::vector<Curve>& cu
             for (std::size_t i = 0; i < code_columns.size(); ++i) {
                 out += "<text x=\"" + num(cell_x(i)) + "\" y=\"" + num(y) +
                        "\" text-anchor=\"end\">" +
-                       xml_escaped(line->fields[code_columns[i]].text) + "</text>\n";
+                       xml_escaped(row.texts[i]) + "</text>\n";
             }
             out += "</g>\n";
             y += row_height;
@@ -387,10 +507,109 @@ std::string xml_escaped(std::string_view text) {
     return out;
 }
 
-PlotText render_plot(const Report& report, const PlotOptions& options) {
-    PlotText plot;
-    std::vector<Curve> curves = collect_curves(report, options.sigma, plot.notes);
-    Frame frame = frame_for(curves);
+struct PlotBuilder::State {
+    PlotOptions options;
+    NoteSink note;
+    std::vector<Curve> curves;  // the groups drawn one by one, the last one open
+    ResultLine group_start;     // the open group's first line
+    std::size_t groups = 0;
+    std::size_t held = 0;  // points and table rows in `curves`
+    std::unique_ptr<Summary> summary;
+
+    void summarise() {
+        summary = std::make_unique<Summary>();
+        for (const Curve& curve : curves) {
+            for (const Point& p : curve.points) summary->add(p);
+            summary->code_lines += curve.codes.size();
+        }
+        std::vector<Curve>().swap(curves);
+        held = 0;
+    }
+
+    void add(const ResultLine& line) {
+        if (groups == 0 || !same_scenario(group_start, line)) {
+            ++groups;
+            group_start = line;
+            if (!summary) curves.push_back(Curve{groups, line_label(line), {}, {}});
+            if (!summary && curves.size() > summary_group_limit) summarise();
+        }
+        const Field& period = line.fields[col_period];
+        if (is_code(period)) {
+            if (summary) {
+                ++summary->code_lines;
+            } else {
+                curves.back().codes.push_back(code_row(line));
+                ++held;
+            }
+        } else if (!on_log_axis(period)) {
+            note(left_out(line, col_period, "the line is not drawn"));
+        } else {
+            std::vector<std::string> notes;
+            Point p = point_of(line, options.sigma && !summary, notes);
+            for (const std::string& text : notes) note(text);
+            if (summary) {
+                summary->add(p);
+            } else {
+                curves.back().points.push_back(p);
+                ++held;
+            }
+        }
+        if (!summary && held > summary_point_limit) summarise();
+    }
+
+    std::string scenario_groups_text() const {
+        return std::to_string(groups) + (groups == 1 ? " scenario group" : " scenario groups");
+    }
+
+    std::string summary_text() const {
+        std::string text = "Summary of " + scenario_groups_text() + ": the median " +
+                           "of PSA (solid) and of PSA_Ref (dashed) at each period";
+        if (summary->pooled) text += ", nearby periods pooled";
+        return text;
+    }
+
+    std::string summary_note() const {
+        std::string text = "the report holds " + scenario_groups_text() + "; more than " +
+                           std::to_string(summary_group_limit) + " groups or " + std::to_string(summary_point_limit) +
+                           " points are drawn as a summary: the median and the 16th to 84th "
+                           "percentiles of PSA and the median of PSA_Ref at each period, each "
+                           "within 1.2%";
+        if (summary->pooled) text += ", periods within 1/200 of a decade pooled";
+        if (options.sigma) text += "; a summary has no sigma bands";
+        if (summary->code_lines > 0) {
+            text += "; the " + std::to_string(summary->code_lines) +
+                    " lines with the PERIOD codes -1 and -2 are not listed";
+        }
+        return text;
+    }
+};
+
+PlotBuilder::PlotBuilder(PlotOptions options, NoteSink note)
+    : state_(std::make_unique<State>()) {
+    state_->options = std::move(options);
+    state_->note = std::move(note);
+}
+
+PlotBuilder::~PlotBuilder() = default;
+
+void PlotBuilder::add(const ResultLine& line) { state_->add(line); }
+
+std::string PlotBuilder::finish() {
+    State& s = *state_;
+    std::vector<Curve> curves;
+    if (s.summary) {
+        s.note(s.summary_note());
+        curves.push_back(Curve{1, "", s.summary->points(), {}});
+    } else {
+        curves.swap(s.curves);
+        // A scenario file may list its periods in any order; a curve runs left to right.
+        for (Curve& curve : curves) {
+            std::stable_sort(curve.points.begin(), curve.points.end(),
+                             [](const Point& a, const Point& b) { return a.period < b.period; });
+        }
+    }
+    const Frame frame = frame_for(curves, s.note);
+    const PlotOptions& options = s.options;
 
     std::string body;
     body += "<text class=\"title\" x=\"" + num(plot_left) +
@@ -403,7 +622,7 @@ PlotText render_plot(const Report& report, const PlotOptions& options) {
             num(plot_height) + "\" overflow=\"hidden\">\n";
     bool drawn = false;
     for (const Curve& curve : curves) {
-        draw_curve(body, frame, curve);
+        draw_curve(body, frame, curve, s.summary != nullptr);
         drawn = drawn || std::any_of(curve.points.begin(), curve.points.end(), [](const Point& p) {
                     return p.has_psa || p.has_psa_ref;
                 });
@@ -414,17 +633,29 @@ PlotText render_plot(const Report& report, const PlotOptions& options) {
                 num(plot_top + plot_height / 2) +
                 "\" text-anchor=\"middle\" fill=\"#777777\">No spectral values to draw</text>\n";
     }
-    double y = draw_legend(body, plot_bottom + 76, curves, options.sigma);
-    y = draw_codes_table(body, y, curves);
+    double y = 0;
+    if (s.summary) {
+        y = draw_legend(body, plot_bottom + 76, curves, false, s.summary_text());
+    } else {
+        y = draw_legend(body, plot_bottom + 76, curves, options.sigma);
+        y = draw_codes_table(body, y, curves);
+    }
     double height = y + 12;
 
-    plot.svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(page_width) +
-               "\" height=\"" + num(height) + "\" viewBox=\"0 0 " + num(page_width) + " " +
-               num(height) +
-               "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"13\">\n"
-               "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
-               body + "</svg>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(page_width) +
+           "\" height=\"" + num(height) + "\" viewBox=\"0 0 " + num(page_width) + " " +
+           num(height) +
+           "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"13\">\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
+           body + "</svg>\n";
+}
+
+PlotText render_plot(const Report& report, const PlotOptions& options) {
+    PlotText plot;
+    PlotBuilder builder(options, [&](const std::string& text) { plot.notes.push_back(text); });
+    for (const ResultLine& line : report.lines) builder.add(line);
+    plot.svg = builder.finish();
     return plot;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "core/line_read_ahead.hpp"
 #include "runtime/channel_table.hpp"
 #include "runtime/error_report.hpp"
 #include "runtime/read_ahead.hpp"
@@ -15,9 +16,11 @@ namespace orvika {
 namespace detail {
 namespace {
 
+constexpr LineReadAhead channel_lines_ahead{&port_read_position, &port_read_lines_ahead, &port_move_read_position};
+
 constexpr LinePort port_of(Unit unit) {
-    return {unit_number(unit), &read_line, &write_line, &reserve_line, &commit_line,
-            &port_read_position, &port_read_lines_ahead, &port_move_read_position, &write_lines, &read_more};
+    return {unit_number(unit), &read_line,   &write_line, &reserve_line, &commit_line, &channel_lines_ahead,
+            &write_lines,      &read_more};
 }
 
 Channel channel_for(Unit unit, ChannelKind kind) { return {unit, kind, port_of(unit)}; }

@@ -33,8 +33,7 @@ bool read_lines_ahead(Unit unit, std::uint64_t from, std::size_t max_bytes, std:
 // of one of them or the end of the last.
 void move_read_position(Unit unit, std::uint64_t to);
 
-// The three as a channel's port offers them (LinePort::position, take_ahead
-// and move_to).
+// The three as a channel's port offers them (LinePort::read_ahead).
 std::uint64_t port_read_position(LinePort& port);
 bool port_read_lines_ahead(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out);
 void port_move_read_position(LinePort& port, std::uint64_t to);

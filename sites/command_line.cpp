@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "textio/number_conversion.hpp"
+#include <orvika/number_text.hpp>
 
 namespace orvika::sites {
 namespace {
@@ -99,9 +99,7 @@ bool parse_periods(std::string_view text, std::vector<float>& periods, std::stri
 
 std::vector<double> axis_values(const Axis& axis) {
     std::vector<double> values(static_cast<std::size_t>(axis.count));
-    const double step = axis.count > 1 ? (axis.to - axis.from) / static_cast<double>(axis.count - 1) : 0.0;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i) * step + axis.from;
-    if (axis.count > 1) values.back() = axis.to;
+    grid_axis(axis.from, axis.to, values);
     return values;
 }
 
@@ -182,8 +180,12 @@ bool parse_command_line(const std::vector<std::string_view>& arguments, Request&
     else if (!have_periods) error = "no --periods given";
     for (const Value& v : values) {
         if (v.option == "--V_S30") request.V_S30_given = v.given;
-        // A sites file may hold each site's V_S30; that is settled when it is read.
-        const bool optional = v.option == "--Z1" || (v.option == "--V_S30" && !request.grid);
+        if (v.option == "--F_VS") request.F_VS_given = v.given;
+        if (v.option == "--Z1") request.Z1_given = v.given;
+        // A sites file may hold each site's V_S30, F_VS and Z1; that is
+        // settled when it is read.
+        const bool optional =
+            v.option == "--Z1" || ((v.option == "--V_S30" || v.option == "--F_VS") && !request.grid);
         if (error.empty() && !v.given && !optional) error = "no " + std::string(v.option) + " given";
     }
     return error.empty();

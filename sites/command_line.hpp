@@ -34,7 +34,10 @@ inline constexpr std::string_view usage_text =
     "                rows along north, each row along east\n"
     "  --sites FILE  one site per line: east and north (or longitude and latitude),\n"
     "                and the site's V_S30 in place of --V_S30 if a third number\n"
-    "                follows; blank- or comma-separated; # starts a comment\n"
+    "                follows; blank- or comma-separated; # starts a comment.\n"
+    "                Or a header line naming the columns: east,north (lon,lat\n"
+    "                with --geographic) and any of V_S30, F_VS, Z1, each site's\n"
+    "                in place of the option\n"
     "  --periods     comma-separated periods of the model (s; -1 and -2 the code\n"
     "                rows), or 'all' for its 22 spectral periods\n"
     "  --Z1          depth to 1.0 km/s (m); default -999, the model's default\n"
@@ -56,6 +59,8 @@ struct Request {
     MapScenario scenario;  // PERIOD set per period
     float V_S30 = 0.0f;
     bool V_S30_given = false;  // a sites file may give each site's instead
+    bool F_VS_given = false;   // so may it F_VS
+    bool Z1_given = false;     // and Z1
     std::string output_path;  // empty: standard output
 };
 

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/format_fixed.hpp"
-#include "textio/number_conversion.hpp"
+#include <orvika/number_text.hpp>
 
 namespace orvika::sites {
 namespace {

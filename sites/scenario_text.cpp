@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include <orvika/memory_port.hpp>
+#include <orvika/scenario_file.hpp>
 
-#include "core/scenario_file.hpp"
 #include "sites/decimal_text.hpp"
 
 namespace orvika::sites {
@@ -60,7 +60,7 @@ bool reads_back(const std::string& text, std::span<const ScenarioRecord> records
     MemoryPort port(text);
     std::vector<ScenarioRecord> read;
     read.reserve(records.size());
-    if (read_scenario_file(port, read).result.status != ReadResult::Status::done || read.size() != records.size()) {
+    if (read_scenario_file(port, read).status != ScenarioFileStatus::read || read.size() != records.size()) {
         return false;
     }
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -15,7 +15,8 @@ namespace orvika::sites {
 
 struct SiteRecords {
     std::vector<double> x, y;             // the sites as given: east, north or lon, lat
-    std::vector<float> V_S30;             // each site's, where the sites file gives them
+    std::vector<float> V_S30, F_VS, Z1;   // each site's, where the sites file gives them
+    std::vector<std::size_t> lines;       // each site's line of the sites file, if any
     std::vector<ScenarioRecord> records;  // site-major: site i's periods together
     std::size_t periods = 0;
 };

@@ -17,7 +17,7 @@ const currentColour = "#1f5fa8";
 function statusNumbers(orvika) {
   const s = Object.fromEntries(orvika.statusNames().map((name, number) => [name, number]));
   const refused = new Set([s.fault_flags_above_one, s.r_jb_above_r_rup, s.r_rup_below_z_tor]);
-  return { refused: (status) => refused.has(status), modelStop: s.cosh_out_of_range };
+  return { refused: (status) => refused.has(status), modelStop: s.cosh_out_of_range, missing: s.missing_input };
 }
 
 function readOptions(orvika, options) {
@@ -89,6 +89,11 @@ function explorer(orvika) {
     setText($("plot-caption"), v.caption || "");
     setProperty($("band"), "disabled", Boolean(v.noRatio));
     if ($("view").classList.contains("own-drawing") !== Boolean(v.ownDrawing)) $("view").classList.toggle("own-drawing");
+    for (const id of ["R_Rup", "R_JB", "R_x"]) {
+      const field = $(id).closest(".field");
+      if (field.classList.contains("unused") !== Boolean(v.ownDistances)) field.classList.toggle("unused");
+      setProperty(field, "title", v.ownDistances ? "The map works out each site's distances itself" : "");
+    }
   }
 
   app.syncRatioChoices = () => {
@@ -178,6 +183,22 @@ function explorer(orvika) {
     return `${set.name}: at ${where} the program would stop with a run-time error, ${words}${set.pinIndex < 0 && view().table ? "; the table gives each one's report" : ""}.`;
   }
 
+  // What a set has where the plot cannot show it: no curve vanishes unsaid.
+  function notDrawn(set) {
+    if (!set.rows) return "";
+    const all = view().readoutRows ? view().readoutRows(set.rows) : set.rows;
+    // A NaN input: the program's words for the first point it leaves out.
+    const missing = all.find((r) => r.status === statuses.missing);
+    if (missing) return `${set.name}: not drawn: ${scenarioMessage(orvika, missing.scenario)}.`;
+    const rows = all.filter((r) => r.ok);
+    const log = view().id === "period" || options.yScale === "log";
+    const lost = rows.filter((r) => !(Number.isFinite(r.PSA) && (!log || r.PSA > 0)));
+    if (lost.length === 0) return "";
+    const kinds = [...new Set(lost.map((r) => shown(r.PSA)))].join(" or ");
+    const where = lost.length === rows.length ? "every point" : `${lost.length} of ${rows.length} points`;
+    return `${set.name}: PSA is ${kinds} at ${where}, which ${log ? "a log" : "the"} axis cannot show: not drawn.`;
+  }
+
   function announce(text) {
     if (text !== announced) {
       announced = text;
@@ -207,7 +228,11 @@ function explorer(orvika) {
     if (lastGood || app.pins.length > 0) draw(setsToDraw(current || lastGood), how.dragging);
     const messages = [];
     if (rejected) messages.push(rejected);
-    if (app.drawn) for (const s of app.drawn.sets) if (!stale || s.pinIndex >= 0) { const m = modelStops(s); if (m) messages.push(m); }
+    if (current) messages.push(...outsideRange(current, Boolean(view().ownDistances)));
+    if (app.drawn) {
+      for (const s of app.drawn.sets) if (!stale || s.pinIndex >= 0) messages.push(modelStops(s), notDrawn(s));
+    }
+    messages.splice(0, messages.length, ...messages.filter(Boolean));
     setText($("message"), messages.join("\n"));
     setProperty($("message"), "hidden", messages.length === 0);
     $("chart").classList.toggle("stale", stale);

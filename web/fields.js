@@ -123,6 +123,20 @@ function readScenario(orvika) {
   return { scenario, errors };
 }
 
+// The range each slider spans is the range the model is meant for: a value
+// outside it is still computed as the program computes it, with a warning.
+// A view that works out the distances itself (the map) is warned of the others only.
+function outsideRange(scenario, ownDistances) {
+  const skipped = (id) => (id === "Z1" && scenario.Z1 === -999) || (ownDistances && id.startsWith("R_"));
+  return numberInputs.filter((id) => !skipped(id)).flatMap((id) => {
+    const { slider: [min, max], unit } = scenarioInputs.find((s) => s.id === id);
+    const v = scenario[id];
+    if (!(v < min || v > max)) return [];  // NaN is the record step's to name
+    const u = unit ? ` ${unit}` : "";
+    return [`${id} ${shown(v)}${u} is outside ${min} to ${max}${u}, the range the model is meant for: these are the program's results for it all the same.`];
+  });
+}
+
 // Each field's message beside it and its invalid state; the sliders follow
 // the values that read.
 function showFieldState(scenario, errors) {

@@ -10,15 +10,17 @@
 // quantity and period asked for.
 "use strict";
 
-// A perceptually even ramp, dark blue to yellow, by stops.
+// A perceptually even ramp, dark blue to yellow, by stops; for a signed
+// quantity (R_x) a diverging one, white at 0.
 const mapRamp = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
-function rampColour(t) {
+const signedRamp = [[33, 102, 172], [146, 197, 222], [247, 247, 247], [244, 165, 130], [178, 24, 43]];
+function rampColour(t, ramp = mapRamp) {
   if (!(t >= 0)) t = 0;
   if (t > 1) t = 1;
-  const x = t * (mapRamp.length - 1);
-  const k = Math.min(mapRamp.length - 2, Math.floor(x));
+  const x = t * (ramp.length - 1);
+  const k = Math.min(ramp.length - 2, Math.floor(x));
   const f = x - k;
-  return mapRamp[k].map((c, i) => Math.round(c + (mapRamp[k + 1][i] - c) * f));
+  return ramp[k].map((c, i) => Math.round(c + (ramp[k + 1][i] - c) * f));
 }
 
 // The canvas: the square map with its axes, then the colour bar beside it.
@@ -34,13 +36,18 @@ function drawMap(m, values, cursor, scenario) {
   }
   if (m.quantity === "exceedance") [low, high] = [0, 1];
   if (!(high >= low)) [low, high] = scale === "log" ? [0.001, 1] : [0, 1];
-  if (scale === "log") {
-    low = 10 ** Math.floor(Math.log10(low) + 1e-9);
-    high = 10 ** Math.ceil(Math.log10(high) - 1e-9);
-    if (high <= low) high = low * 10;
-  } else if (high === low) high = low + 1;
+  // The bar spans the values drawn, not whole decades; a signed quantity's
+  // is centred on 0.
+  const signed = m.quantity === "R_x";
+  if (signed) {
+    high = Math.max(Math.abs(low), Math.abs(high)) || 1;
+    low = -high;
+  }
+  if (scale === "log" && high <= low) [low, high] = [low / 1.1, high * 1.1];
+  else if (high === low) high = low + 1;
   const at = (v) => (scale === "log" ? Math.log10(v / low) / Math.log10(high / low) : (v - low) / (high - low));
-  m.range = { low, high, scale, at };
+  const ramp = signed ? signedRamp : mapRamp;
+  m.range = { low, high, scale, at, ramp };
 
   const nx = m.east.length, ny = m.north.length;
   const image = new ImageData(nx, ny);
@@ -49,7 +56,7 @@ function drawMap(m, values, cursor, scenario) {
       const v = values[j * nx + i];
       const o = ((ny - 1 - j) * nx + i) * 4;  // north up
       const ok = Number.isFinite(v) && !(scale === "log" && !(v > 0));
-      const [r, g, b] = ok ? rampColour(at(v)) : [200, 200, 200];
+      const [r, g, b] = ok ? rampColour(at(v), ramp) : [200, 200, 200];
       image.data[o] = r; image.data[o + 1] = g; image.data[o + 2] = b; image.data[o + 3] = 255;
     }
   }
@@ -82,9 +89,11 @@ function drawMap(m, values, cursor, scenario) {
     g.arc(x, y, 6, 0, 2 * Math.PI);
     g.stroke();
   }
-  drawBar(g, m.range, text, unit);
   const style = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" }[`${scenario.F_RV} ${scenario.F_NM}`] || "";
   const what = m.quantity === "quantile" ? `the ${shown(m.p)}th percentile of PSA` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : m.quantity;
+  const title = m.quantity === "quantile" ? `PSA at the ${shown(m.p)}th percentile` : m.quantity === "exceedance" ? what : text;
+  drawBar(g, m.range, title, unit);
+  canvas.dataset.bar = `${title}${unit ? ` (${unit})` : ""}`;
   $("map-legend").innerHTML = escapeHtml(`${what} at ${shown(m.period)} s; M ${shown(scenario.M)} ${style}, DIP ${shown(m.rupture.DIP)}°, Z_TOR ${shown(m.rupture.Z_TOR)} km, ` +
     `V_S30 ${shown(scenario.V_S30)} m/s. `) + '<span class="map-key trace"></span> top edge (trace) <span class="map-key projection"></span> surface projection';
   $("map-canvas").setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)}${unit ? " " + unit : ""}`);
@@ -154,10 +163,10 @@ function drawAxes(g, f) {
 }
 
 function drawBar(g, range, text, unit) {
-  const { low, high, scale, at } = range;
+  const { low, high, scale, at, ramp: colours } = range;
   const h = mapBox.height - 2 * mapBox.margin, top = mapBox.margin, w = 18, left = mapBox.bar;
   const ramp = g.createLinearGradient(0, top + h, 0, top);
-  for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10).join(",")})`);
+  for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10, colours).join(",")})`);
   g.save();
   g.fillStyle = ramp;
   g.fillRect(left, top, w, h);
@@ -165,7 +174,13 @@ function drawBar(g, range, text, unit) {
   g.lineWidth = 1;
   g.strokeRect(left, top, w, h);
   const ticks = [];
-  if (scale === "log") for (let v = low; v <= high * 1.0001; v *= 10) ticks.push(v);
+  if (scale === "log") {
+    // 1, 2 and 5 times a power of ten within the bar, and its ends.
+    for (let k = Math.floor(Math.log10(low)); k <= Math.ceil(Math.log10(high)); ++k) {
+      for (const f of [1, 2, 5]) { const v = f * 10 ** k; if (v >= low && v <= high) ticks.push(Number(v.toPrecision(3))); }
+    }
+    if (ticks.length < 3) ticks.push(low, high);
+  }
   else { const step = niceStep((high - low) / 5); for (let v = Math.ceil(low / step) * step; v <= high + 1e-9; v += step) ticks.push(v); }
   g.fillStyle = "#222";
   g.font = "12px sans-serif";

@@ -27,13 +27,10 @@ val typed_copy(const char* type, const std::vector<T>& values) {
     return out;
 }
 
-// count values from `from` to `to`, both included, as numpy.linspace and
-// orvika-sites space them.
+// count values from `from` to `to`, both included: the library's grid axis.
 std::vector<double> axis(double from, double to, int count) {
     std::vector<double> values(count > 0 ? static_cast<std::size_t>(count) : 0);
-    const double step = count > 1 ? (to - from) / static_cast<double>(count - 1) : 0.0;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i) * step + from;
-    if (count > 1) values.back() = to;
+    orvika::grid_axis(from, to, values);
     return values;
 }
 

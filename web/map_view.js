@@ -205,7 +205,9 @@ registerView({
       };
     }
     this.asked += 1;
-    this.pending = { id: this.asked, key, rupture, quantity, p, level, period: ctx.options.period };
+    // The map keeps the scenario it was made for: its legend and read-out
+    // describe it, whatever the fields hold when it arrives.
+    this.pending = { id: this.asked, key, rupture, quantity, p, level, period: ctx.options.period, scenario: { ...scenario } };
     $("map-status").textContent = "Computing the map…";
     document.body.dataset.map = "computing";
     this.worker.postMessage({ id: this.asked, rupture, scenario: asked, grid });
@@ -223,7 +225,9 @@ registerView({
     this.map = { ...asked, ...answer.map, milliseconds: answer.milliseconds };
     if (this.cursor >= this.map.R_Rup.length) this.cursor = -1;
     this.draw();
-    if (this.cursor >= 0) this.showSite(this.cursor);
+    // The site read out (by the keyboard's cursor or the pointer) is read
+    // again from the new map.
+    this.showSite(this.cursor >= 0 ? this.cursor : this.shownSite);
     const sites = this.map.east.length * this.map.north.length;
     this.map.statusText = `${sites.toLocaleString("en")} sites in ${answer.milliseconds.toFixed(1)} ms (Web Worker)` +
       (answer.map.message ? `; where the program would not take a site: ${answer.map.message}` : "");
@@ -238,7 +242,7 @@ registerView({
   },
 
   draw() {
-    drawMap(this.map, this.values(), this.cursor, this.ctx.scenario);
+    drawMap(this.map, this.values(), this.cursor, this.map.scenario);
   },
 
   siteAt(e) {
@@ -246,6 +250,7 @@ registerView({
   },
 
   showSite(k) {
+    this.shownSite = k;
     if (k < 0 || !this.map || k >= this.map.R_Rup.length) {
       $("map-readout").textContent = "Point at a site, or use the arrow keys on the map, to read it; click it or press Enter to open its spectrum.";
       return;

@@ -21,19 +21,19 @@
 #include <string_view>
 #include <vector>
 
+#include <orvika/coefficient_table.hpp>
 #include <orvika/file_pair.hpp>
 #include <orvika/memory_port.hpp>
 #include <orvika/motion_stats.hpp>
+#include <orvika/number_text.hpp>
 #include <orvika/period.hpp>
 #include <orvika/scenario.hpp>
 #include <orvika/unit.hpp>
-#include "model/coefficient_table.hpp"
 #include "report/csv_writer.hpp"
 #include "report/log_axis.hpp"
 #include "report/report_reader.hpp"
 #include "report/scenario_groups.hpp"
 #include "report/svg_plot.hpp"
-#include "textio/number_conversion.hpp"
 
 namespace orvika::web {
 namespace {
@@ -106,7 +106,7 @@ val evaluate(const val& values) {
     std::vector<float> out(records.size() * outcome_width);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const ScenarioOutcome& o = outcomes[i];
-        const WexResults& r = o.results;
+        const ModelResults& r = o.results;
         float* row = &out[i * outcome_width];
         row[0] = static_cast<float>(o.status);
         row[1] = o.Z1;
@@ -130,7 +130,7 @@ std::string message(const val& values) {
 }
 
 val table_periods() {
-    return val(emscripten::typed_memory_view(coef_rows, &coef[column::period][0])).call<val>("slice");
+    return val(emscripten::typed_memory_view(orvika::table_periods().size(), orvika::table_periods().data())).call<val>("slice");
 }
 
 // The period's row of the coefficient table (1 to 24), 0 where the float32
@@ -160,32 +160,19 @@ std::string axis_decade_label_of(int k, int low, int high) {
 // `step` bytes, while the job runs (a worker posts it on at once).
 struct ProgressPort : MemoryPort {
     ProgressPort(std::string text, val callback)
-        : MemoryPort(std::move(text), 2), report_to(std::move(callback)) {
-        read_line = &read_reporting;
-        take_ahead = &take_ahead_reporting;
+        : MemoryPort(std::move(text), unit_number(Unit::scenario_file)), report_to(std::move(callback)) {
+        reached = &report_reached;
     }
     val report_to;
     std::size_t next_report = 0;
     static constexpr std::size_t step = 256 * 1024;
 
-    static bool read_reporting(LinePort& port, std::string_view& line, const Place& place) {
+    static void report_reached(MemoryPort& port, std::size_t offset) {
         auto& self = static_cast<ProgressPort&>(port);
-        const bool got = MemoryPort::read(port, line, place);
-        if (self.next >= self.next_report && !self.report_to.isUndefined()) {
-            self.next_report = self.next + step;
-            self.report_to(static_cast<double>(self.next), static_cast<double>(self.input.size()));
+        if (offset >= self.next_report && !self.report_to.isUndefined()) {
+            self.next_report = offset + step;
+            self.report_to(static_cast<double>(offset), static_cast<double>(self.input.size()));
         }
-        return got;
-    }
-
-    static bool take_ahead_reporting(LinePort& port, std::uint64_t from, std::size_t max_bytes,
-                                     std::string& out) {
-        auto& self = static_cast<ProgressPort&>(port);
-        if (from >= self.next_report && !self.report_to.isUndefined()) {
-            self.next_report = static_cast<std::size_t>(from) + step;
-            self.report_to(static_cast<double>(from), static_cast<double>(self.input.size()));
-        }
-        return MemoryPort::take_ahead_of(port, from, max_bytes, out);
     }
 };
 

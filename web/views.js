@@ -122,7 +122,9 @@ registerView({
 
 // --- against distance --------------------------------------------------------
 
-let distanceMode = "held";
+// By default the site follows the geometry (R_JB and R_x from R_Rup and
+// Z_TOR): distances held as typed put R_JB above R_Rup near the fault.
+let distanceMode = "follow";
 let distanceSide = "hanging";
 
 registerView({
@@ -133,8 +135,8 @@ registerView({
   setup(panel, ctx) {
     panel.innerHTML =
       '<label for="distance-mode">R_JB and R_x</label> <select id="distance-mode">' +
-      '<option value="held">held as typed</option>' +
-      '<option value="follow">following R_Rup (site beside a vertical fault)</option></select> ' +
+      '<option value="follow">following R_Rup (site beside a vertical fault)</option>' +
+      '<option value="held">held as typed</option></select> ' +
       '<label for="distance-side">side</label> <select id="distance-side">' +
       '<option value="hanging">R_x = R_JB</option><option value="foot">R_x = -R_JB</option></select>';
     const sync = () => {
@@ -154,13 +156,15 @@ registerView({
     if (this.sync) this.sync();
   },
   // R_Rup from 0.1 to 1000 km, 20 to the decade, the same for every set so
-  // that a ratio compares like with like; the checks refuse an R_Rup below
-  // Z_TOR (and, held, below R_JB), which leaves those points out. Held: the
+  // that a ratio compares like with like; the points the checks would refuse
+  // (an R_Rup below Z_TOR and, held, below R_JB) are left out, so that the
+  // axis starts where the curve does. Held: the
   // other distances as typed. Following: the site beside a vertical fault,
   // R_JB = sqrt(R_Rup^2 - Z_TOR^2) and R_x = R_JB or -R_JB, each rounded to a
   // float as a file would hold it.
   scenarios(s, ctx) {
-    return logSpaced(0.1, 1000, 81).map((r) => {
+    const lowest = distanceMode === "follow" ? s.Z_TOR : Math.max(s.Z_TOR, s.R_JB);
+    return logSpaced(0.1, 1000, 81).filter((r) => Math.fround(r) >= lowest).map((r) => {
       const R_Rup = Math.fround(r);
       const scenario = { ...s, PERIOD: ctx.options.period, R_Rup };
       if (distanceMode === "follow") {
@@ -172,7 +176,10 @@ registerView({
     });
   },
   chart(ctx, sets) {
-    const chart = motionChart(ctx, sets, { xTitle: `R_Rup (km), period ${shown(ctx.options.period)} s`, xScale: "log", markers: false });
+    const s = sets[0] ? sets[0].scenario : {};
+    const site = distanceMode === "follow" ? `beside a vertical fault, R_x = ${distanceSide === "hanging" ? "" : "-"}R_JB`
+      : `R_JB ${shown(s.R_JB)} km, R_x ${shown(s.R_x)} km as typed`;
+    const chart = motionChart(ctx, sets, { xTitle: `R_Rup (km), period ${shown(ctx.options.period)} s; site ${site}`, xScale: "log", markers: false });
     chart.marks = ctx.scenario && Number.isFinite(ctx.scenario.R_Rup) ? [ctx.scenario.R_Rup] : [];
     return chart;
   },

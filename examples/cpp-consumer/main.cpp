@@ -15,7 +15,7 @@
 
 namespace {
 
-void print_results(const char* source, const orvika::WexResults& r, const std::string& line) {
+void print_results(const char* source, const orvika::ModelResults& r, const std::string& line) {
     std::printf("%s\n", source);
     const char* names[] = {"PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma"};
     const float values[] = {r.PSA_Ref, r.PSA, r.NL0, r.Tau, r.Sigma_N0, r.Total_Sigma};

@@ -11,7 +11,9 @@
 // at a PERIOD outside -2 to 10; at a rejected record (the program's console
 // message); at a run-time error (its report). Every line written before the
 // stop stays written. The result lines are the program's bytes. The ports do
-// the transfers; their own failures are theirs to keep.
+// the transfers; their own failures are theirs to keep. A caller that opens
+// the two files itself and finds the report to be the scenario file takes
+// report_is_input_outcome, where the program's run ends before it writes.
 
 #include <array>
 #include <cstddef>
@@ -48,5 +50,10 @@ struct FilePairOutcome {
 };
 
 FilePairOutcome run_file_pair(LinePort& scenarios, LinePort& report);
+
+// The program's run-time error when the report file would be the file the
+// scenario channel reads: status run_time_error, no result lines, its report
+// and exit status.
+FilePairOutcome report_is_input_outcome();
 
 }  // namespace orvika

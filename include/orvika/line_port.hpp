@@ -13,12 +13,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include <orvika/place.hpp>
 
 namespace orvika {
+
+struct LineReadAhead;
 
 // A file name, a reply or a skipped first line: exactly 80 characters.
 using Text80 = std::array<char, 80>;
@@ -46,22 +47,10 @@ struct LinePort {
     char* (*reserve)(LinePort& port, std::size_t n, const Place& place) = nullptr;
     void (*commit)(LinePort& port, std::size_t n, const Place& place) = nullptr;
 
-    // Optional, for a reader that works on lines ahead of the read position
-    // (the record workers): `position` is where the next line starts;
-    // `take_ahead` appends the whole lines from `from` (the position or the
-    // end of lines taken before) on that end within `max_bytes` of it, each
-    // with its line end (the input's last line needs none), and false with
-    // nothing appended when it has none to give there (the input ends, a
-    // read fails, the line there is longer than `max_bytes`, or the port
-    // cannot take lines ahead safely right now); `move_to` moves the position
-    // forward over lines taken, to the start of one of them or the end of the
-    // last. Taking lines ahead moves nothing: the next read_line still
-    // returns the line at the position, and meets the end of the input and
-    // any failure where it would have anyway. A port without them leaves all
-    // three null.
-    std::uint64_t (*position)(LinePort& port) = nullptr;
-    bool (*take_ahead)(LinePort& port, std::uint64_t from, std::size_t max_bytes, std::string& out) = nullptr;
-    void (*move_to)(LinePort& port, std::uint64_t to) = nullptr;
+    // Set by the library's own ports (MemoryPort, the program's channels),
+    // null in a caller's: how the record pipeline works on lines ahead of the
+    // read position. Its protocol is the library's own.
+    const LineReadAhead* read_ahead = nullptr;
 
     // Optional, for a writer that has many lines ready at once (the record
     // pipeline): `bytes` are whole lines, each followed by "\r\n" as a file

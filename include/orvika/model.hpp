@@ -7,12 +7,14 @@
 // result is a 32-bit float; the arithmetic between them is double precision,
 // rounded to float where the model says, so the results are the same bits on
 // every machine with the same maths library, as long as the caller's rounding
-// mode is round-to-nearest (the default). PeriodIndex is not checked: it must
-// lie in 1 to 24.
+// mode is round-to-nearest (the default). PeriodIndex is the row of the
+// coefficient table, 1 to 24, as find_period (orvika/period.hpp) gives it.
 //
-// The one failure is the hyperbolic cosine's range (|argument| >= 89.415):
-// the status then names the first step, in step order, whose argument was out
-// of range, and that argument; the results are then not meaningful.
+// A PeriodIndex outside 1 to 24 gives the status row_out_of_range and every
+// result a NaN, with no step run. The model's own failure is the hyperbolic
+// cosine's range (|argument| >= 89.415): the status then names the first
+// step, in step order, whose argument was out of range, and that argument;
+// the results are then not meaningful.
 
 #include <cstdint>
 #include <string_view>
@@ -53,7 +55,7 @@ static_assert(static_cast<int>(ModelStep::total_deviation) == model_step_count);
 std::string_view model_step_statement(ModelStep step) noexcept;
 
 // The 13 inputs, in the model routine's argument order.
-struct WexInputs {
+struct ModelInputs {
     std::int32_t PeriodIndex = 1;  // row of the coefficient table, 1 to 24
     float M = 0.0f, R_Rup = 0.0f, R_JB = 0.0f, R_x = 0.0f, V_S30 = 0.0f, F_VS0 = 0.0f,
           F_VS = 0.0f, Z1 = 0.0f, DIP = 0.0f, Z_TOR = 0.0f, F_RV = 0.0f, F_NM = 0.0f;
@@ -63,7 +65,7 @@ struct WexInputs {
 // and at the site (g; for the codes -1 and -2 the model's own units), the
 // slope of the nonlinear site response at the reference motion, and the
 // between-event, within-event and total standard deviations of ln PSA.
-struct WexResults {
+struct ModelResults {
     float PSA_Ref = 0.0f;
     float PSA = 0.0f;
     float NL0 = 0.0f;
@@ -72,17 +74,15 @@ struct WexResults {
     float Total_Sigma = 0.0f;
 };
 
-using ModelResult = WexResults;
+enum class ModelStatus : std::uint8_t { ok, cosh_out_of_range, row_out_of_range };
 
-enum class WexStatus : std::uint8_t { ok, cosh_out_of_range };
-
-struct WexOutcome {
-    WexResults results;
-    WexStatus status = WexStatus::ok;
+struct ModelOutcome {
+    ModelResults results;
+    ModelStatus status = ModelStatus::ok;
     ModelStep cosh_step = ModelStep::angle_factor;  // cosh_out_of_range only
     float cosh_argument = 0.0f;                     // cosh_out_of_range only
 };
 
-WexOutcome evaluate_model(const WexInputs& in) noexcept;
+ModelOutcome evaluate_model(const ModelInputs& in) noexcept;
 
 }  // namespace orvika

@@ -34,6 +34,12 @@ struct MapScenario {
 ScenarioRecord map_record(const MapScenario& scenario, const Rupture& rupture, float V_S30,
                           const SiteDistances& distances) noexcept;
 
+// A grid's axis: out.size() values from `from` to `to`, both included, evenly
+// spaced as numpy.linspace spaces them (value i is i * step + from, the last
+// exactly `to`; a single value is `from`). The page, orvika-sites and their
+// tests lay out their grids with it.
+void grid_axis(double from, double to, std::span<double> out) noexcept;
+
 // A map's sites and what it gives for each: distances and outcome. Each span
 // holds one entry per site; V_S30 holds one per site or one for all.
 struct MapColumns {
@@ -69,12 +75,6 @@ void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
 void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
                         std::span<const double> east, std::span<const double> north,
                         std::span<const float> V_S30, const MapColumns& out, unsigned threads);
-void ground_motion_sites(const Rupture& rupture, const MapScenario& scenario,
-                         std::span<const double> east, std::span<const double> north,
-                         std::span<const float> V_S30, const MapColumns& out, ThreadPool& pool);
-void ground_motion_grid(const Rupture& rupture, const MapScenario& scenario,
-                        std::span<const double> east, std::span<const double> north,
-                        std::span<const float> V_S30, const MapColumns& out, ThreadPool& pool);
 
 // The motion exceeded with probability 1 - p at each site, and the
 // probability of exceeding `level` (g), for the first min(size) sites.

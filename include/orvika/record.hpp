@@ -108,7 +108,7 @@ static_assert(record_checks::statuses_in_order());
 static_assert(sizeof(ScenarioRecord) == record_field_count * sizeof(float));
 
 struct ScenarioOutcome {
-    WexResults results;  // ok: the model's six results; otherwise every one a NaN
+    ModelResults results;  // ok: the model's six results; otherwise every one a NaN
     float Z1 = 0.0f;     // the Z1 the model used (the default where one was asked
                          // for); as given for a status found before the model
     ScenarioStatus status = ScenarioStatus::ok;

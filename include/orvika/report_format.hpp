@@ -5,13 +5,17 @@
 // fixed-point fields (name, width, decimals, in report order, no blank
 // between them), as constants; the program's layouts and the report reader
 // both derive theirs from here. format_result_line gives a record's result
-// line as the program writes it.
+// line as the program writes it; write_report_start and write_result_fields
+// write a report's opening lines and a line of fields through a port, as the
+// program writes them to its report file.
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include <orvika/line_port.hpp>
 #include <orvika/record.hpp>
 
 namespace orvika {
@@ -104,5 +108,12 @@ static_assert(report_format_checks::heading_overhang() ==
 // with the Z1 the model used, then the six results, each field as the
 // program's fixed-point format writes it.
 std::string format_result_line(const ScenarioRecord& record, const ScenarioOutcome& outcome);
+
+// The title line, then the heading line.
+void write_report_start(LinePort& port);
+
+// One result line of the 18 fields given in report order, each as the
+// program's fixed-point format writes it.
+void write_result_fields(LinePort& port, std::span<const float, report_column_count> fields);
 
 }  // namespace orvika

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import math
 from collections.abc import Iterator, Mapping
-from typing import Any, Literal, Optional, Union
+from typing import Any, Literal, Optional, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -12,7 +12,8 @@ import pandas as pd
 
 from orvika import _orvika
 from orvika._errors import ScenarioError
-from orvika._inputs import RECORD_COLUMNS, as_float32, common_index, gather_columns
+from orvika._inputs import (DEFAULTS, RECORD_COLUMNS, as_float32, common_index, gather_columns,
+                             missing_marks)
 from orvika._status import STATUS_NAMES, Status, StatusArray, status_array
 
 #: The 18 columns of a report's result line, in their order.
@@ -43,6 +44,29 @@ def period_decimals(PERIOD: np.ndarray) -> np.ndarray:
     hit = rows > 0
     out[hit] = PERIOD_DECIMALS[rows[hit] - 1]
     return out
+
+
+def _decimal(p: float) -> str:
+    return np.format_float_positional(np.float32(p), unique=True, trim="-")
+
+
+def period_not_in_table_message(PERIOD: float) -> str:
+    """Why a PERIOD has no row: the two periods of the table nearest it, and
+    the table's periods. The table's rows are used as they are, never
+    interpolated between."""
+    p = float(np.float32(PERIOD))
+    spectral = np.sort(PERIODS[PERIODS > 0]).astype(np.float64)
+    if spectral[0] < p < spectral[-1]:
+        # The two it lies between.
+        above = int(np.searchsorted(spectral, p))
+        near = [spectral[above - 1], spectral[above]]
+    else:
+        table = PERIODS.astype(np.float64)
+        near = sorted(table[np.argsort(np.abs(table - p), kind="stable")[:2]])
+    listed = ", ".join(_decimal(x) for x in PERIODS)
+    return (f"PERIOD {_decimal(p)} s is not one of the model's periods: the nearest are "
+            f"{_decimal(near[0])} and {_decimal(near[1])}, and the model is not "
+            f"interpolated between periods. The table's periods (s; -1 and -2 are codes): {listed}")
 
 
 def coefficients() -> pd.DataFrame:
@@ -117,10 +141,11 @@ def flat_column(a: np.ndarray, shape: tuple[int, ...]) -> np.ndarray:
 
 
 def first_failure(status: np.ndarray, shape: tuple[int, ...],
-                  message: Any) -> Optional[ScenarioError]:
+                  message: Any, labels: Optional[pd.Index] = None) -> Optional[ScenarioError]:
     """The ValueError for the first scenario (C order) whose status is not
-    ok, or None: it names the index and the words, and has the attributes
-    ``index`` and ``status``."""
+    ok, or None: it names the index (the label, where the scenarios come
+    with an index of labels other than their positions) and the words, and
+    has the attributes ``index``, ``label`` and ``status``."""
     flat = status.reshape(-1)
     if flat.size == 0:
         return None
@@ -129,8 +154,14 @@ def first_failure(status: np.ndarray, shape: tuple[int, ...],
         return None
     index = tuple(int(i) for i in np.unravel_index(first, shape)) if shape else ()
     where = "" if not index else f" {index[0] if len(index) == 1 else index}"
-    return ScenarioError(f"scenario{where}: {message(first)}", index,
-                         Status.from_code(int(flat[first])))
+    label = None
+    if labels is not None and len(shape) == 1 and len(labels) == shape[0]:
+        label = labels[first]
+        if not labels.equals(pd.RangeIndex(len(labels))):
+            where = f" {label!r} (row {first})"
+    error = ScenarioError(f"scenario{where}: {message(first)}", index, Status.from_code(int(flat[first])))
+    error.label = label
+    return error
 
 
 class Evaluation:
@@ -175,8 +206,13 @@ class Evaluation:
 
     def __init__(self, results: dict[str, np.ndarray],
                  inputs: Union[dict[str, np.ndarray], np.ndarray],
-                 shape: tuple[int, ...], index: Optional[pd.Index] = None) -> None:
+                 shape: tuple[int, ...], index: Optional[pd.Index] = None,
+                 marked: Optional[dict[str, np.ndarray]] = None) -> None:
         self._results = results
+        # Where an input's missing values were marked (masked, pd.NA, None)
+        # rather than given as NaN, each broadcastable to shape, so that a
+        # message does not call them NaN.
+        self._marked: dict[str, np.ndarray] = marked or {}
         # The 12 float32 record values as given (Z1 too), each broadcastable
         # to shape; or, for one scenario, its record of 12 floats.
         self._given = inputs
@@ -275,7 +311,8 @@ class Evaluation:
         index = None
         if self.index is not None and len(shape) == 1:
             index = self.index[key[0] if isinstance(key, tuple) and len(key) == 1 else key]
-        return Evaluation(results, inputs, shape, index)
+        marked = {name: np.broadcast_to(m, self.shape)[key] for name, m in self._marked.items()}
+        return Evaluation(results, inputs, shape, index, marked)
 
     def __iter__(self) -> Iterator[Evaluation]:
         if not self.shape:
@@ -285,13 +322,15 @@ class Evaluation:
 
     def __repr__(self) -> str:
         bad = int(np.count_nonzero(self._results["status"]))
-        return f"<orvika.Evaluation of {self.size} scenarios, shape {self.shape}, {bad} not ok>"
+        what = "scenario" if self.size == 1 else "scenarios"
+        return f"<orvika.Evaluation of {self.size} {what}, shape {self.shape}, {bad} not ok>"
 
     def message(self, index: Union[int, tuple[int, ...]]) -> str:
         """The words for one scenario's status ("" when ok): the program's
-        console message for the checks, its words with the period's shortest
-        decimal for a period not in the table, the run-time error and the
-        model's step for the cosh range, the missing inputs' names.
+        console message for the checks; for a period not in the table, the
+        period, the two of the table's nearest it and the table's periods
+        (the model is not interpolated); the run-time error and the model's
+        step for the cosh range; the missing inputs' names.
 
         ``index`` is a flat index or an index into :attr:`shape`.
         """
@@ -300,10 +339,31 @@ class Evaluation:
             raise IndexError(f"scenario {flat} of {self.size}")
         record = np.array([np.broadcast_to(self._inputs[name], self.shape).reshape(-1)[flat]
                            for name in RECORD_COLUMNS], dtype=np.float32)
-        return str(_orvika.scenario_message(
-            record, int(self._results["status"].reshape(-1)[flat]),
-            int(self._results["cosh_step"].reshape(-1)[flat]),
+        status = int(self._results["status"].reshape(-1)[flat])
+        if status == Status.period_not_in_table.code:
+            return period_not_in_table_message(record[0])
+        text = str(_orvika.scenario_message(
+            record, status, int(self._results["cosh_step"].reshape(-1)[flat]),
             float(self._results["cosh_argument"].reshape(-1)[flat])))
+        if status == Status.missing_input.code and self._marked:
+            text = self._missing_words(record, flat)
+        return text
+
+    def _missing_words(self, record: np.ndarray, flat: int) -> str:
+        """The missing inputs of one scenario: "missing value in M" where the
+        value was marked (masked, NA), "missing value (NaN) in R_Rup" where it
+        was a NaN."""
+        marked: list[str] = []
+        nan: list[str] = []
+        for k, name in enumerate(RECORD_COLUMNS):
+            if name == "Z1" or not np.isnan(record[k]):
+                continue
+            m = self._marked.get(name)
+            (marked if m is not None and np.broadcast_to(m, self.shape).reshape(-1)[flat] else nan).append(name)
+        words = [f"missing value (NaN) in {', '.join(nan)}"] if nan else []
+        if marked:
+            words.append(f"missing value in {', '.join(marked)}")
+        return "; ".join(words)
 
     # Beyond the median -------------------------------------------------------------
 
@@ -318,9 +378,16 @@ class Evaluation:
     def quantile(self, p: npt.ArrayLike) -> np.ndarray:
         """The motion at the site not exceeded with probability ``p``:
         PSA x exp(z_p x Total_Sigma), z_p the standard normal quantile
-        (float32, the unit of PSA; ``p`` broadcasts against :attr:`shape`).
-        NaN where the status is not ok or ``p`` is outside (0, 1)."""
-        return self._spread(_orvika.motion_quantile, p, np.float64)
+        (float32, the unit of PSA). As :func:`numpy.quantile` takes it, a
+        list of probabilities is a new first axis: ``res.quantile([0.16,
+        0.5, 0.84])`` has shape ``(3,) + res.shape``. A ``p`` of two or more
+        dimensions broadcasts against :attr:`shape` (so ``p[:, None]`` pairs
+        nothing, ``p`` of the evaluation's own shape pairs scenario by
+        scenario). NaN where the status is not ok or ``p`` is outside (0, 1)."""
+        a = np.asarray(p, dtype=np.float64)
+        if a.ndim == 1:
+            a = a.reshape(a.shape + (1,) * self.ndim)
+        return self._spread(_orvika.motion_quantile, a, np.float64)
 
     def exceedance(self, level: npt.ArrayLike) -> np.ndarray:
         """P(motion > ``level``) under the model's log-normal spread:
@@ -363,14 +430,16 @@ class Evaluation:
 
     def __getstate__(self) -> dict[str, Any]:
         return {"results": self._results, "inputs": self._inputs, "shape": self.shape,
-                "index": self.index}
+                "index": self.index, "marked": self._marked}
 
     def __setstate__(self, state: dict[str, Any]) -> None:
         self.__init__(state["results"], state["inputs"], state["shape"],  # type: ignore[misc]
-                      state["index"])
+                      state["index"], state.get("marked"))
 
 
 _SCALAR_TYPES = (float, np.float64, np.float32)
+# Halfway between the largest float32 and 2**128: from here a cast gives an infinity.
+_ROUNDS_TO_INFINITY = 3.4028235677973366e38
 _FIELDS = RESULT_COLUMNS + ("Z1", "status", "cosh_step", "cosh_argument")
 
 
@@ -385,6 +454,8 @@ def _one_scenario(*values: Any) -> Optional[np.ndarray]:
                 return None
         elif t not in _SCALAR_TYPES:
             return None
+        elif _ROUNDS_TO_INFINITY <= abs(v) < math.inf:
+            return None  # the general path names it
     return np.array(values, dtype=np.float32)
 
 
@@ -407,6 +478,76 @@ def status_categorical(codes: np.ndarray) -> pd.Categorical:
 def _checked_errors(errors: str) -> None:
     if errors not in ("raise", "mask"):
         raise ValueError(f'errors must be "raise" or "mask", not {errors!r}')
+
+
+# What mypy sees: by keyword, PERIOD (or the old period), M, V_S30 and the
+# three distances are needed, the rest default; with a mapping or a frame,
+# any keyword may stand beside it.
+@overload
+def evaluate(
+    scenarios: None = None,
+    /,
+    *,
+    PERIOD: npt.ArrayLike,
+    M: npt.ArrayLike,
+    F_RV: Optional[npt.ArrayLike] = None,
+    F_NM: Optional[npt.ArrayLike] = None,
+    Z_TOR: Optional[npt.ArrayLike] = None,
+    DIP: Optional[npt.ArrayLike] = None,
+    V_S30: npt.ArrayLike,
+    F_VS: Optional[npt.ArrayLike] = None,
+    Z1: Optional[npt.ArrayLike] = None,
+    R_Rup: npt.ArrayLike,
+    R_JB: npt.ArrayLike,
+    R_x: npt.ArrayLike,
+    errors: Literal["raise", "mask"] = "raise",
+    threads: Optional[int] = None,
+) -> Evaluation: ...
+
+
+@overload
+def evaluate(
+    scenarios: None = None,
+    /,
+    *,
+    period: npt.ArrayLike,
+    M: npt.ArrayLike,
+    F_RV: Optional[npt.ArrayLike] = None,
+    F_NM: Optional[npt.ArrayLike] = None,
+    Z_TOR: Optional[npt.ArrayLike] = None,
+    DIP: Optional[npt.ArrayLike] = None,
+    V_S30: npt.ArrayLike,
+    F_VS: Optional[npt.ArrayLike] = None,
+    Z1: Optional[npt.ArrayLike] = None,
+    R_Rup: npt.ArrayLike,
+    R_JB: npt.ArrayLike,
+    R_x: npt.ArrayLike,
+    errors: Literal["raise", "mask"] = "raise",
+    threads: Optional[int] = None,
+) -> Evaluation: ...
+
+
+@overload
+def evaluate(
+    scenarios: Union[Mapping[str, Any], pd.DataFrame],
+    /,
+    *,
+    PERIOD: Optional[npt.ArrayLike] = None,
+    M: Optional[npt.ArrayLike] = None,
+    F_RV: Optional[npt.ArrayLike] = None,
+    F_NM: Optional[npt.ArrayLike] = None,
+    Z_TOR: Optional[npt.ArrayLike] = None,
+    DIP: Optional[npt.ArrayLike] = None,
+    V_S30: Optional[npt.ArrayLike] = None,
+    F_VS: Optional[npt.ArrayLike] = None,
+    Z1: Optional[npt.ArrayLike] = None,
+    R_Rup: Optional[npt.ArrayLike] = None,
+    R_JB: Optional[npt.ArrayLike] = None,
+    R_x: Optional[npt.ArrayLike] = None,
+    errors: Literal["raise", "mask"] = "raise",
+    threads: Optional[int] = None,
+    period: Optional[npt.ArrayLike] = None,
+) -> Evaluation: ...
 
 
 def evaluate(
@@ -456,6 +597,13 @@ def evaluate(
     input but ``Z1`` gives the status ``missing_input``. Where Series with one
     index come in, that index is the evaluation's (and its frame's).
 
+    ``PERIOD``, ``M``, ``V_S30``, ``R_Rup``, ``R_JB`` and ``R_x`` are needed;
+    the others default as in :func:`orvika.spectrum`,
+    :func:`orvika.evaluate_grid`, :func:`orvika.ground_motion_map` and
+    :func:`orvika.evaluate_frame` (one rule for all): ``F_RV`` and ``F_NM``
+    0 (strike-slip), ``Z_TOR`` 0 km, ``DIP`` 90 degrees, ``F_VS`` 0 and
+    ``Z1`` -999 (the default depth).
+
     Parameters
     ----------
     PERIOD : s
@@ -503,8 +651,10 @@ def evaluate(
         The results, the ``Z1`` used and the status, of the broadcast shape.
     """
     if scenarios is None and period is None:
-        one = _one_scenario(PERIOD, M, F_RV, F_NM, Z_TOR, DIP, V_S30, F_VS,
-                            -999.0 if Z1 is None else Z1, R_Rup, R_JB, R_x)
+        one = _one_scenario(PERIOD, M, *(DEFAULTS[name] if value is None else value for name, value in
+                                         (("F_RV", F_RV), ("F_NM", F_NM), ("Z_TOR", Z_TOR), ("DIP", DIP))),
+                            V_S30, DEFAULTS["F_VS"] if F_VS is None else F_VS,
+                            DEFAULTS["Z1"] if Z1 is None else Z1, R_Rup, R_JB, R_x)
         if one is not None and (threads is None or type(threads) is int and threads in (1, -1)) \
                 and errors in ("raise", "mask"):
             return _evaluate_one(one, errors)
@@ -514,6 +664,7 @@ def evaluate(
     values = gather_columns(scenarios, given, period, "evaluate")
     index = common_index(values)
     converted = [as_float32(name, values[name]) for name in RECORD_COLUMNS]
+    marked = {name: m for name in RECORD_COLUMNS if (m := missing_marks(values[name])) is not None}
     shape = np.broadcast_shapes(*(a.shape for a, _ in converted))
     n = math.prod(shape)
     # A view wherever numpy can give one; the C++ gathers from the strides,
@@ -531,9 +682,9 @@ def evaluate(
               for name, (a, fresh), copy in zip(RECORD_COLUMNS, converted, copies)}
     if index is not None and (len(shape) != 1 or len(index) != shape[0]):
         index = None
-    result = Evaluation(results, inputs, shape, index)
+    result = Evaluation(results, inputs, shape, index, marked)
     if errors == "raise":
-        error = first_failure(results["status"], shape, result.message)
+        error = first_failure(results["status"], shape, result.message, result.index)
         if error is not None:
             raise error
     return result

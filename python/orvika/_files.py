@@ -5,13 +5,15 @@ from __future__ import annotations
 import errno
 import os
 import stat
-from typing import Union
+import tempfile
+import warnings
+from typing import Any, BinaryIO, TextIO, Union
 
 import numpy as np
 import pandas as pd
 
 from orvika import _orvika
-from orvika._errors import ScenarioFileError
+from orvika._errors import ScenarioFileError, ScenarioFileWarning
 from orvika._evaluate import REPORT_COLUMNS, Evaluation, period_decimals
 from orvika._inputs import RECORD_COLUMNS
 from orvika._status import Status
@@ -19,8 +21,11 @@ from orvika._status import Status
 PathLike = Union[str, "os.PathLike[str]"]
 
 
-def read_scenarios(path: PathLike) -> pd.DataFrame:
+def read_scenarios(source: Union[PathLike, BinaryIO, TextIO]) -> pd.DataFrame:
     """A scenario file read exactly as the program reads it.
+
+    ``source`` is a path, or a file object open for reading (binary, or text
+    whose characters are single bytes), read from where it stands.
 
     The first line is skipped whatever it holds; then each record is one
     free-form read of 12 values (blanks, tabs, commas or line ends between
@@ -29,8 +34,11 @@ def read_scenarios(path: PathLike) -> pd.DataFrame:
     which starts from zeros; a ``Z1`` kept that way is the previous record's
     default where that record asked for one, as the program would use it. The
     file ends at its end or at the first ``PERIOD`` below -2 or above 10 (that
-    record and the rest are not read), as in the program. Records are not
-    checked: :func:`orvika.evaluate_frame` gives each its status.
+    record and the rest are not read), as in the program; that stop is told
+    by a :class:`orvika.ScenarioFileWarning` naming the line, and the frame's
+    ``attrs["stopped_at_line"]`` holds it (None when the file's end ended
+    the reading). Records are not checked: :func:`orvika.evaluate_frame`
+    gives each its status.
 
     Returns a DataFrame of the 12 columns in the file's order
     (:data:`orvika.RECORD_COLUMNS`), one row per record: float32 as the
@@ -49,15 +57,49 @@ def read_scenarios(path: PathLike) -> pd.DataFrame:
     the file (also as the attribute ``lineno``); and for a file with no line
     at all (the program's end-of-file error).
     """
-    with open(path, "rb") as f:
-        records, error = _orvika.read_scenarios(f.fileno())
+    name = _source_name(source)
+    records, error, stop = _read_records(source)
     if error is not None:
         message, line = error
-        raise ScenarioFileError(f"{os.fspath(path)}, line {line}:\n{message}", line, None)
+        # A file with no line at all has no line to name.
+        where = f"line {line}" if line else "an empty file (no first line)"
+        raise ScenarioFileError(f"{name}, {where}:\n{message}", line, None)
     assert records is not None
-    columns = {name: records[:, k] for k, name in enumerate(RECORD_COLUMNS)}
+    columns = {column: records[:, k] for k, column in enumerate(RECORD_COLUMNS)}
     columns["PERIOD"] = period_decimals(columns["PERIOD"])
-    return pd.DataFrame(columns)
+    frame = pd.DataFrame(columns)
+    frame.attrs["stopped_at_line"] = None
+    if stop is not None:
+        line, period = stop
+        frame.attrs["stopped_at_line"] = int(line)
+        warnings.warn(ScenarioFileWarning(
+            f"{name}, line {line}: PERIOD {np.format_float_positional(np.float32(period), unique=True, trim='-')} "
+            f"lies outside -2 to 10, where the program stops reading the file: "
+            f"{len(frame)} {'record' if len(frame) == 1 else 'records'} read before it, the rest not "
+            "(frame.attrs['stopped_at_line'])", int(line)), stacklevel=2)
+    return frame
+
+
+def _source_name(source: Any) -> str:
+    if isinstance(source, (str, bytes, os.PathLike)):
+        return str(os.fsdecode(source))
+    return str(getattr(source, "name", "<file object>"))
+
+
+def _read_records(source: Any) -> tuple:
+    """The C++ reader on a path, or on what a file object holds from where it stands."""
+    if isinstance(source, (str, bytes, os.PathLike)):
+        with open(source, "rb") as f:
+            return _orvika.read_scenarios(f.fileno())
+    if not hasattr(source, "read"):
+        raise TypeError(f"read_scenarios takes a path or a file object, not {type(source).__name__}")
+    data = source.read()
+    if isinstance(data, str):
+        data = data.encode("latin-1")  # one byte a character, as the program reads
+    with tempfile.TemporaryFile() as copy:
+        copy.write(data)
+        copy.seek(0)
+        return _orvika.read_scenarios(copy.fileno())
 
 
 def read_report(path: PathLike) -> pd.DataFrame:
@@ -140,11 +182,12 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
     line before that point: for a rejected scenario (a period not in the table
     or a failed check) with the program's console message; for a malformed
     record, a scenario file with no line, or the cosh range, with the
-    program's run-time error report (and the line number of the scenario
-    file, also as the attribute ``lineno``); and for a report that is the
-    scenario file itself under any name (a link, another spelling), with the
-    program's report and nothing written. The attribute ``exit_status`` is
-    the status the program would end with.
+    program's run-time error report and the line number of the scenario
+    file; and for a report that is the scenario file itself under any name (a
+    link, another spelling), with the program's report and nothing written.
+    The attribute ``lineno`` is the line of the scenario file where the run
+    ended (for a rejected scenario, the line its record ends on; 0 for a file
+    with no line), ``exit_status`` the status the program would end with.
     """
     # As the program does: an existing report file is written over from its
     # first byte and cut after the last byte written, not emptied first (the
@@ -177,7 +220,13 @@ def run(scenario_path: PathLike, report_path: PathLike) -> int:
                 os.close(report)
     if status == "finished":
         return int(lines)
+    name = os.fsdecode(scenario_path)
     if status == "rejected":
-        raise ScenarioFileError(message, None, exit_status)
-    raise ScenarioFileError(f"{os.fspath(scenario_path)}, line {line}:\n{message}", line,
-                            exit_status)
+        # The console's words alone, as the program writes them; where the
+        # record stands is the attribute and a note under the traceback.
+        error = ScenarioFileError(message, line, exit_status)
+        if hasattr(error, "add_note"):
+            error.add_note(f"the scenario on {name}, line {line}")
+        raise error
+    where = f"line {line}" if line else "an empty file (no first line)"
+    raise ScenarioFileError(f"{name}, {where}:\n{message}", line, exit_status)

@@ -10,7 +10,7 @@ import pandas as pd
 
 from orvika._evaluate import (PERIODS, RESULT_COLUMNS, Evaluation, compute, evaluate,
                               first_failure, status_categorical, thread_count, _checked_errors)
-from orvika._inputs import RECORD_COLUMNS, as_float32, gather_columns
+from orvika._inputs import RECORD_COLUMNS, as_float32, gather_columns, missing_marks
 
 
 def _copy_column(s: pd.Series) -> Any:
@@ -30,10 +30,12 @@ def evaluate_frame(
 
     ``frame`` has the record's columns under the report's names (the
     keywords of :func:`orvika.evaluate`, with their units): ``PERIOD``,
-    ``M``, ``F_RV``, ``F_NM``, ``Z_TOR``, ``DIP``, ``V_S30``, ``F_VS``,
-    ``R_Rup``, ``R_JB``, ``R_x`` and, optionally, ``Z1`` (absent: -999, the
-    default). Nullable and missing values are taken as :func:`evaluate`
-    takes them. Other columns are kept as they are.
+    ``M``, ``V_S30``, ``R_Rup``, ``R_JB``, ``R_x`` and, where they are not
+    the defaults of :func:`orvika.evaluate` (``F_RV`` and ``F_NM`` 0,
+    ``Z_TOR`` 0, ``DIP`` 90, ``F_VS`` 0, ``Z1`` -999), those columns too.
+    Nullable and missing values are taken as :func:`evaluate` takes them.
+    Other columns are kept as they are. A dask DataFrame is evaluated by
+    partitions (``map_partitions``), lazily.
 
     Returns a new frame with the same index and the same columns, copied:
     ``Z1`` holds the value the model used (as the report's Z1 column does), a
@@ -47,9 +49,15 @@ def evaluate_frame(
     ships to dask workers as ``ddf.map_partitions(orvika.evaluate_frame)``.
     """
     _checked_errors(errors)
+    if _is_dask_frame(frame):
+        # One task a partition; the frame of no rows gives dask the columns.
+        return frame.map_partitions(evaluate_frame, errors=errors, threads=threads,
+                                    meta=evaluate_frame(frame._meta, errors="mask"))
     if not isinstance(frame, pd.DataFrame):
-        raise TypeError(f"evaluate_frame() takes a DataFrame, not {type(frame).__name__}")
+        raise TypeError(f"evaluate_frame() takes a pandas DataFrame (or a dask one, by partitions), not "
+                        f"{type(frame).__module__}.{type(frame).__name__}")
     values = gather_columns(frame, {}, None, "evaluate_frame")
+    marked = {name: m for name in RECORD_COLUMNS if (m := missing_marks(values[name])) is not None}
     n = len(frame)
     arrays = []
     for name in RECORD_COLUMNS:
@@ -60,8 +68,9 @@ def evaluate_frame(
         def message(i: int) -> str:
             record = {name: a[i if a.shape[0] > 1 else 0] for name, a in zip(RECORD_COLUMNS, arrays)}
             return Evaluation({k: v[i:i + 1] for k, v in out.items()},
-                              {k: np.asarray([v]) for k, v in record.items()}, (1,)).message(0)
-        error = first_failure(out["status"], (n,), message)
+                              {k: np.asarray([v]) for k, v in record.items()}, (1,), None,
+                              {k: np.broadcast_to(m, (n,))[i:i + 1] for k, m in marked.items()}).message(0)
+        error = first_failure(out["status"], (n,), message, frame.index)
         if error is not None:
             raise error
     columns: dict[Any, Any] = {}
@@ -81,6 +90,10 @@ def evaluate_frame(
         columns[name] = out[name]
     columns["status"] = status_categorical(out["status"])
     return pd.DataFrame(columns, index=frame.index, copy=False)
+
+
+def _is_dask_frame(frame: Any) -> bool:
+    return type(frame).__module__.startswith("dask") and hasattr(frame, "map_partitions")
 
 
 def spectrum(

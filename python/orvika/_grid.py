@@ -51,7 +51,10 @@ def evaluate_grid(
     Returns a Dataset of the six results (float32, NaN where the status is
     not ok), ``Z1`` as used and ``status`` (uint8 codes of
     :class:`orvika.Status`, whose names its ``flag_meanings`` attribute
-    lists), with units as attributes. A ``PERIOD`` axis holds the float64 of
+    lists), with units as attributes; every input given as one value is an
+    attribute of the Dataset, a DataArray input that is not an axis a
+    variable (``Z1`` as given is in ``attrs`` when one value; the variable
+    ``Z1`` is the one used). A ``PERIOD`` axis holds the float64 of
     the table's decimals, so ``ds.sel(PERIOD=0.2)`` finds it. ``errors``
     defaults to ``"mask"``; see :func:`orvika.evaluate` for it and
     ``threads``.
@@ -87,7 +90,17 @@ def evaluate_grid(
         attrs={"flag_values": np.arange(len(STATUS_NAMES), dtype=np.uint8),
                "flag_meanings": " ".join(STATUS_NAMES)})
     coords = {name: c for name, c in template.coords.items()}
-    ds = xr.Dataset(data, coords=coords)
+    # The inputs that are neither one value nor an axis (a DataArray over
+    # others' dimensions) are variables; those of one value are attributes.
+    attrs: dict[str, Any] = {}
+    for name, b in zip(axes, broadcast):
+        given_value = axes[name]
+        if given_value.ndim == 0:
+            attrs[name] = np.float32(np.asarray(given_value.values, dtype=np.float32)[()])
+        elif name not in coords and name != "Z1":
+            data[name] = xr.DataArray(np.asarray(given_value.values, dtype=np.float32), dims=given_value.dims,
+                                      attrs={"units": _UNITS[name]})
+    ds = xr.Dataset(data, coords=coords, attrs=attrs)
     for key in list(ds.coords):
         if str(key) in _UNITS:
             ds[key].attrs["units"] = _UNITS[str(key)]

@@ -36,7 +36,15 @@ _MEANINGS: dict[str, str] = {
 }
 
 
-class _StatusMembers(str, enum.Enum):
+class _StatusNames(enum.EnumMeta):
+    """Lists the statuses and their own methods, not str's: help(Status)
+    tells what a status is, not the string methods it also has."""
+
+    def __dir__(cls) -> list[str]:
+        return sorted(set(cls.__members__) | {"code", "from_code", "__str__", "__doc__", "__module__"})
+
+
+class _StatusMembers(str, enum.Enum, metaclass=_StatusNames):
     """What every status is and does; the members come from the table."""
 
     def __str__(self) -> str:
@@ -48,7 +56,7 @@ class _StatusMembers(str, enum.Enum):
         return _CODES[self]
 
     @classmethod
-    def from_code(cls, code: int) -> Status:
+    def from_code(cls, code: int) -> _StatusMembers:
         """The status whose ``code`` this is."""
         return _BY_CODE[int(code)]
 
@@ -79,8 +87,10 @@ Status = _StatusMembers(  # type: ignore[call-overload]
     "Status", [(name, name) for name in _orvika.status_names], module="orvika", qualname="Status")
 Status.__doc__ = _status_doc(list(_orvika.status_names))
 
-_BY_CODE: tuple[Status, ...] = tuple(Status)
-_CODES: dict[Status, int] = {s: k for k, s in enumerate(_BY_CODE)}
+# Annotated by the base: Status is made at run time, so type checkers know
+# its members' type, not the class itself.
+_BY_CODE: tuple[_StatusMembers, ...] = tuple(Status)
+_CODES: dict[_StatusMembers, int] = {s: k for k, s in enumerate(_BY_CODE)}
 
 #: The statuses' names in code order: the categories of a frame's status column.
 STATUS_NAMES: tuple[str, ...] = tuple(s.value for s in _BY_CODE)
@@ -96,7 +106,15 @@ def _code_of(other: Any) -> Any:
     return other
 
 
-class StatusArray(np.ndarray):
+class _OwnNames(type):
+    """Lists the class's own names: help(StatusArray) tells what it adds to
+    an ndarray, not the whole of numpy's ndarray again."""
+
+    def __dir__(cls) -> list[str]:
+        return sorted(cls.__dict__)
+
+
+class StatusArray(np.ndarray, metaclass=_OwnNames):
     """The uint8 status codes of :class:`Status`, an ordinary numpy array that
     also compares equal to a :class:`Status` or its name:
     ``res.status == Status.ok``, ``res.status != "missing_input"``.

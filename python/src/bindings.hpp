@@ -13,7 +13,10 @@ void bind_report_files(pybind11::module_& m);  // write_report, read_report
 void bind_scenario_files(pybind11::module_& m);  // read_scenarios, run_file_pair
 void bind_motion_spread(pybind11::module_& m);   // quantile, epsilon, exceedance
 void bind_rupture_maps(pybind11::module_& m);  // rupture distances, the local projection
+void bind_site_files(pybind11::module_& m);  // read_sites, the core's sites-file reader
 void bind_fresh_arrays(pybind11::module_& m);  // fresh_array, evaluate's large outputs
+void bind_fields(pybind11::module_& m);        // ground-motion fields, correlations, conditional spectra
+void bind_hazard(pybind11::module_& m);        // sources, hazard curves, uniform hazard, deaggregation
 
 // Text as this system holds it, one byte a character: Python's str of the
 // same bytes read as Latin-1, so that no byte above 127 fails to decode.

@@ -5,11 +5,9 @@
 #include <cstring>
 #include <thread>
 
+#include <orvika/column_batch.hpp>
 #include <orvika/period.hpp>
 
-#include "core/vector_batch.hpp"
-#include "model/coefficient_table.hpp"
-#include "model/vector_kernel.hpp"
 #include "python/src/worker_pool.hpp"
 
 namespace orvika::python {
@@ -18,7 +16,7 @@ namespace {
 // The batch's own block: large enough that its vector kernels, which group a
 // block's scenarios by period, fill whole vectors for each period; small
 // enough to stay in L2 with its outcomes.
-constexpr std::size_t chunk = vector_block;
+constexpr std::size_t chunk = batch_block;
 
 // About a millisecond of work on one thread: blocks this size keep every
 // thread busy to the end on a loaded machine and let the caller look for an

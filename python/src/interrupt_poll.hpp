@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include <orvika/descriptor_port.hpp>
+
 namespace orvika::python {
 
 // A look for Ctrl-C from the thread that called, at most every 40 ms: the
@@ -25,6 +27,12 @@ public:
         return false;
     }
     bool raised() const { return raised_; }
+
+    // A read port that asks this poll as it reads (every 1024 lines).
+    void watch(DescriptorReadPort& port) {
+        port.stop_asked = [](void* poll) { return (*static_cast<InterruptPoll*>(poll))(); };
+        port.stop_context = this;
+    }
 
 private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();

@@ -14,18 +14,20 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <orvika/coefficient_table.hpp>
+#include <orvika/model.hpp>
 #include <orvika/period.hpp>
+#include <orvika/report_format.hpp>
 #include <orvika/scenario.hpp>
-#include "model/coefficient_table.hpp"
-#include "model/model_steps.hpp"
+
 #include "python/src/bindings.hpp"
 #include "python/src/evaluate_columns.hpp"
 #include "python/src/interrupt_poll.hpp"
 #include "python/src/worker_pool.hpp"
-#include <orvika/report_format.hpp>
 
 namespace py = pybind11;
 
@@ -34,46 +36,15 @@ namespace {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// The coefficient columns by the names the model's code gives them.
-struct NamedColumn {
-    int number;
-    const char* name;
-};
-constexpr NamedColumn coefficient_columns[] = {
-    {column::period, "period"},           {column::ref_const, "ref_const"},
-    {column::rv_coef, "rv_coef"},         {column::nm_coef, "nm_coef"},
-    {column::mag_slope, "mag_slope"},     {column::mag_slope_small, "mag_slope_small"},
-    {column::mag_bend_rate, "mag_bend_rate"}, {column::mag_bend, "mag_bend"},
-    {column::geo_spread, "geo_spread"},   {column::geo_spread_far, "geo_spread_far"},
-    {column::spread_knee, "spread_knee"}, {column::near_amp, "near_amp"},
-    {column::near_rate, "near_rate"},     {column::near_mag, "near_mag"},
-    {column::ztor_coef, "ztor_coef"},     {column::hw_amp, "hw_amp"},
-    {column::hw_scale, "hw_scale"},       {column::atten_rate, "atten_rate"},
-    {column::atten_extra, "atten_extra"}, {column::atten_mag, "atten_mag"},
-    {column::site_lin, "site_lin"},       {column::nl_amp, "nl_amp"},
-    {column::nl_rate, "nl_rate"},         {column::nl_ref, "nl_ref"},
-    {column::deep_amp, "deep_amp"},       {column::deep_rate, "deep_rate"},
-    {column::deep_z1, "deep_z1"},         {column::shallow_amp, "shallow_amp"},
-    {column::tau_m5, "tau_m5"},           {column::tau_m7, "tau_m7"},
-    {column::sigma_m5, "sigma_m5"},       {column::sigma_m7, "sigma_m7"},
-    {column::sigma_fvs, "sigma_fvs"},
-};
-static_assert(std::size(coefficient_columns) == coef_columns);
-
 py::list coefficient_names() {
     py::list names;
-    for (std::size_t k = 0; k < std::size(coefficient_columns); ++k) {
-        if (coefficient_columns[k].number != static_cast<int>(k)) {
-            throw std::logic_error("coefficient names out of column order");
-        }
-        names.append(coefficient_columns[k].name);
-    }
+    for (const std::string_view name : orvika::coefficient_names) names.append(std::string(name));
     return names;
 }
 
 py::array_t<float> periods() {
-    py::array_t<float> out(coef_rows);
-    std::copy(coef[column::period], coef[column::period] + coef_rows, out.mutable_data());
+    py::array_t<float> out(table_row_count);
+    std::copy(table_periods().begin(), table_periods().end(), out.mutable_data());
     return out;
 }
 
@@ -88,10 +59,10 @@ py::array_t<std::int32_t> period_rows(const py::array_t<float, py::array::c_styl
 
 // Row i, column k: coefficient k of period row i + 1.
 py::array_t<float> coefficient_table() {
-    py::array_t<float> out({static_cast<py::ssize_t>(coef_rows), static_cast<py::ssize_t>(coef_columns)});
+    py::array_t<float> out({static_cast<py::ssize_t>(table_row_count), static_cast<py::ssize_t>(table_column_count)});
     auto table = out.mutable_unchecked<2>();
-    for (std::int32_t row = 1; row <= coef_rows; ++row) {
-        for (int k = 0; k < coef_columns; ++k) table(row - 1, k) = coefficient(k, row);
+    for (std::int32_t row = 1; row <= table_row_count; ++row) {
+        for (int k = 0; k < table_column_count; ++k) table(row - 1, k) = table_coefficient(row, k);
     }
     return out;
 }
@@ -126,7 +97,7 @@ void evaluate(const py::list& columns, const py::tuple& out, const py::array_t<d
     o.cosh_argument = column_of<float>(out[9], n, "cosh_argument");
     if (!out[10].is_none()) {
         o.PERIOD_decimal = column_of<double>(out[10], n, "PERIOD_decimal");
-        if (decimals.ndim() != 1 || decimals.shape(0) != coef_rows) throw py::value_error("24 decimals");
+        if (decimals.ndim() != 1 || decimals.shape(0) != table_row_count) throw py::value_error("24 decimals");
         o.table_decimals = decimals.data();
     }
     if (copies.size() != 12) throw py::value_error("evaluate needs 12 copies or None");
@@ -169,7 +140,7 @@ py::tuple evaluate_one(const py::array_t<float, py::array::c_style>& record) {
         *a.mutable_data() = value;
         return a;
     };
-    const WexResults& w = o.results;
+    const ModelResults& w = o.results;
     return py::make_tuple(scalar(w.PSA_Ref), scalar(w.PSA), scalar(w.NL0), scalar(w.Tau),
                           scalar(w.Sigma_N0), scalar(w.Total_Sigma), scalar(o.Z1),
                           scalar(static_cast<std::uint8_t>(o.status)),
@@ -199,7 +170,7 @@ PYBIND11_MODULE(_orvika, m) {
     m.def("periods", &periods);
     m.def("period_rows", &period_rows);
     m.def("coefficient_table", &coefficient_table);
-    m.def("coefficient_names", &coefficient_names);
+    m.def("coefficient_names", &orvika::python::coefficient_names);
     py::list statuses;
     for (const ScenarioStatusText& s : scenario_statuses) statuses.append(std::string(s.name));
     m.attr("status_names") = statuses;
@@ -221,7 +192,10 @@ PYBIND11_MODULE(_orvika, m) {
     bind_scenario_files(m);
     bind_motion_spread(m);
     bind_rupture_maps(m);
+    bind_site_files(m);
     bind_fresh_arrays(m);
+    bind_fields(m);
+    bind_hazard(m);
     // The threads now, while the memory for their start-up is there.
     make_pool();
 }

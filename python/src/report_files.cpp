@@ -9,13 +9,11 @@
 #include <span>
 #include <string_view>
 
-#include "core/places.hpp"
-#include "core/report_lines.hpp"
+#include <orvika/descriptor_port.hpp>
+#include <orvika/report_format.hpp>
+
 #include "python/src/bindings.hpp"
-#include "python/src/file_port.hpp"
 #include "report/report_reader.hpp"
-#include "textio/fixed_layout.hpp"
-#include "textio/write_line.hpp"
 
 namespace py = pybind11;
 
@@ -45,14 +43,13 @@ using FloatRows = py::array_t<float, py::array::c_style | py::array::forcecast>;
 // rows: (n, 18) float32, the result line's fields in report order.
 void write_report(int fd, const FloatRows& rows) {
     if (rows.ndim() != 2 || rows.shape(1) != 18) throw py::value_error("rows must be (n, 18)");
-    FileWritePort port(fd);
+    DescriptorWritePort port(fd);
     {
         py::gil_scoped_release unlocked;
-        write_report_start(port, driver_place::title_line, driver_place::heading_line);
+        write_report_start(port);
         const float* row = rows.data();
-        for (py::ssize_t i = 0; i < rows.shape(0); ++i, row += 18) {
-            write_fixed_line(port, result_layout, std::span<const float>(row, 18),
-                             driver_place::result_line);
+        for (py::ssize_t i = 0; i < rows.shape(0); ++i, row += report_column_count) {
+            write_result_fields(port, std::span<const float, report_column_count>(row, report_column_count));
         }
         port.flush();
     }

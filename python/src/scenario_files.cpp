@@ -5,15 +5,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <orvika/descriptor_port.hpp>
 #include <orvika/file_pair.hpp>
-#include "core/scenario_file.hpp"
+#include <orvika/scenario_file.hpp>
+
 #include "python/src/bindings.hpp"
-#include "python/src/file_port.hpp"
-#include "core/error_text.hpp"
-#include "core/places.hpp"
-#include <orvika/unit.hpp>
+#include "python/src/interrupt_poll.hpp"
 
 namespace py = pybind11;
 
@@ -22,43 +22,45 @@ namespace {
 
 static_assert(sizeof(ScenarioRecord) == 12 * sizeof(float));
 
-// (records as an (n, 12) float32 array in file order, None), or
-// (None, (report text, line number)) for a malformed file.
+// (records as an (n, 12) float32 array in file order, None, stop), or
+// (None, (report text, line number), None) for a malformed file; stop is
+// None at the file's end, or (line number, PERIOD) where a PERIOD outside -2
+// to 10 ended the reading as it ends the program's.
 py::tuple read_scenarios(int fd) {
     auto records = std::make_unique<std::vector<ScenarioRecord>>();
-    FileReadPort port(fd);
+    DescriptorReadPort port(fd);
     InterruptPoll poll;
-    port.poll = &poll;
+    poll.watch(port);
     std::string message;
+    py::object stop = py::none();
+    ScenarioFileOutcome read;
     {
         py::gil_scoped_release unlocked;
-        const ScenarioFileRead read = read_scenario_file(port, *records);
-        if (read.result.status != ReadResult::Status::done) {
-            message = without_last_line_end(
-                error_report_text(read.result.code, read.result.detail, read.place));
-        }
+        read = read_scenario_file(port, *records);
+        if (read.status != ScenarioFileStatus::read) message = without_last_line_end(std::move(read.message));
     }
     if (poll.raised()) throw py::error_already_set();
     if (port.error != 0) raise_os_error(port.error);
     if (!message.empty()) {
-        return py::make_tuple(py::none(), py::make_tuple(latin1(message), port.line_number));
+        return py::make_tuple(py::none(), py::make_tuple(latin1(message), port.line_number), py::none());
     }
+    if (read.period_stop) stop = py::make_tuple(port.line_number, read.stop_PERIOD);
     const auto n = static_cast<py::ssize_t>(records->size());
     // The records are 12 floats each with nothing between them: the array
     // takes over the vector's memory as it is.
     auto* data = reinterpret_cast<float*>(records->data());
     py::capsule owner(records.release(),
                       [](void* p) { delete static_cast<std::vector<ScenarioRecord>*>(p); });
-    return py::make_tuple(py::array_t<float>({n, py::ssize_t{12}}, data, owner), py::none());
+    return py::make_tuple(py::array_t<float>({n, py::ssize_t{12}}, data, owner), py::none(), stop);
 }
 
 // (status name, message, result lines written, the program's exit status,
 // line number reached in the scenario file).
 py::tuple run_file_pair(int scenario_fd, int report_fd) {
-    FileReadPort scenarios(scenario_fd);
+    DescriptorReadPort scenarios(scenario_fd);
     InterruptPoll poll;
-    scenarios.poll = &poll;
-    FileWritePort report(report_fd);
+    poll.watch(scenarios);
+    DescriptorWritePort report(report_fd);
     FilePairOutcome outcome;
     {
         py::gil_scoped_release unlocked;
@@ -75,10 +77,8 @@ py::tuple run_file_pair(int scenario_fd, int report_fd) {
 // (the program's report, its exit status) when the report would be the file
 // the scenario channel reads: the run ends there, before a byte is written.
 py::tuple report_is_input_error() {
-    const ErrorDetail detail{.channel = unit_number(Unit::report_file)};
-    return py::make_tuple(
-        latin1(without_last_line_end(error_report_text(ErrorCode::report_is_input, detail, driver_place::connect_report))),
-        error_exit_status(ErrorCode::report_is_input));
+    const FilePairOutcome outcome = report_is_input_outcome();
+    return py::make_tuple(latin1(without_last_line_end(outcome.message)), outcome.exit_status);
 }
 
 }  // namespace

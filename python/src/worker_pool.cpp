@@ -40,6 +40,11 @@ Pool* this_process_pool() noexcept {
 
 void make_pool() noexcept { (void)this_process_pool(); }
 
+ThreadPool* module_pool() noexcept {
+    Pool* p = this_process_pool();
+    return p == nullptr ? nullptr : &p->threads;
+}
+
 void run_on_threads(unsigned helpers, const std::function<void()>& task) {
     Pool* p = helpers == 0 ? nullptr : this_process_pool();
     if (p == nullptr) return task();

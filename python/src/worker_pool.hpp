@@ -17,11 +17,17 @@
 
 #include <functional>
 
+#include <orvika/thread_pool.hpp>
+
 namespace orvika::python {
 
 // Makes this process's pool, where it has none.
 void make_pool() noexcept;
 
 void run_on_threads(unsigned helpers, const std::function<void()>& task);
+
+// The pool itself, for the core's calls that take one (null where it cannot
+// be had).
+ThreadPool* module_pool() noexcept;
 
 }  // namespace orvika::python

@@ -97,7 +97,7 @@ def test_the_evaluation_keeps_copies_of_the_callers_float32_arrays(tmp_path):
     M[:] = [100, 4]
     PERIOD[:] = [1.0, 0.2]
     pd.testing.assert_frame_equal(res.to_frame(), frame_before)
-    assert res.message(1) == "* 0.015-sec period is not in ORVIKA model."
+    assert res.message(1).startswith("PERIOD 0.015 s is not one of the model's periods")
     orvika.write_report(tmp_path / "r.txt", res[:1])
     assert orvika.read_report(tmp_path / "r.txt")["M"].tolist() == [6.5]
 

@@ -54,7 +54,8 @@ def test_period_is_a_deprecated_spelling_of_PERIOD():
 BAD_NAMES = [
     # (the values given, the error, words of its message)
     ({k: v for k, v in ROW.items() if k != "R_x"}, TypeError, "missing the values R_x"),
-    ({k: v for k, v in ROW.items() if k not in ("M", "DIP")}, TypeError, "M, DIP"),
+    # DIP has a default (90), as in spectrum, evaluate_grid and maps; M and V_S30 have none.
+    ({k: v for k, v in ROW.items() if k not in ("M", "DIP", "V_S30")}, TypeError, "M, V_S30$"),
     # A spelling that would silently leave Z1 at its default.
     ({**{k: v for k, v in ROW.items() if k != "Z1"}, "z1": 300}, KeyError, "'z1' would be 'Z1'"),
     ({**{k: v for k, v in ROW.items() if k != "R_Rup"}, "r_rup": 15.4}, KeyError, "'R_Rup'"),

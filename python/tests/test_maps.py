@@ -90,7 +90,7 @@ def test_quantiles_and_exceedance():
 
 
 def test_a_period_the_model_lacks_raises_or_masks():
-    with pytest.raises(ValueError, match=r"site \(north=-10.0, east=-10.0\): \* 0.015-sec period is not in"):
+    with pytest.raises(ValueError, match=r"site \(north=-10.0, east=-10.0\): PERIOD 0.015 s is not one of"):
         orvika.ground_motion_map(RUPTURE, [-10, 0], [-10, 0], PERIOD=0.015, M=6, F_RV=0, F_NM=0, V_S30=760,
                                  F_VS=0, errors="raise")
     ds = orvika.ground_motion_map(RUPTURE, [-10, 0], [-10, 0], PERIOD=0.015, M=6, F_RV=0, F_NM=0, V_S30=760,

@@ -48,7 +48,9 @@ def test_a_missing_value_is_missing_input_and_a_missing_z1_the_default(name, for
         return
     assert res.status.names().tolist() == ["ok", "missing_input", "ok"]
     assert np.isnan([getattr(res, r)[1] for r in orvika.RESULT_COLUMNS]).all()
-    assert res.message(1) == f"missing value (NaN) in {name}"
+    # A masked element or an NA is missing, not a NaN the caller gave.
+    assert res.message(1) == (f"missing value (NaN) in {name}" if form.startswith("NaN")
+                              else f"missing value in {name}")
     # The others are the scenario alone.
     assert bits(res.PSA[[0, 2]]).tolist() == [int(bits(whole.PSA))] * 2
 

@@ -103,13 +103,18 @@ RUN_TIME_ERRORS = {
 }
 
 
+def where(line: int) -> str:
+    """How an error names the line of the scenario file: an empty one has none."""
+    return f"line {line}" if line else "an empty file (no first line)"
+
+
 @pytest.mark.parametrize("name", RUN_TIME_ERRORS)
 def test_a_run_time_error_keeps_the_lines_before_it_and_gives_the_programs_report(tmp_path, name):
     scenarios, line = RUN_TIME_ERRORS[name]
     program, report, error = run_both(tmp_path, scenarios)
     assert report == program.report
     assert error is not None
-    assert str(error) == f"{tmp_path / 'in.txt'}, line {line}:\n" + program.stderr.decode().rstrip("\n")
+    assert str(error) == f"{tmp_path / 'in.txt'}, {where(line)}:\n" + program.stderr.decode().rstrip("\n")
     assert error.lineno == line
     assert error.exit_status == program.status
 

@@ -12,7 +12,7 @@ import pytest
 import orvika
 from conftest import SOURCE_DIR, bits, run_program
 from scenario_files import generated_scenario_file
-from test_run_matches_program import GOOD, HEAD, RUN_TIME_ERRORS
+from test_run_matches_program import GOOD, HEAD, RUN_TIME_ERRORS, where
 
 SCENARIO_FILES = {
     "the example file": (SOURCE_DIR / "examples" / "scenarios.txt").read_bytes(),
@@ -68,7 +68,7 @@ def test_read_scenarios_raises_the_programs_read_errors(tmp_path, name):
     program = run_program(tmp_path, scenarios)
     with pytest.raises(orvika.ScenarioFileError) as caught:
         orvika.read_scenarios(tmp_path / "in.txt")
-    assert str(caught.value) == f"{tmp_path / 'in.txt'}, line {line}:\n" + program.stderr.decode().rstrip("\n")
+    assert str(caught.value) == f"{tmp_path / 'in.txt'}, {where(line)}:\n" + program.stderr.decode().rstrip("\n")
     assert caught.value.lineno == line
 
 

@@ -17,16 +17,26 @@ from orvika import Status
 BASE: dict[str, Any] = dict(PERIOD=0.2, M=6.5, F_RV=1.0, F_NM=0.0, Z_TOR=3.0, DIP=45.0, V_S30=760.0, F_VS=0.0,
             R_Rup=20.0, R_JB=18.5, R_x=18.5, Z1=-999.0)
 
+TABLE = ("The table's periods (s; -1 and -2 are codes): -1, -2, 0.01, 0.02, 0.03, 0.04, 0.05, 0.075, 0.1, "
+         "0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.75, 1, 1.5, 2, 3, 4, 5, 7.5, 10")
+
 STATUS_CASES = [
     # (scenario changes, status, message)
     ({"PERIOD": 10.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
     ({"PERIOD": -2.5}, Status.period_out_of_range, "PERIOD outside -2 to 10"),
-    ({"PERIOD": 0.015}, Status.period_not_in_table, "* 0.015-sec period is not in ORVIKA model."),
-    ({"PERIOD": 0.0}, Status.period_not_in_table, "* 0-sec period is not in ORVIKA model."),
+    # The library's words, not the console's: the nearest periods and the
+    # table's, and no interpolation.
+    ({"PERIOD": 0.015}, Status.period_not_in_table,
+     "PERIOD 0.015 s is not one of the model's periods: the nearest are 0.01 and 0.02, and the model is "
+     "not interpolated between periods. " + TABLE),
+    ({"PERIOD": 0.0}, Status.period_not_in_table,
+     "PERIOD 0 s is not one of the model's periods: the nearest are 0.01 and 0.02, and the model is "
+     "not interpolated between periods. " + TABLE),
     # The program's console would say " 0.100": the period is named so that
     # it cannot be taken for the table's 0.1.
     ({"PERIOD": 0.1000001}, Status.period_not_in_table,
-     "* 0.1000001-sec period is not in ORVIKA model."),
+     "PERIOD 0.1000001 s is not one of the model's periods: the nearest are 0.1 and 0.15, and the model is "
+     "not interpolated between periods. " + TABLE),
     ({"PERIOD": np.nan}, Status.missing_input, "missing value (NaN) in PERIOD"),
     ({"M": np.nan, "R_Rup": np.nan}, Status.missing_input, "missing value (NaN) in M, R_Rup"),
     # A missing value comes before every other test.

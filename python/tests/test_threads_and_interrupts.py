@@ -70,6 +70,11 @@ LONG_CALLS = {
     "evaluate on 4 threads": (EVALUATE.format(n=30_000_000, threads=4), "evaluate"),
     "run": ("orvika.run('/dev/stdin', '/dev/null')", "run_file_pair"),
     "read_scenarios": ("orvika.read_scenarios('/dev/stdin')", "read_scenarios"),
+    "hazard_curves on 2 threads": (
+        "orvika.hazard_curves(orvika.FaultSource(orvika.Rupture(east=0, north=0, strike=20, DIP=55, Z_TOR=1, "
+        "length=50, width=16), F_RV=1, spacing=2, magnitudes=orvika.TruncatedExponential(5.5, 7.5, 1.0, "
+        "rate=0.05)), east=np.linspace(-40, 60, 20_000), north=5.0, PERIOD=[0.01, 0.1, 0.2, 1.0, 3.0], "
+        "levels=np.geomspace(1e-4, 3, 40), V_S30=400, threads=2)", "hazard_curves"),
 }
 
 

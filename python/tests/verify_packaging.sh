@@ -20,6 +20,12 @@ assert str(r.PSA) == "0.32721582", r.PSA
 assert orvika.__file__.startswith("'"$2"'"), orvika.__file__
 print("orvika", orvika.__version__, "from", orvika.__file__)
 ')
+  # The console scripts are the project's programs.
+  local bin
+  bin=$(dirname "$1")
+  "$bin/orvika-sites" --help | grep -q '^usage: orvika-sites'
+  "$bin/orvika-report" --help >/dev/null
+  printf 'q\n' | "$bin/orvika" | grep -q 'Give Input File Name'
 }
 
 "$python" -m venv --system-site-packages "$work/pip"
@@ -33,4 +39,4 @@ check "$work/pip/bin/python" "$work/pip/"
 check "$work/wheel/bin/python" "$work/wheel/"
 
 "$python" -m mypy python/orvika examples
-"$python" -m mypy --disable-error-code arg-type python/tests
+"$python" -m mypy --disable-error-code arg-type --disable-error-code call-overload python/tests

@@ -113,16 +113,16 @@ TEST(ScenarioBatch, TheCoshStatusNamesTheStepAndTheArgument) {
 }
 
 // The model called as the driver calls it, for the same record.
-orvika::WexResults driver_results(std::int32_t PeriodIndex, const ScenarioRecord& r, float F_VS0,
+orvika::ModelResults driver_results(std::int32_t PeriodIndex, const ScenarioRecord& r, float F_VS0,
                                   float Z1) {
-    orvika::WexResults w;
+    orvika::ModelResults w;
     orvika::orvika_wex(PeriodIndex, r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0, r.F_VS, Z1, r.DIP,
                        r.Z_TOR, r.F_RV, r.F_NM, w.PSA_Ref, w.PSA, w.NL0, w.Tau, w.Sigma_N0,
                        w.Total_Sigma);
     return w;
 }
 
-void expect_same_bits(const orvika::WexResults& got, const orvika::WexResults& want) {
+void expect_same_bits(const orvika::ModelResults& got, const orvika::ModelResults& want) {
     EXPECT_EQ(bits(got.PSA_Ref), bits(want.PSA_Ref));
     EXPECT_EQ(bits(got.PSA), bits(want.PSA));
     EXPECT_EQ(bits(got.NL0), bits(want.NL0));

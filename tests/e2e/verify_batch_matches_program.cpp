@@ -70,7 +70,7 @@ std::string scenario_file(const std::vector<ScenarioRecord>& list) {
 
 std::string result_line(const ScenarioRecord& r, const ScenarioOutcome& o) {
     MemoryPort port("", 9);
-    const WexResults& w = o.results;
+    const ModelResults& w = o.results;
     write_fixed_line(port, result_layout,
                      {r.PERIOD, r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, r.F_VS, o.Z1, r.F_RV, r.F_NM,
                       r.Z_TOR, r.DIP, w.PSA_Ref, w.PSA, w.NL0, w.Tau, w.Sigma_N0, w.Total_Sigma},

@@ -16,19 +16,19 @@
 namespace {
 
 using orvika::ModelStep;
-using orvika::WexInputs;
-using orvika::WexOutcome;
-using orvika::WexStatus;
+using orvika::ModelInputs;
+using orvika::ModelOutcome;
+using orvika::ModelStatus;
 
 // The base scenario of row 3 (R_Rup 10, V_S30 760, DIP 90) with the given
 // row, magnitude and sediment depth.
-WexInputs scenario(std::int32_t row, float M, float Z1) {
-    return WexInputs{row, M, 10, 8, 5, 760, 1, 0, Z1, 90, 2, 0, 0};
+ModelInputs scenario(std::int32_t row, float M, float Z1) {
+    return ModelInputs{row, M, 10, 8, 5, 760, 1, 0, Z1, 90, 2, 0, 0};
 }
 
 struct RangeCase {
     const char* name;
-    WexInputs in;
+    ModelInputs in;
     ModelStep step;
     float argument;
 };
@@ -50,8 +50,8 @@ const RangeCase out_of_range[] = {
 TEST(CoshRange, TheCoreNamesTheFirstStepAndTheArgument) {
     for (const RangeCase& c : out_of_range) {
         SCOPED_TRACE(c.name);
-        const WexOutcome o = orvika::evaluate_model(c.in);
-        ASSERT_EQ(o.status, WexStatus::cosh_out_of_range);
+        const ModelOutcome o = orvika::evaluate_model(c.in);
+        ASSERT_EQ(o.status, ModelStatus::cosh_out_of_range);
         EXPECT_EQ(o.cosh_step, c.step);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(o.cosh_argument),
                   std::bit_cast<std::uint32_t>(c.argument));
@@ -59,21 +59,21 @@ TEST(CoshRange, TheCoreNamesTheFirstStepAndTheArgument) {
 }
 
 TEST(CoshRange, JustBelowTheLimitComputesNormally) {
-    for (const WexInputs& in :
+    for (const ModelInputs& in :
          {scenario(3, std::nextafter(93.415f, 0.0f), 40), scenario(3, 7, 6000)}) {
-        const WexOutcome o = orvika::evaluate_model(in);
-        EXPECT_EQ(o.status, WexStatus::ok);
+        const ModelOutcome o = orvika::evaluate_model(in);
+        EXPECT_EQ(o.status, ModelStatus::ok);
         EXPECT_TRUE(std::isfinite(o.results.PSA));
     }
 }
 
 TEST(CoshRange, ANaNArgumentIsNotOutOfRange) {
-    EXPECT_EQ(orvika::evaluate_model(scenario(3, NAN, NAN)).status, WexStatus::ok);
+    EXPECT_EQ(orvika::evaluate_model(scenario(3, NAN, NAN)).status, ModelStatus::ok);
 }
 
 TEST(CoshRange, TheCoreGivesTheRoutinesResultsBitForBit) {
-    for (const WexInputs& in : {scenario(3, 7, 40), scenario(18, 5.5f, 1500), scenario(2, 8, 0)}) {
-        const WexOutcome o = orvika::evaluate_model(in);
+    for (const ModelInputs& in : {scenario(3, 7, 40), scenario(18, 5.5f, 1500), scenario(2, 8, 0)}) {
+        const ModelOutcome o = orvika::evaluate_model(in);
         float r[6];
         orvika::orvika_wex(in.PeriodIndex, in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0,
                            in.F_VS, in.Z1, in.DIP, in.Z_TOR, in.F_RV, in.F_NM, r[0], r[1], r[2],
@@ -88,7 +88,7 @@ TEST(CoshRange, TheCoreGivesTheRoutinesResultsBitForBit) {
 
 // The whole report, as the routine writes it before ending the run.
 TEST(CoshRangeDeathTest, TheRoutineEndsTheRunWithTheReport) {
-    const auto run = [](const WexInputs& in) {
+    const auto run = [](const ModelInputs& in) {
         float r[6];
         orvika::orvika_wex(in.PeriodIndex, in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0,
                            in.F_VS, in.Z1, in.DIP, in.Z_TOR, in.F_RV, in.F_NM, r[0], r[1], r[2],

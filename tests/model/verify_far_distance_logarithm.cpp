@@ -42,7 +42,7 @@ const FarCase cases[] = {
 
 // M 6.5, R_JB half of R_Rup, R_x 10, V_S30 400, F_VS 1, Z1 300, DIP 60,
 // Z_TOR 2, reverse.
-orvika::WexInputs scenario(const FarCase& c) {
+orvika::ModelInputs scenario(const FarCase& c) {
     return {c.row, 6.5f, c.R_Rup, c.R_Rup * 0.5f, 10, 400, 0, 1, 300, 60, 2, 1, 0};
 }
 
@@ -63,7 +63,7 @@ TEST(FarDistanceLogarithm, EachRootIsOneOnWhichTheTwoLogarithmsDiffer) {
 TEST(FarDistanceLogarithm, TheMedianKeepsTheDoubleLogarithmsBits) {
     for (const FarCase& c : cases) {
         SCOPED_TRACE(c.R_Rup);
-        const orvika::WexOutcome o = orvika::evaluate_model(scenario(c));
+        const orvika::ModelOutcome o = orvika::evaluate_model(scenario(c));
         EXPECT_EQ(bits(o.results.PSA_Ref), bits(c.PSA_Ref))
             << std::hexfloat << o.results.PSA_Ref << " want " << c.PSA_Ref;
         EXPECT_EQ(bits(o.results.PSA), bits(c.PSA))

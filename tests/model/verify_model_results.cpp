@@ -16,10 +16,10 @@
 
 namespace {
 
-using orvika::WexInputs;
-using Results = orvika::WexResults;
+using orvika::ModelInputs;
+using Results = orvika::ModelResults;
 
-Results run(const WexInputs& in) {
+Results run(const ModelInputs& in) {
     Results r{};
     orvika::orvika_wex(in.PeriodIndex, in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0,
                        in.F_VS, in.Z1, in.DIP, in.Z_TOR, in.F_RV, in.F_NM, r.PSA_Ref, r.PSA,
@@ -29,15 +29,15 @@ Results run(const WexInputs& in) {
 
 // Row 3 (0.01 s), M 7, R_Rup 10, R_JB 8, R_x 5, V_S30 760, F_VS 0 (F_VS0 1),
 // Z1 40, DIP 90, Z_TOR 2, strike-slip.
-constexpr WexInputs base{3, 7, 10, 8, 5, 760, 1, 0, 40, 90, 2, 0, 0};
+constexpr ModelInputs base{3, 7, 10, 8, 5, 760, 1, 0, 40, 90, 2, 0, 0};
 
 struct Change {
-    float WexInputs::*field;
+    float ModelInputs::*field;
     float value;
 };
 
-WexInputs changed(std::int32_t row, std::initializer_list<Change> changes) {
-    WexInputs in = base;
+ModelInputs changed(std::int32_t row, std::initializer_list<Change> changes) {
+    ModelInputs in = base;
     in.PeriodIndex = row;
     for (const Change& c : changes) in.*c.field = c.value;
     return in;
@@ -63,23 +63,23 @@ struct Want {
 
 struct Case {
     const char* name;
-    WexInputs inputs;
+    ModelInputs inputs;
     Want want;
 };
 
 constexpr float nan = NAN;
-constexpr auto M = &WexInputs::M;
-constexpr auto R_Rup = &WexInputs::R_Rup;
-constexpr auto R_JB = &WexInputs::R_JB;
-constexpr auto R_x = &WexInputs::R_x;
-constexpr auto V_S30 = &WexInputs::V_S30;
-constexpr auto F_VS0 = &WexInputs::F_VS0;
-constexpr auto F_VS = &WexInputs::F_VS;
-constexpr auto Z1 = &WexInputs::Z1;
-constexpr auto DIP = &WexInputs::DIP;
-constexpr auto Z_TOR = &WexInputs::Z_TOR;
-constexpr auto F_RV = &WexInputs::F_RV;
-constexpr auto F_NM = &WexInputs::F_NM;
+constexpr auto M = &ModelInputs::M;
+constexpr auto R_Rup = &ModelInputs::R_Rup;
+constexpr auto R_JB = &ModelInputs::R_JB;
+constexpr auto R_x = &ModelInputs::R_x;
+constexpr auto V_S30 = &ModelInputs::V_S30;
+constexpr auto F_VS0 = &ModelInputs::F_VS0;
+constexpr auto F_VS = &ModelInputs::F_VS;
+constexpr auto Z1 = &ModelInputs::Z1;
+constexpr auto DIP = &ModelInputs::DIP;
+constexpr auto Z_TOR = &ModelInputs::Z_TOR;
+constexpr auto F_RV = &ModelInputs::F_RV;
+constexpr auto F_NM = &ModelInputs::F_NM;
 
 const Want base_want{"0.245961", "0.291176", "-0.00561071", "0.2637", "0.449512", "0.520404"};
 
@@ -188,7 +188,7 @@ TEST(ModelResults, PeriodMinusOneIsTheHundredthOfASecondBitForBit) {
     for (const Case& c : cases) {
         if (c.inputs.PeriodIndex != 3) continue;
         SCOPED_TRACE(c.name);
-        WexInputs as_row_1 = c.inputs;
+        ModelInputs as_row_1 = c.inputs;
         as_row_1.PeriodIndex = 1;
         const Results a = run(c.inputs);
         const Results b = run(as_row_1);
@@ -213,7 +213,7 @@ TEST(ModelResults, NonlinearSlopeZeroTakesTheSignOfItsRow) {
 TEST(ModelResults, SameInputsGiveSameResults) {
     // No state is kept from one call to the next: a call in between with other
     // inputs changes nothing.
-    const WexInputs worked{11, 6.5f, 20, 15, 10, 400, 0, 1, 800, 45, 3, 1, 0};
+    const ModelInputs worked{11, 6.5f, 20, 15, 10, 400, 0, 1, 800, 45, 3, 1, 0};
     const Results first = run(worked);
     run(changed(2, {{M, 8}, {V_S30, 100}}));
     const Results again = run(worked);

@@ -17,11 +17,11 @@
 
 namespace {
 
-using orvika::WexInputs;
+using orvika::ModelInputs;
 
 struct Case {
     const char* name;
-    WexInputs in;
+    ModelInputs in;
     float want[6];  // PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma
 };
 
@@ -64,7 +64,7 @@ const Case cases[] = {
 TEST(ModelRounding, EveryResultKeepsItsBits) {
     constexpr const char* names[6] = {"PSA_Ref", "PSA", "NL0", "Tau", "Sigma_N0", "Total_Sigma"};
     for (const Case& c : cases) {
-        const WexInputs& in = c.in;
+        const ModelInputs& in = c.in;
         float got[6];
         orvika::orvika_wex(in.PeriodIndex, in.M, in.R_Rup, in.R_JB, in.R_x, in.V_S30, in.F_VS0,
                            in.F_VS, in.Z1, in.DIP, in.Z_TOR, in.F_RV, in.F_NM, got[0], got[1],

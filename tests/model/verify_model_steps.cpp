@@ -13,7 +13,7 @@
 namespace {
 
 using orvika::evaluate_wex;
-using orvika::WexInputs;
+using orvika::ModelInputs;
 using orvika::WexTerms;
 
 std::string digits(double x, int significant = 6) {
@@ -24,11 +24,11 @@ std::string digits(double x, int significant = 6) {
 
 // Row 11 (0.2 s), M 6.5, R_Rup 20, R_JB 15, R_x 10, V_S30 400, F_VS 1, F_VS0 0,
 // Z1 800, DIP 45, Z_TOR 3, reverse.
-constexpr WexInputs worked{.PeriodIndex = 11, .M = 6.5f, .R_Rup = 20, .R_JB = 15, .R_x = 10,
+constexpr ModelInputs worked{.PeriodIndex = 11, .M = 6.5f, .R_Rup = 20, .R_JB = 15, .R_x = 10,
                            .V_S30 = 400, .F_VS0 = 0, .F_VS = 1, .Z1 = 800, .DIP = 45,
                            .Z_TOR = 3, .F_RV = 1, .F_NM = 0};
 
-constexpr WexInputs base{.PeriodIndex = 3, .M = 7, .R_Rup = 10, .R_JB = 8, .R_x = 5,
+constexpr ModelInputs base{.PeriodIndex = 3, .M = 7, .R_Rup = 10, .R_JB = 8, .R_x = 5,
                          .V_S30 = 760, .F_VS0 = 1, .F_VS = 0, .Z1 = 40, .DIP = 90,
                          .Z_TOR = 2, .F_RV = 0, .F_NM = 0};
 
@@ -83,13 +83,13 @@ TEST(ModelSteps, DipOfNinetyLeavesTheFloatPiResidue) {
 TEST(ModelSteps, LinearSiteTermAtAndAboveTheLimit) {
     // 1130 times the float nearest 1/1130 is just below 1, so the logarithm is a
     // tiny negative value and the term a tiny positive one; above 1130 it is 0.
-    WexInputs at_limit = base;
+    ModelInputs at_limit = base;
     at_limit.V_S30 = 1130;
     const double at = evaluate_wex(at_limit).site_lin_term;
     EXPECT_GT(at, 0.0);
     EXPECT_LT(at, 1e-8);
 
-    WexInputs above = base;
+    ModelInputs above = base;
     above.V_S30 = 1500;
     EXPECT_EQ(evaluate_wex(above).site_lin_term, 0.0);
 }
@@ -105,7 +105,7 @@ TEST(ModelSteps, MagnitudeClipFactors) {
         {8, "7", "0.3459"},
     };
     for (const Case& c : cases) {
-        WexInputs in = base;
+        ModelInputs in = base;
         in.M = c.M;
         const WexTerms t = evaluate_wex(in);
         EXPECT_EQ(digits(t.m_clip), c.m_clip) << "M " << c.M;
@@ -115,9 +115,9 @@ TEST(ModelSteps, MagnitudeClipFactors) {
 
 TEST(ModelSteps, ShallowTermIsCappedAtThreeHundredMetres) {
     // From Z1 315 on the cosh argument stays at 45, so the term stops falling.
-    WexInputs at_cap = base;
+    ModelInputs at_cap = base;
     at_cap.Z1 = 315;
-    WexInputs beyond = base;
+    ModelInputs beyond = base;
     beyond.Z1 = 6000;
     const double capped = evaluate_wex(at_cap).shallow_term;
     EXPECT_GT(capped, 0.0);

@@ -213,3 +213,77 @@ TEST(SitesTool, verify_a_bad_sites_file_is_named) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scenario options without those a sites file may give.
+std::vector<std::string> options_without(const std::vector<std::string_view>& names) {
+    std::vector<std::string> kept;
+    for (std::size_t k = 0; k < scenario_options.size(); k += 2) {
+        bool drop = false;
+        for (std::string_view name : names) drop = drop || scenario_options[k] == name;
+        if (!drop) kept.insert(kept.end(), {scenario_options[k], scenario_options[k + 1]});
+    }
+    return kept;
+}
+
+TEST(SitesTool, verify_a_sites_file_with_a_header_gives_each_site_its_ground) {
+    TempDir dir;
+    test::write_file(dir.path / "ground.csv",
+                     "# the core's one reader\nZ1,east,north,F_VS,V_S30\n-999,0,0,1,760\n250.5,-12.25,7.5,0,180.5\n");
+    std::vector<std::string> args{"--rupture", "0,0,200,70,0.5,25,12", "--sites", "ground.csv", "-o", "out.txt"};
+    const std::vector<std::string> rest = options_without({"--V_S30", "--F_VS"});
+    args.insert(args.end(), rest.begin(), rest.end());
+    const test::ChildResult tool = run_sites(dir.path, args);
+    ASSERT_TRUE(tool.exited && tool.status == 0) << tool.err;
+    const std::vector<std::string> report = report_of(dir.path, "out.txt");
+    const Rupture rupture{0, 0, 200, 70, 0.5f, 25, 12};
+    const double east[] = {0, -12.25}, north[] = {0, 7.5};
+    const float V_S30[] = {760.0f, 180.5f}, F_VS[] = {1.0f, 0.0f}, Z1[] = {-999.0f, 250.5f};
+    ASSERT_EQ(report.size(), 2 * std::size(periods));
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (const float period : periods) {
+            MapScenario s = scenario;
+            s.PERIOD = period;
+            ScenarioRecord record = map_record(s, rupture, V_S30[i], site_distances(rupture, east[i], north[i]));
+            record.F_VS = F_VS[i];
+            record.Z1 = Z1[i];
+            EXPECT_EQ(report[line++], format_result_line(record, evaluate_scenario(record))) << "site " << i;
+        }
+    }
+}
+
+TEST(SitesTool, verify_a_headed_sites_file_names_its_wrong_line_and_column) {
+    struct Case {
+        const char* file;
+        std::vector<std::string_view> dropped;  // options the file stands in for
+        bool geographic;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"east,north,V_S30\n1,2,760\n3,x,760\n", {"--V_S30"}, false,
+         "sites.txt: line 3, column 2 (north): 'x' is not a finite number"},
+        {"east north vs30\n1 2 760\n", {"--V_S30"}, false,
+         "sites.txt: line 1, column 3: 'vs30' is not a column of a sites file (east, north or lon, lat; V_S30, "
+         "F_VS, Z1)"},
+        {"east,north,F_VS\n1,2,1\n", {}, false, "F_VS given twice: by --F_VS and in sites.txt"},
+        {"east,north\n1,2\n", {"--F_VS"}, false, "no --F_VS given, and sites.txt holds no F_VS column"},
+        {"lon,lat\n138,36\n", {}, false, "sites.txt: the sites are lon and lat: give --geographic"},
+        {"east,north\n1,2\n", {}, true, "sites.txt: the sites are east and north, not lon and lat (--geographic)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        test::write_file(dir.path / "sites.txt", c.file);
+        std::vector<std::string> args{"--rupture", "0,0,0,45,2,10,10", "--sites", "sites.txt"};
+        if (c.geographic) args.push_back("--geographic");
+        const std::vector<std::string> rest = options_without(c.dropped);
+        args.insert(args.end(), rest.begin(), rest.end());
+        const test::ChildResult tool = run_sites(dir.path, args);
+        EXPECT_EQ(tool.status, 2) << c.file;
+        EXPECT_EQ(tool.err, "orvika-sites: " + std::string(c.error) + "\n");
+        EXPECT_EQ(tool.out, "");
+    }
+}
+
+}  // namespace

@@ -18,7 +18,6 @@
 #include "core/scenario_checks.hpp"
 #include "core/vector_batch.hpp"
 #include "model/wex_terms.hpp"
-#include "tests/vector/kernel_of_path.hpp"
 #include "tests/vector/scenario_mix.hpp"
 
 namespace orvika {
@@ -56,8 +55,8 @@ const NearTie near_ties[] = {
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-WexInputs inputs_of(const ScenarioRecord& r) {
-    return WexInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
+ModelInputs inputs_of(const ScenarioRecord& r) {
+    return ModelInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
                      z1_used(r.Z1, r.V_S30), r.DIP, r.Z_TOR, r.F_RV, r.F_NM};
 }
 
@@ -132,7 +131,7 @@ class NearTieKernel : public testing::TestWithParam<KernelPath> {};
 TEST_P(NearTieKernel, verify_the_kernel_rounds_each_sum_alike_and_leaves_the_lane_to_the_scalar_path) {
     const KernelPath path = GetParam();
     if (!kernel_path_available(path)) GTEST_SKIP() << "this CPU lacks the path";
-    const VectorKernel kernel = test::kernel_of_path(path);
+    const VectorKernel kernel = vector_kernel(path);
     const ModelConstants& k = model_constants();
     for (const NearTie& c : near_ties) {
         const ScenarioRecord& r = c.record;

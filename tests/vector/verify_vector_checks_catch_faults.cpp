@@ -19,7 +19,6 @@
 #include "core/scenario_checks.hpp"
 #include "core/vector_batch.hpp"
 #include "model/wex_terms.hpp"
-#include "tests/vector/kernel_of_path.hpp"
 #include "tests/vector/scenario_mix.hpp"
 
 namespace orvika {
@@ -89,8 +88,8 @@ struct Lane {
     double sum, term;
 };
 
-WexInputs inputs_of(const ScenarioRecord& r) {
-    return WexInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
+ModelInputs inputs_of(const ScenarioRecord& r) {
+    return ModelInputs{find_period(r.PERIOD), r.M, r.R_Rup, r.R_JB, r.R_x, r.V_S30, F_VS0_for(r.F_VS), r.F_VS,
                      z1_used(r.Z1, r.V_S30), r.DIP, r.Z_TOR, r.F_RV, r.F_NM};
 }
 
@@ -107,7 +106,12 @@ std::pair<bool, float> kernel_lane(KernelPath path, const ScenarioRecord& r, con
         block->Z_TOR[q] = r.Z_TOR, block->F_RV[q] = r.F_RV, block->F_NM[q] = r.F_NM;
     }
     const ModelConstants& k = model_constants();
-    const VectorKernel kernel = test::kernel_of_path(path);
+    const VectorKernel kernel = vector_kernel(path);
+    if (kernel == nullptr) {
+        // A build without the kernels has no path available: the callers skip first.
+        ADD_FAILURE() << "no vector kernels in this build";
+        return {false, 0.0f};
+    }
     kernel(k, k.row[find_period(r.PERIOD) - 1], *block, 0, widest_lanes, checks);
     return {block->to_scalar[0] == 0, block->ln_psa_ref[0]};
 }

@@ -30,12 +30,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/report_lines.hpp"
+#include <orvika/coefficient_table.hpp>
 #include <orvika/motion_stats.hpp>
+#include <orvika/report_format.hpp>
 #include <orvika/scenario.hpp>
-#include <orvika/unit.hpp>
-#include "model/coefficient_table.hpp"
-#include <orvika/memory_port.hpp>
 
 namespace {
 
@@ -71,7 +69,7 @@ std::array<double, function_count> call_functions(Random& random) {
 // styles, measured and inferred velocities, Z1 given or defaulted.
 ScenarioRecord make_scenario(Random& random) {
     ScenarioRecord s;
-    s.PERIOD = coef[column::period][random.next() % static_cast<std::uint64_t>(coef_rows)];
+    s.PERIOD = table_periods()[random.next() % table_periods().size()];
     s.M = random.between(3.0f, 8.5f);
     const float u = random.unit();
     s.R_Rup = 0.1f + u * u * u * 300.0f;
@@ -89,6 +87,7 @@ ScenarioRecord make_scenario(Random& random) {
 }
 
 constexpr std::size_t line_bytes = 125;
+static_assert(line_bytes == result_line_width);
 
 struct Entry {
     std::uint8_t status;
@@ -103,7 +102,7 @@ constexpr std::array<std::string_view, 5> spread_names = {"quantile", "band low"
 
 // The page's spread for one scenario's results, at a probability and a level
 // made with double and float +, *, / only.
-std::array<float, 5> spread_of(const WexResults& r, double p, float factor) {
+std::array<float, 5> spread_of(const ModelResults& r, double p, float factor) {
     const double one_sigma = standard_normal_upper_tail(1.0);
     const float level = r.PSA * factor;
     return {motion_quantile(r.PSA, r.Total_Sigma, p), motion_quantile(r.PSA, r.Total_Sigma, one_sigma),
@@ -128,10 +127,9 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return 1;
-    MemoryPort port({}, unit_number(Unit::report_file));
     for (std::size_t i = 0; i < count; ++i) {
         const ScenarioOutcome& o = out[i];
-        const WexResults& r = o.results;
+        const ModelResults& r = o.results;
         Entry e{};
         e.status = static_cast<std::uint8_t>(o.status);
         const float values[7] = {o.Z1, r.PSA_Ref, r.PSA, r.NL0, r.Tau, r.Sigma_N0, r.Total_Sigma};
@@ -141,11 +139,8 @@ int write(std::size_t count, std::uint64_t seed, const char* path) {
         }
         e.line.fill(' ');
         if (o.status == ScenarioStatus::ok) {
-            ScenarioRecord used = in[i];
-            used.Z1 = o.Z1;
-            port.output.clear();
-            write_result_line(port, used, r, Place{"measuring"});
-            std::memcpy(e.line.data(), port.output.data(), line_bytes);
+            const std::string line = format_result_line(in[i], o);
+            std::memcpy(e.line.data(), line.data(), line_bytes);
             const std::array<float, 5> spread = spread_of(r, probabilities[i], factors[i]);
             for (std::size_t k = 0; k < spread.size(); ++k) e.spread[k] = std::bit_cast<std::uint32_t>(spread[k]);
         }

@@ -46,6 +46,11 @@ else()
     COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/explorer.test.mjs)
   set_tests_properties(web_explorer PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300
     ENVIRONMENT "${explorer_environment}")
+  # The page's module gives the core's status names and period look-up.
+  add_test(NAME web_module_tables
+    COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/module_tables.test.mjs)
+  set_tests_properties(web_module_tables PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 120
+    ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web")
   # The map view against the native map.
   add_test(NAME web_map_view
     COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/map_view.test.mjs)

@@ -66,7 +66,7 @@ function nativeSpectrum(s) {
   return text.trimEnd().split("\n").map((line) => {
     const [PERIOD, status, Z1, PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma, message] = line.split("\t");
     return { PERIOD: Number(PERIOD), status: Number(status), Z1: Number(Z1), message,
-      values: [PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma].map(Number) };
+      values: [PSA_Ref, PSA, NL0, Tau, Sigma_N0, Total_Sigma].map((t) => (/^-?inf$/.test(t) ? Number(t.replace("inf", "Infinity")) : Number(t))) };
   });
 }
 
@@ -602,6 +602,28 @@ describe("the other views", () => {
     await page.close();
   });
 
+  test("verify the distance view follows the geometry by default, from Z_TOR up, and its title says what is drawn", async () => {
+    const page = await openPage();
+    await page.fill("#Z_TOR", "3");
+    await page.click("#view-distance");
+    const rowsOf = async () => (await downloadBytes(page, "#export")).bytes.toString("latin1").trimEnd().split("\n").slice(1)
+      .map((l) => l.split(",").map((c) => Math.fround(Number(c))));
+    let rows = await rowsOf();
+    assert.ok(rows.length > 30);
+    for (const [, , , R_Rup, R_JB, R_x] of rows) {
+      assert.equal(R_JB, Math.fround(Math.sqrt(Math.max(0, R_Rup * R_Rup - 9))));
+      assert.equal(R_x, R_JB);
+    }
+    // The first point is the grid's first at or above Z_TOR (20 to the decade).
+    assert.ok(rows[0][3] >= 3 && rows[0][3] < 3 * 10 ** (1 / 20), String(rows[0][3]));
+    assert.match(await page.textContent("#chart svg"), /site beside a vertical fault, R_x = R_JB/);
+    await page.selectOption("#distance-mode", "held");
+    rows = await rowsOf();
+    assert.ok(rows.every((r) => r[4] === 10 && r[3] >= 10));
+    assert.match(await page.textContent("#chart svg"), /site R_JB 10 km, R_x 12 km as typed/);
+    await page.close();
+  });
+
   test("verify a ratio in the distance view compares the same R_Rup, whatever each set's Z_TOR", async () => {
     const page = await openPage();
     await page.click("#view-distance");
@@ -761,6 +783,29 @@ describe("sharing and export", () => {
 });
 
 describe("where the program would not answer", () => {
+  test("verify what is not drawn is said and why, and a value outside the model's range is warned of but computed", async () => {
+    const page = await openPage();
+    const psaCells = () => page.$$eval("#values tbody tr", (rows) => rows.map((tr) => Number(tr.querySelectorAll("td")[1].dataset.value)));
+    for (const [V_S30, said] of [["1e-30", /^V_S30 1e-30 m\/s is outside 100 to 2000 m\/s, the range the model is meant for/],
+      ["0", /current: PSA is Inf at every point, which a log axis cannot show: not drawn\./]]) {
+      const scenario = { ...worked, V_S30 };
+      await setScenario(page, scenario);
+      const message = await page.textContent("#message");
+      assert.match(message, said);
+      assert.match(message, /V_S30 .* is outside/);
+      assert.notEqual(await page.textContent("#announce"), "The plot shows the scenario.");
+      const native = nativeSpectrum(scenario).filter((r) => r.PERIOD > 0);
+      (await psaCells()).forEach((v, i) => assert.ok(sameFloat(v, native[i].values[1]), `${V_S30} ${native[i].PERIOD}`));
+    }
+    await page.fill("#V_S30", "400");
+    await page.fill("#M", "nan");
+    assert.equal(await page.textContent("#message"), "current: not drawn: missing value (NaN) in M.");
+    await page.fill("#M", "6.5");
+    assert.equal(await page.isVisible("#message"), false);
+    assert.equal(await page.textContent("#announce"), "The plot shows the scenario.");
+    await page.close();
+  });
+
   test("verify a rejected scenario shows no Z1 and offers no export", async () => {
     const page = await openPage();
     await page.fill("#R_JB", "25");

@@ -113,6 +113,61 @@ describe("the map view", () => {
     assert.match(await page.getAttribute("#map-canvas", "aria-label"), /^map of the 50th percentile of PSA, [\d.e-]+ to [\d.e-]+ g$/);
   });
 
+  test("verify the colour bar spans the values drawn, R_x's is centred on 0, and the exceedance bar names its level", async () => {
+    const page = await openMap();
+    const shown = (v) => String(Number(v.toPrecision(6)));
+    const extent = (rows, k) => {
+      const vs = rows.filter((r) => r[9] === "0").map((r) => float(r[k]));
+      return [Math.min(...vs), Math.max(...vs)];
+    };
+    let [low, high] = extent((await mapCsv(page)).rows, 6);
+    assert.equal(await page.getAttribute("#map-canvas", "aria-label"), `map of PSA, ${shown(low)} to ${shown(high)} g`);
+    await redrawn(page, () => page.selectOption("#map-quantity", "R_x"));
+    [low, high] = extent((await mapCsv(page)).rows, 4);
+    const reach = Math.max(-low, high);
+    assert.equal(await page.getAttribute("#map-canvas", "aria-label"), `map of R_x, ${shown(-reach)} to ${shown(reach)} km`);
+    await redrawn(page, () => page.selectOption("#map-quantity", "exceedance"));
+    await redrawn(page, () => page.fill("#level", "0.3"));
+    assert.equal(await page.getAttribute("#map-canvas", "data-bar"), "P(PSA > 0.3 g)");
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("verify on a phone every tab, option and field of the map view can be reached and is not covered", async () => {
+    const page = await browser.newPage({ viewport: { width: 390, height: 844 } });
+    await page.goto(pageUrl);
+    await page.waitForSelector("body[data-ready=true]");
+    const right = await page.$eval("#view-tabs", (t) => Math.max(...[...t.children].map((b) => b.getBoundingClientRect().right)));
+    assert.ok(right <= 390, `the tabs end at ${right} px`);
+    await page.click("#view-map");
+    await page.waitForSelector("body[data-map=drawn]");
+    for (const id of ["M", "DIP", "Z_TOR", "V_S30", "pin", "export", "percentiles", "level", "map-strike"]) {
+      await page.locator(`#${id}`).scrollIntoViewIfNeeded();
+      const hit = await page.$eval(`#${id}`, (e) => {
+        const b = e.getBoundingClientRect();
+        const top = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+        return e === top || e.contains(top);
+      });
+      assert.ok(hit, `#${id} is covered`);
+    }
+    await page.close();
+  });
+
+  test("verify at 1280x800 the map starts above the fold, and the distance fields it ignores are dimmed", async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(pageUrl);
+    await page.waitForSelector("body[data-ready=true]");
+    await page.click("#view-map");
+    await page.waitForSelector("body[data-map=drawn]");
+    const box = await page.locator("#map-canvas").boundingBox();
+    assert.ok(box.y + box.height / 2 < 800, `the map at ${box.y}..${box.y + box.height}`);
+    const opacity = (id) => page.$eval(`#${id}`, (e) => Number(getComputedStyle(e.closest(".field")).opacity));
+    for (const id of ["R_Rup", "R_JB", "R_x"]) assert.ok((await opacity(id)) < 1, id);
+    assert.equal(await opacity("M"), 1);
+    await page.click("#view-spectrum");
+    for (const id of ["R_Rup", "R_JB", "R_x"]) assert.equal(await opacity(id), 1, id);
+    await page.close();
+  });
+
   test("verify the read-out names a site and a click opens its spectrum with its distances", async () => {
     const page = await openMap();
     const box = await page.locator("#map-canvas").boundingBox();
@@ -147,6 +202,53 @@ describe("the map view", () => {
     assert.match(await page.locator("#map-readout").textContent(), /^east -1 km, north 0 km/);
     await page.keyboard.press("Enter");
     assert.equal(await page.locator("#view-spectrum").getAttribute("aria-pressed"), "true");
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("verify the map walked or answered after M stops reading keeps its own scenario and legend", async () => {
+    const page = await openMap();
+    const legend = await page.locator("#map-legend").textContent();
+    await page.focus("#map-canvas");
+    await page.keyboard.press("ArrowRight");
+    await page.fill("#M", "abc");
+    await page.focus("#map-canvas");
+    await page.keyboard.press("ArrowRight");
+    // Leaving the map put the cursor away: the walk starts again from the centre.
+    assert.match(await page.locator("#map-readout").textContent(), /^east 1 km, north 0 km/);
+    assert.equal(await page.locator("#map-legend").textContent(), legend);
+    // A map asked for, and M made unreadable before its answer comes.
+    await redrawn(page, () => page.evaluate(() => {
+      const set = (id, text) => { const e = document.getElementById(id); e.value = text; e.dispatchEvent(new Event("input", { bubbles: true })); };
+      set("M", "7.5");
+      set("map-strike", "80");
+      set("M", "abc");
+    }));
+    assert.match(await page.locator("#map-legend").textContent(), /M 7\.5 /);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("verify the read-out under the pointer follows the map when the period, colour or DIP changes", async () => {
+    const page = await openMap();
+    const box = await page.locator("#map-canvas").boundingBox();
+    // A site over the hanging wall, whose distances the dip moves.
+    const at = [box.x + box.width * 0.47, box.y + box.height * 0.5];
+    await page.mouse.move(...at);
+    const readout = () => page.locator("#map-readout").textContent();
+    // The read-out the pointer gives on the map as it now stands.
+    const fresh = async () => {
+      await page.mouse.move(1, 1);
+      await page.mouse.move(...at);
+      return readout();
+    };
+    let before = await readout();
+    for (const change of [() => page.selectOption("#period", { label: "1 s" }), () => page.selectOption("#map-quantity", "Total_Sigma"),
+      () => page.fill("#DIP", "60")]) {
+      await redrawn(page, change);
+      const after = await readout();
+      assert.notEqual(after, before);
+      assert.equal(after, await fresh());
+      before = after;
+    }
     assert.deepEqual(page.errors, []);
   });
 

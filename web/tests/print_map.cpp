@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <orvika/motion_map.hpp>
-#include "textio/number_conversion.hpp"
+#include <orvika/number_text.hpp>
 
 namespace {
 
@@ -22,10 +22,8 @@ float number(const char* text) {
 }
 
 std::vector<double> axis(double from, double to, int count) {
-    std::vector<double> values(static_cast<std::size_t>(count));
-    const double step = count > 1 ? (to - from) / static_cast<double>(count - 1) : 0.0;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i) * step + from;
-    if (count > 1) values.back() = to;
+    std::vector<double> values(count > 0 ? static_cast<std::size_t>(count) : 0);
+    orvika::grid_axis(from, to, values);
     return values;
 }
 
@@ -50,7 +48,7 @@ int main(int argc, char** argv) {
     std::vector<ScenarioOutcome> out(n);
     ground_motion_grid(rupture, scenario, east, north, {&V_S30, 1}, {R_Rup, R_JB, R_x, out});
     for (std::size_t i = 0; i < n; ++i) {
-        const WexResults& r = out[i].results;
+        const ModelResults& r = out[i].results;
         std::printf("%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\n", static_cast<double>(R_Rup[i]),
                     static_cast<double>(R_JB[i]), static_cast<double>(R_x[i]), static_cast<double>(r.PSA_Ref),
                     static_cast<double>(r.PSA), static_cast<double>(r.Total_Sigma), static_cast<int>(out[i].status));

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <span>
 
+#include <orvika/coefficient_table.hpp>
+#include <orvika/number_text.hpp>
 #include <orvika/scenario.hpp>
-#include "model/coefficient_table.hpp"
-#include "textio/number_conversion.hpp"
 
 namespace {
 
@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::array<ScenarioRecord, coef_rows> records;
+    std::array<ScenarioRecord, table_row_count> records;
     for (std::size_t row = 0; row < records.size(); ++row) {
         records[row] = base;
-        records[row].PERIOD = coef[column::period][row];
+        records[row].PERIOD = table_periods()[row];
     }
-    std::array<ScenarioOutcome, coef_rows> outcomes;
+    std::array<ScenarioOutcome, table_row_count> outcomes;
     evaluate_scenarios(records, outcomes);
     for (std::size_t row = 0; row < records.size(); ++row) {
         const ScenarioOutcome& o = outcomes[row];
