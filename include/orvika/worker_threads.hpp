@@ -12,8 +12,11 @@
 // has overflowed its stack; that computes under round-to-nearest; and that
 // holds the thread-local state of every library loaded before it started,
 // allocated before body(argument) is called, so that no later access of it
-// can fail for want of memory. Throws std::system_error where no thread can
-// be started; the caller's signal mask is as it was in any case.
+// can fail for want of memory. It returns once the thread has taken that
+// state. Throws std::system_error where no thread can be started, or where
+// the thread could not be sure of the memory for its thread-local state (it
+// then ends without calling body); the caller's signal mask is as it was in
+// any case.
 
 #include <thread>
 
