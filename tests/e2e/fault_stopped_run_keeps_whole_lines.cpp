@@ -15,6 +15,7 @@
 
 #include "tests/e2e/report_lines.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/stopped_child.hpp"
 
 #if defined(__SANITIZE_THREAD__)
 #define ORVIKA_TEST_THREAD_SANITIZER 1
@@ -108,13 +109,15 @@ TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
     setup.program = orvika_bin();
     setup.cwd = dir.path.string();
     setup.stdin_bytes = "in.txt\nout.txt\nq\n";
+    setup.lowest_priority = true;
     Child child(setup);
-    // Stop it once some pieces have gone out, well before the end.
+    // Stop it once some pieces have gone out, well before the end: the
+    // signal comes while the child is held stopped there.
     const off_t mark = 64 * 1024;
-    bool running = true;
-    while (running && !written_past(dir / "out.txt", mark)) running = child.pump(1);
+    const bool running = stop_when(child, dir.path, [&] { return written_past(dir / "out.txt", mark); });
     ASSERT_TRUE(running) << "the run ended before it could be stopped";
     EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
+    (void)child.send(SIGCONT);
     ChildResult r = child.wait(30.0);
 
     ASSERT_FALSE(r.timed_out);
