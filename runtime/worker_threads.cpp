@@ -1,16 +1,12 @@
 #include <orvika/worker_threads.hpp>
 
-#include <cerrno>
 #include <cfenv>
-#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <link.h>
 #include <malloc.h>
-#include <mutex>
 #include <pthread.h>
-#include <system_error>
 
 #include "runtime/thread_signal_stack.hpp"
 
@@ -49,7 +45,7 @@ sigset_t all_but_faults() {
 // cache and arena, which need no more address space. A thread whose
 // allocations come straight from mmap has no arena of its own (there was no
 // room to reserve one): a later request could fail, so it takes no block and
-// the caller gets no thread.
+// tells the body it is not ready.
 
 // What glibc's malloc asks for a module's block: its size, plus its
 // alignment where that is more than malloc's.
@@ -121,39 +117,21 @@ bool take_thread_locals() { return true; }
 
 #endif
 
-// The starting thread waits for the new one's start-up, so that it knows
-// whether the thread could take its memory, and so that the threads of a
-// pool take theirs one after the other, not all at once for the last pages.
-struct StartUp {
-    std::mutex m;
-    std::condition_variable done;
-    bool over = false;
-    bool ready = false;
-};
-
 struct Start {
-    void (*body)(void*);
+    void (*body)(void*, bool);
     void* argument;
-    StartUp* start_up;
     void operator()() const {
         // The results are the library's bits only under round-to-nearest.
         std::fesetround(FE_TONEAREST);
-        const bool ready = take_thread_locals();
-        {
-            std::lock_guard lock(start_up->m);
-            start_up->over = true;
-            start_up->ready = ready;
-        }
-        start_up->done.notify_one();
-        if (!ready) return;
+        if (!take_thread_locals()) return body(argument, false);
         const ThreadSignalStack fault_stack;
-        body(argument);
+        body(argument, true);
     }
 };
 
 }  // namespace
 
-std::thread start_worker_thread(void (*body)(void* argument), void* argument) {
+std::thread start_worker_thread(void (*body)(void* argument, bool ready), void* argument) {
     const sigset_t blocked = all_but_faults();
     sigset_t previous;
     ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
@@ -161,14 +139,7 @@ std::thread start_worker_thread(void (*body)(void* argument), void* argument) {
         const sigset_t& mask;
         ~Restore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
     } restore{previous};
-    StartUp start_up;
-    std::thread thread(Start{body, argument, &start_up});
-    std::unique_lock lock(start_up.m);
-    start_up.done.wait(lock, [&] { return start_up.over; });
-    if (start_up.ready) return thread;
-    lock.unlock();
-    thread.join();
-    throw std::system_error(ENOMEM, std::generic_category(), "no memory for a thread's thread-local state");
+    return std::thread(Start{body, argument});
 }
 
 }  // namespace orvika
