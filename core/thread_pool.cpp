@@ -27,6 +27,7 @@ struct ThreadPool::Shared {
     unsigned running = 0;   // threads in the round
     unsigned started = 0;   // threads that have begun serving
     std::vector<std::thread> threads;
+    std::vector<std::thread::id> unready;  // threads that ended at their start
 };
 
 namespace {
@@ -39,9 +40,14 @@ void claim(ThreadPool::Shared& s, std::size_t n, void (*call)(void*, std::size_t
 }
 
 // Runs on each of the pool's threads for its whole life.
-void serve(void* argument) {
+void serve(void* argument, bool ready) {
     auto& s = *static_cast<ThreadPool::Shared*>(argument);
     std::unique_lock lock(s.m);
+    if (!ready) {
+        s.unready.push_back(std::this_thread::get_id());  // within the capacity reserved
+        s.began.notify_all();
+        return;
+    }
     std::uint64_t seen = s.round;
     ++s.started;
     s.began.notify_all();
@@ -68,19 +74,30 @@ ThreadPool::ThreadPool(unsigned threads, StartThread start_thread) noexcept
     Shared& s = *shared_;
     try {
         s.threads.reserve(threads);
+        s.unready.reserve(threads);
     } catch (const std::bad_alloc&) {
         return;
     }
     for (unsigned k = 0; k < threads; ++k) {
         try {
-            s.threads.push_back(start_thread != nullptr ? start_thread(&serve, &s) : std::thread(&serve, &s));
+            s.threads.push_back(start_thread != nullptr ? start_thread(&serve, &s)
+                                                        : std::thread(&serve, &s, true));
         } catch (const std::exception&) {
             // Fewer threads: the work is the same, only slower.
             break;
         }
     }
     std::unique_lock lock(s.m);
-    s.began.wait(lock, [&] { return s.started == s.threads.size(); });
+    s.began.wait(lock, [&] { return s.started + s.unready.size() == s.threads.size(); });
+    // Fewer threads here too; those that ended are joined and left out.
+    for (const std::thread::id gone : s.unready) {
+        for (std::size_t k = 0; k < s.threads.size(); ++k) {
+            if (s.threads[k].get_id() != gone) continue;
+            s.threads[k].join();
+            s.threads.erase(s.threads.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+        }
+    }
 }
 
 ThreadPool::~ThreadPool() {

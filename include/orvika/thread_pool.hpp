@@ -21,7 +21,9 @@
 // The pool only runs work: it sets no signal mask, no alternate stack and no
 // rounding mode. A thread is started by `start_thread` where one is given
 // (the program's layer gives threads that take no signal meant for the
-// process, orvika/worker_threads.hpp), else as a plain std::thread.
+// process, orvika/worker_threads.hpp), else as a plain std::thread. A thread
+// so started that cannot take what it needs says so to the pool (body's
+// `ready` false) and ends; the pool goes on without it.
 
 #include <cstddef>
 #include <memory>
@@ -32,9 +34,11 @@ namespace orvika {
 
 class ThreadPool {
 public:
-    using Body = void (*)(void* argument);
-    // Starts a thread that runs body(argument); throws std::system_error or
-    // std::bad_alloc where it cannot.
+    // Run once by each thread: its whole work where `ready`, else the note
+    // that it ends without working.
+    using Body = void (*)(void* argument, bool ready);
+    // Starts a thread that runs body(argument, ready) once its own start-up
+    // is over; throws std::system_error or std::bad_alloc where it cannot.
     using StartThread = std::thread (*)(Body body, void* argument);
 
     explicit ThreadPool(unsigned threads, StartThread start_thread = nullptr) noexcept;

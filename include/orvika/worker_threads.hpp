@@ -11,14 +11,16 @@
 // it), so that a fault handler installed for one runs even when the thread
 // has overflowed its stack; that computes under round-to-nearest; and that
 // holds the thread-local state of every library loaded before it started,
-// allocated before body(argument) is called, so that no later access of it
-// can fail for want of memory. Throws std::system_error where no thread can
-// be started; the caller's signal mask is as it was in any case.
+// allocated before body(argument, true) is called, so that no later access
+// of it can fail for want of memory. A thread that could not be sure of that
+// memory calls body(argument, false) instead, having touched none of it, and
+// the body should return at once. Throws std::system_error where no thread
+// can be started; the caller's signal mask is as it was in any case.
 
 #include <thread>
 
 namespace orvika {
 
-std::thread start_worker_thread(void (*body)(void* argument), void* argument);
+std::thread start_worker_thread(void (*body)(void* argument, bool ready), void* argument);
 
 }  // namespace orvika

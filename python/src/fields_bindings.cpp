@@ -18,6 +18,7 @@
 #include <orvika/hazard.hpp>
 #include <orvika/scenario.hpp>
 #include <orvika/thread_pool.hpp>
+#include <orvika/worker_threads.hpp>
 
 #include "python/src/bindings.hpp"
 #include "python/src/worker_pool.hpp"
@@ -39,12 +40,13 @@ py::array_t<T> array_of(std::vector<T>&& v) {
     return py::array_t<T>(static_cast<py::ssize_t>(held->size()), held->data(), owner);
 }
 
-// The module's pool for every CPU, else one for the call.
+// The module's pool for every CPU, else one for the call; on one thread,
+// none.
 template <class Work>
 auto on_threads(unsigned threads, Work&& work) {
-    ThreadPool* shared = module_pool();
+    ThreadPool* shared = threads > 1 ? module_pool() : nullptr;
     if (shared != nullptr && threads == shared->threads() + 1) return work(*shared);
-    ThreadPool own(threads > 0 ? threads - 1 : 0);
+    ThreadPool own(threads > 0 ? threads - 1 : 0, &start_worker_thread);
     return work(own);
 }
 

@@ -117,7 +117,7 @@ std::size_t curves(const py::tuple& source, const SiteArrays& sites, const Float
     options.truncation = truncation;
     options.skip_invalid = skip_invalid;
     options.threads = threads;
-    options.pool = module_pool();
+    options.pool = threads != 1 ? module_pool() : nullptr;
     InterruptPoll poll;
     options.stop_asked = [](void* p) { return (*static_cast<InterruptPoll*>(p))(); };
     options.stop_context = &poll;

@@ -196,6 +196,4 @@ PYBIND11_MODULE(_orvika, m) {
     bind_fresh_arrays(m);
     bind_fields(m);
     bind_hazard(m);
-    // The threads now, while the memory for their start-up is there.
-    make_pool();
 }

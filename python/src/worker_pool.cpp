@@ -38,8 +38,6 @@ Pool* this_process_pool() noexcept {
 
 }  // namespace
 
-void make_pool() noexcept { (void)this_process_pool(); }
-
 ThreadPool* module_pool() noexcept {
     Pool* p = this_process_pool();
     return p == nullptr ? nullptr : &p->threads;

@@ -184,3 +184,87 @@ except MemoryError:
         out, err = child.communicate(timeout=120)
         assert child.returncode == 0, err
         assert out.split() in (["same"], ["MemoryError"]), (out, err)
+
+
+def test_a_process_on_one_thread_starts_no_pool_thread():
+    # The pool is made at the first call that asks for threads: import and
+    # calls on one thread leave the process with the threads it had.
+    code = """
+import os
+import numpy as np
+def tasks():
+    return len(os.listdir("/proc/self/task"))
+before = tasks()
+import orvika
+after_import = tasks()
+orvika.evaluate(PERIOD=0.2, M=np.full(50_000, 6.5, np.float32), F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760,
+                F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, threads=1)
+after_one = tasks()
+orvika.evaluate(PERIOD=0.2, M=np.full(50_000, 6.5, np.float32), F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760,
+                F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, threads=4)
+print(before, after_import, after_one, tasks())
+"""
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    before, after_import, after_one, after_four = map(int, done.stdout.split())
+    assert after_import == before
+    assert after_one == before
+    if len(os.sched_getaffinity(0)) > 1:
+        assert after_four > before
+
+
+ONE_THREAD_AT_1100_MB = """
+import resource
+import numpy as np
+import orvika
+resource.setrlimit(resource.RLIMIT_AS, (1100 << 20, resource.RLIM_INFINITY))
+n = 20_000_000
+got = orvika.evaluate(PERIOD=0.2, M=np.full(n, 6.5, np.float32), F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760,
+                      F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, threads=1)
+one = orvika.evaluate(PERIOD=0.2, M=np.full(1, 6.5, np.float32), F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760,
+                      F_VS=0, R_Rup=20, R_JB=18.5, R_x=18.5, threads=1)
+print((got.PSA.view(np.uint32) == one.PSA.view(np.uint32)[0]).all())
+"""
+
+
+def test_one_thread_evaluates_2e7_scenarios_in_1100_mb_of_address_space():
+    # The scenarios' arrays take about 900 MB; the threads of a pool would
+    # take 72 MB each (a stack and a malloc arena) beside them.
+    done = subprocess.run([sys.executable, "-c", ONE_THREAD_AT_1100_MB], capture_output=True, text=True,
+                          timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["True"]
+
+
+UNDER_A_LIMIT = """
+import os, resource, sys
+import numpy as np
+import orvika
+n = 5_000_000
+M = np.full(n, 6.5, np.float32)
+size = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (size + (int(sys.argv[1]) << 20), resource.RLIM_INFINITY))
+try:
+    got = orvika.evaluate(PERIOD=0.2, M=M, F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760, F_VS=0, R_Rup=20,
+                          R_JB=18.5, R_x=18.5)
+    one = orvika.evaluate(PERIOD=0.2, M=M[:1], F_RV=1, F_NM=0, Z_TOR=3, DIP=45, V_S30=760, F_VS=0, R_Rup=20,
+                          R_JB=18.5, R_x=18.5, threads=1)
+    print("same" if (got.PSA.view(np.uint32) == one.PSA.view(np.uint32)[0]).all() else "differ",
+          len(os.listdir("/proc/self/task")))
+except MemoryError:
+    print("MemoryError", len(os.listdir("/proc/self/task")))
+"""
+
+
+# The call's arrays take about 200 MB beside the input: limits from below
+# that to room for a few of the pool's threads, each more than once.
+@pytest.mark.parametrize("run", [1, 2])
+@pytest.mark.parametrize("megabytes", [150, 210, 260, 330, 480, 700])
+def test_default_threads_under_a_tight_limit_run_on_fewer_threads_or_raise_memory_error(megabytes, run):
+    done = subprocess.run([sys.executable, "-c", UNDER_A_LIMIT, str(megabytes)], capture_output=True,
+                          text=True, timeout=120)
+    assert "ABORT" not in done.stderr
+    assert done.returncode == 0, done.stderr
+    words = done.stdout.split()
+    assert words[:1] in (["same"], ["MemoryError"]), (done.stdout, done.stderr)
+    assert int(words[1]) <= len(os.sched_getaffinity(0))

@@ -29,6 +29,7 @@
 #include "bench/scenario_records.hpp"
 #include "core/plain_records.hpp"
 #include "tests/support/run_orvika.hpp"
+#include "tests/support/stopped_child.hpp"
 
 namespace orvika::test {
 namespace {
@@ -224,6 +225,7 @@ struct Steered {
     // the end of the input); what it returns is kept as the file "(read)".
     std::function<std::string(Child&, const fs::path&)> steer;
     double time_limit = 60;
+    bool lowest_priority = false;  // the run at nice 19
 };
 
 Run run_steered(const Steered& s, bool one_cpu) {
@@ -237,6 +239,7 @@ Run run_steered(const Steered& s, bool one_cpu) {
     setup.stdin_bytes = s.input;
     setup.hold_input = static_cast<bool>(s.steer);
     setup.one_cpu = one_cpu;
+    setup.lowest_priority = s.lowest_priority;
     Child child(setup);
     std::string read;
     if (s.steer) read = s.steer(child, dir.path);
@@ -506,14 +509,18 @@ TEST(EveryCpu, ClosedStandardErrorMatchesOneCpu) {
 TEST(EveryCpu, IgnoredSignalsStayIgnoredAndMatchOneCpu) {
     Steered s;
     s.files = {{"in.txt", file_with(0, {"first", {"a first line"}})}};
+    // The signals come while the child is stopped amid its run (as in
+    // StoppedRunKeepsAPrefixOfOneCpu).
     s.shell = "trap '' INT QUIT; exec nohup \"$0\"";
+    s.lowest_priority = true;
     s.input = "in.txt\nr.txt\nq\n";
     s.steer = [](Child& child, const fs::path& dir) {
-        EXPECT_TRUE(wait_until(child, [&] {
+        EXPECT_TRUE(stop_when(child, dir, [&] {
             std::error_code ignored;
             return fs::file_size(dir / "r.txt", ignored) > 64 * 1024 && !ignored;
         }));
         for (int sig : {SIGHUP, SIGINT, SIGQUIT}) EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
+        (void)child.send(SIGCONT);
         return std::string();
     };
     const auto all = run_steered(s, false);
@@ -534,13 +541,18 @@ TEST(EveryCpu, StoppedRunKeepsAPrefixOfOneCpu) {
     for (int sig : {SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGPROF, SIGRTMIN}) {
         SCOPED_TRACE(sig);
         Steered s = whole;
+        // The signal comes while the child is stopped with more than 64 KiB
+        // of its report out: it is taken as the run goes on, not after the
+        // run has ended.
         s.shell = "ulimit -c 0; exec \"$0\"";
+        s.lowest_priority = true;
         s.steer = [sig](Child& child, const fs::path& dir) {
-            EXPECT_TRUE(wait_until(child, [&] {
+            EXPECT_TRUE(stop_when(child, dir, [&] {
                 std::error_code ignored;
                 return fs::file_size(dir / "r.txt", ignored) > 64 * 1024 && !ignored;
             }));
             EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
+            (void)child.send(SIGCONT);
             return std::string();
         };
         const auto all = run_steered(s, false);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -44,6 +45,7 @@ struct ChildSetup {
     StdoutMode stdout_mode = StdoutMode::capture;
     std::string stdout_file;              // for StdoutMode::file
     bool one_cpu = false;                 // the child may run on one CPU only (the first it may use now)
+    bool lowest_priority = false;         // the child runs at nice 19
 };
 
 struct ChildResult {
@@ -218,6 +220,7 @@ private:
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (setup.one_cpu && ::sched_setaffinity(0, sizeof one_cpu_set, &one_cpu_set) != 0) ::_exit(125);
+            if (setup.lowest_priority && ::setpriority(PRIO_PROCESS, 0, 19) != 0) ::_exit(125);
             if (::chdir(setup.cwd.c_str()) != 0) ::_exit(126);
             ::execv(setup.program.c_str(), argv.data());
             ::_exit(127);
