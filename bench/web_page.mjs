@@ -6,6 +6,14 @@
 //   a 100,000-record scenario file from the drop to its plot: no long task
 //   over 100 ms on the page's thread, the band's redraw after it included;
 //   a 201 x 201 map in its Web Worker: the median of three at most 100 ms;
+//   the Hazard view's curves, UHS and deaggregation in its Web Worker (two
+//   periods, 46 levels, exponential magnitudes): median of three at most
+//   250 ms;
+//   a 101 x 101 field's realization in its Web Worker, and its drawing on
+//   the page's thread: medians of three at most 100 ms and 16 ms;
+//   opening the Hazard and Fields views (their scripts and the second
+//   module's loaded, the first answer drawn): no long task over 100 ms on
+//   the page's thread;
 //   the page's transfer gzipped (the browser tests bound it).
 // A busy machine only adds time, so a bound missed is measured again, up to
 // the rounds named beside it; the figure printed is the median of five.
@@ -120,6 +128,35 @@ async function mapTimes() {
   return median(times);
 }
 
+// A view of the second module opened and three changes answered: the
+// worker's and the drawing's times, and the longest task on the page's
+// thread from the tab's click to the last answer drawn.
+async function secondModuleView(id, changes) {
+  const page = await open();
+  await page.evaluate(() => {
+    window.longest = 0;
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longest = Math.max(window.longest, e.duration); }).observe({ type: "longtask" });
+  });
+  await page.click(`#view-${id}`);
+  await page.waitForSelector(`body[data-${id}=drawn]`);
+  const worker = [], drawing = [];
+  for (const change of changes) {
+    await page.evaluate((s) => { document.body.dataset[s] = "asked"; }, id);
+    await change(page);
+    await page.waitForSelector(`body[data-${id}=drawn]`);
+    const status = page.locator(`#${id}-status`);
+    worker.push(Number(await status.getAttribute("data-milliseconds")));
+    drawing.push(Number(await status.getAttribute("data-draw-milliseconds")));
+  }
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+  const longest = await page.evaluate(() => window.longest);
+  await page.close();
+  return { worker: median(worker), drawing: median(drawing), longest };
+}
+
+const hazardChanges = ["2", "12.5", "30"].map((east) => (page) => page.fill("#hz-east", east));
+const fieldChanges = [0, 1, 2].map(() => (page) => page.click("#fd-next"));
+
 await typedRedraw();
 for (const view of ["spectrum", "distance"]) {
   for (const rate of [1, 4]) await sliderRedraw(view, rate);
@@ -138,6 +175,23 @@ const seconds = files.map((r) => r.seconds);
 console.log(`100,000 records, drop to plot: median ${median(seconds).toFixed(2)} s (${seconds.map((s) => s.toFixed(2)).join(", ")})`);
 
 await bounded("a 201 x 201 map in its worker, median of 3", 5, mapTimes, (ms) => ms <= 100, (ms) => `${ms.toFixed(1)} ms (bound 100)`);
+
+const opened = { hazard: 0, fields: 0 };
+await bounded("the hazard in its worker, median of 3", 5, async () => {
+  const r = await secondModuleView("hazard", hazardChanges);
+  opened.hazard = Math.max(opened.hazard, r.longest);
+  return r.worker;
+}, (ms) => ms <= 250, (ms) => `${ms.toFixed(1)} ms (bound 250)`);
+await bounded("a 101 x 101 field in its worker and drawn, medians of 3", 5, async () => {
+  const r = await secondModuleView("fields", fieldChanges);
+  opened.fields = Math.max(opened.fields, r.longest);
+  return r;
+}, (r) => r.worker <= 100 && r.drawing <= 16, (r) => `${r.worker.toFixed(1)} ms in the worker (bound 100), ${r.drawing.toFixed(1)} ms drawn (bound 16)`);
+await bounded("the Hazard and Fields views opened, longest task on the page's thread", 5, async () => {
+  if (opened.hazard > 100) opened.hazard = (await secondModuleView("hazard", hazardChanges)).longest;
+  if (opened.fields > 100) opened.fields = (await secondModuleView("fields", fieldChanges)).longest;
+  return Math.max(opened.hazard, opened.fields);
+}, (ms) => ms <= 100, (ms) => `${ms.toFixed(0)} ms (bound 100; hazard ${opened.hazard.toFixed(0)}, fields ${opened.fields.toFixed(0)})`);
 
 const served = servedFiles(pageDir);
 const raw = served.reduce((sum, f) => sum + f.raw, 0);

@@ -89,6 +89,7 @@ function explorer(orvika) {
     setText($("plot-caption"), v.caption || "");
     setProperty($("band"), "disabled", Boolean(v.noRatio));
     if ($("view").classList.contains("own-drawing") !== Boolean(v.ownDrawing)) $("view").classList.toggle("own-drawing");
+    setAttribute($("view"), "data-view", v.id);
     for (const id of ["R_Rup", "R_JB", "R_x"]) {
       const field = $(id).closest(".field");
       if (field.classList.contains("unused") !== Boolean(v.ownDistances)) field.classList.toggle("unused");

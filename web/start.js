@@ -10,6 +10,12 @@ function cannotRun(reason) {
 
 buildFields($("scenario"));
 
+// On a phone the plot stands over the top of the form: its height, kept in
+// --view-height, is the page's scroll padding, so that a field given the
+// focus is scrolled out from under the plot rather than left behind it.
+new ResizeObserver(([entry]) => document.documentElement.style.setProperty("--view-height",
+  `${Math.ceil(entry.borderBoxSize[0].blockSize)}px`)).observe($("view"));
+
 // From disk the module with the WebAssembly inside it; served, the module
 // beside its .wasm, which travels smaller.
 function start() {

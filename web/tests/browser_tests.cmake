@@ -10,6 +10,10 @@ target_link_libraries(print_periods PRIVATE orvika_core)
 add_executable(print_map ${PROJECT_SOURCE_DIR}/web/tests/print_map.cpp)
 target_include_directories(print_map PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(print_map PRIVATE orvika_core)
+# The Hazard and Fields views' calculations, natively, for their tests.
+add_executable(print_views ${PROJECT_SOURCE_DIR}/web/tests/print_views.cpp ${PROJECT_SOURCE_DIR}/web/view_runs.cpp)
+target_include_directories(print_views PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(print_views PRIVATE orvika_core)
 # The native half of make web-agreement.
 add_executable(maths_agreement ${PROJECT_SOURCE_DIR}/web/agreement/maths_agreement.cpp)
 target_include_directories(maths_agreement PRIVATE ${PROJECT_SOURCE_DIR})
@@ -56,4 +60,10 @@ else()
     COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/map_view.test.mjs)
   set_tests_properties(web_map_view PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300
     ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_PRINT_MAP=$<TARGET_FILE:print_map>;CHROMIUM=${ORVIKA_CHROMIUM}")
+  # The Hazard and Fields views and the conditional spectrum against the
+  # native library.
+  add_test(NAME web_hazard_fields_views
+    COMMAND ${ORVIKA_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/hazard_fields_views.test.mjs)
+  set_tests_properties(web_hazard_fields_views PROPERTIES FIXTURES_REQUIRED web_page LABELS web TIMEOUT 300
+    ENVIRONMENT "ORVIKA_WEB_PAGE=${CMAKE_BINARY_DIR}/web;ORVIKA_PRINT_VIEWS=$<TARGET_FILE:print_views>;CHROMIUM=${ORVIKA_CHROMIUM}")
 endif()
