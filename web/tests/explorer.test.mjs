@@ -887,6 +887,58 @@ describe("where the program would not answer", () => {
 describe("a big scenario file", () => {
   const big = bigScenarioFile(100000);
 
+  test("verify a big file's report is offered before its plot, Cancel stops the drawing and keeps the report, and thousands of groups are summarised", async () => {
+    const page = await openPage();
+    // What the page shows at each phase, seen as the phase begins, before
+    // the next message from a worker can be taken; at the first drawing,
+    // Cancel.
+    await page.evaluate(() => {
+      window.phases = [];
+      new MutationObserver(() => {
+        const d = document.body.dataset.file;
+        if (window.phases.at(-1)?.phase === d) return;
+        window.phases.push({ phase: d, downloads: !document.getElementById("file-downloads").hidden,
+          progress: !document.getElementById("file-progress-row").hidden, status: document.getElementById("file-status").textContent,
+          drawn: document.getElementById("file-canvas").dataset.drawn || "" });
+        if (d === "drawing" && window.phases.filter((p) => p.phase === "drawing").length === 1) document.getElementById("file-cancel").click();
+      }).observe(document.body, { attributes: true, attributeFilter: ["data-file"] });
+    });
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "big.txt"), big);
+    await page.setInputFiles("#file-input", join(dir, "big.txt"));
+    await page.waitForSelector("body[data-file=cancelled]", { state: "attached", timeout: 60000 });
+    const phases = await page.evaluate(() => window.phases);
+    assert.deepEqual(phases.map((p) => p.phase), ["reading", "reported", "drawing", "cancelled"]);
+    const [, reported, drawing] = phases;
+    assert.ok(reported.downloads && reported.progress && reported.drawn !== "band", JSON.stringify(reported));
+    assert.ok(drawing.downloads && drawing.progress && drawing.status === "Drawing the plot…", JSON.stringify(drawing));
+    assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines. The plot was cancelled; the report is kept.");
+    assert.equal(await page.getAttribute("#file-canvas", "data-drawn"), "cancelled");
+    assert.equal(await page.isVisible("#file-progress-row"), false);
+    const report = await downloadBytes(page, "#download-report");
+    assert.ok(report.bytes.equals(runOrvika(big).report));
+    // Drawn again (the band toggled): 4546 groups, their percentiles drawn.
+    await page.setChecked("#file-sigma", false);
+    await page.waitForSelector("#file-canvas[data-drawn=lines]");
+    assert.equal(await page.getAttribute("#file-canvas", "data-summary"), "percentiles");
+    assert.match(await page.getAttribute("#file-canvas", "aria-label"), /^The report's spectra, 4546 scenario groups, summarised: the median and the 5th, 16th, 84th and 95th percentiles/);
+    assert.match(await page.textContent("#file-legend"), /^4546 scenario groups, too many to draw each: at each period the median of their PSA/);
+    assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines.");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("verify a file of a few groups draws every curve, not their summary", async () => {
+    const page = await openPage();
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "small.txt"), bigScenarioFile(22 * 300));
+    await page.setInputFiles("#file-input", join(dir, "small.txt"));
+    await page.waitForSelector("body[data-file=drawn]", { state: "attached" });
+    assert.equal(await page.getAttribute("#file-canvas", "data-summary"), "curves");
+    assert.match(await page.getAttribute("#file-canvas", "aria-label"), /^The report's spectra, 300 scenario groups, as orvika-report plot draws them$/);
+    await page.close();
+  });
+
   test("verify 100,000 records: progress shown, the program's report byte for byte, the band redrawn", async () => {
     const page = await openPage();
     await page.evaluate(() => {
