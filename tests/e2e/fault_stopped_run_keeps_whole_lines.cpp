@@ -104,18 +104,29 @@ TEST_P(StoppedRun, LeavesAWholeLinePrefixAndEndsBySignal) {
     const std::string old(full().size() + 4096, '#');
     write_file(dir / "out.txt", old);
 
+    // The run at the lowest priority (nice 19), so that on a machine whose
+    // every CPU is busy it still goes slower than this test watches it; a
+    // run that ended before it could be stopped all the same is run again.
     ChildSetup setup;
-    setup.program = orvika_bin();
+    setup.program = "/usr/bin/nice";
+    setup.args = {"-n", "19", orvika_bin()};
     setup.cwd = dir.path.string();
     setup.stdin_bytes = "in.txt\nout.txt\nq\n";
-    Child child(setup);
     // Stop it once some pieces have gone out, well before the end.
     const off_t mark = 64 * 1024;
-    bool running = true;
-    while (running && !written_past(dir / "out.txt", mark)) running = child.pump(1);
-    ASSERT_TRUE(running) << "the run ended before it could be stopped";
-    EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
-    ChildResult r = child.wait(30.0);
+    ChildResult r;
+    bool stopped = false;
+    for (int attempt = 0; attempt < 10 && !stopped; ++attempt) {
+        write_file(dir / "out.txt", old);
+        Child child(setup);
+        bool running = true;
+        while (running && !written_past(dir / "out.txt", mark)) running = child.pump(1);
+        if (!running) continue;
+        EXPECT_TRUE(child.send(sig)) << "the run had ended before the signal";
+        r = child.wait(30.0);
+        stopped = true;
+    }
+    ASSERT_TRUE(stopped) << "the run ended before it could be stopped, ten times";
 
     ASSERT_FALSE(r.timed_out);
     EXPECT_FALSE(r.exited) << "exit status " << r.status << "; stderr: " << r.err;

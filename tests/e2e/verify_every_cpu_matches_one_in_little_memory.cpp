@@ -89,9 +89,12 @@ ChildResult run_with_stack(const std::string& dir, bool one_cpu, long kib) {
     setup.cwd = dir;
     setup.stdin_bytes = "in.txt\nout.txt\nq\n";
     // prlimit, not the shell's ulimit: a shell under the limit can overflow
-    // its own stack before it starts the program.
-    setup.program = "/usr/bin/prlimit";
-    setup.args = {"--stack=" + std::to_string(kib * 1024), orvika_bin()};
+    // its own stack before it starts the program. The stack's place not
+    // randomised (setarch -R): with it, how much of the limit the main
+    // thread has left moves from run to run, and one run in five on one CPU
+    // fitted under 20 KiB.
+    setup.program = "/usr/bin/setarch";
+    setup.args = {"-R", "/usr/bin/prlimit", "--stack=" + std::to_string(kib * 1024), orvika_bin()};
     return run_child(setup, 120.0);
 }
 
@@ -103,14 +106,14 @@ TEST(UnderAStackLimit, FaultsOfManyWorkersAtOnceGiveOneCpusOneReport) {
     std::string scenarios = "h\n";
     for (int i = 0; i < 1'000'000; ++i) scenarios += "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5\n";
     write_file(dir / "in.txt", scenarios);
-    const ChildResult one = run_with_stack(dir.path.string(), true, 20);
+    const ChildResult one = run_with_stack(dir.path.string(), true, 16);
     ASSERT_EQ(one.status, 240) << one.err;
     ASSERT_EQ(one.err, "Run ended abnormally: stack overflow (SIGSEGV)\n"
                        "Error summary: 1 processor fault, exit status 240\n");
     // Two or more reports came out in about half the runs when each faulting
     // thread reported.
     for (int run = 0; run < 8; ++run) {
-        const ChildResult all = run_with_stack(dir.path.string(), false, 20);
+        const ChildResult all = run_with_stack(dir.path.string(), false, 16);
         ASSERT_FALSE(all.timed_out);
         EXPECT_EQ(all.status, one.status) << "run " << run;
         EXPECT_EQ(all.out, one.out) << "run " << run;
