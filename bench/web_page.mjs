@@ -5,6 +5,9 @@
 //   as it is and slowed 4x: at 4x the 95th percentile at most 16 ms;
 //   a 100,000-record scenario file from the drop to its plot: no long task
 //   over 100 ms on the page's thread, the band's redraw after it included;
+//   a 1,000,000-record file: when the report is offered and when its
+//   summarised plot is drawn, and the longest task on the page's thread
+//   (printed, not bounded);
 //   a 201 x 201 map in its Web Worker: the median of three at most 100 ms;
 //   the Hazard view's curves, UHS and deaggregation in its Web Worker (two
 //   periods, 46 levels, exponential magnitudes): median of three at most
@@ -173,6 +176,32 @@ await bounded("100,000 records, longest task on the page's thread", 5, async () 
 while (files.length < 5) files.push(await bigFile(file));
 const seconds = files.map((r) => r.seconds);
 console.log(`100,000 records, drop to plot: median ${median(seconds).toFixed(2)} s (${seconds.map((s) => s.toFixed(2)).join(", ")})`);
+
+// A million records: the report offered (body[data-file=reported]) before
+// its plot of 45,455 groups, summarised, is drawn; the page's thread free.
+async function millionFile(path) {
+  const page = await open();
+  await page.evaluate(() => {
+    window.longest = 0;
+    window.at = {};
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longest = Math.max(window.longest, e.duration); }).observe({ type: "longtask" });
+    new MutationObserver(() => { window.at[document.body.dataset.file] = performance.now(); })
+      .observe(document.body, { attributes: true, attributeFilter: ["data-file"] });
+  });
+  await page.setInputFiles("#file-input", path);
+  await page.waitForSelector("body[data-file=drawn]", { state: "attached", timeout: 300000 });
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+  const { at, longest } = await page.evaluate(() => ({ at: window.at, longest: window.longest }));
+  await page.close();
+  return { report: (at.reported - at.reading) / 1000, plot: (at.drawn - at.reading) / 1000, longest };
+}
+const million = join(mkdtempSync(join(tmpdir(), "orvika-bench-")), "big.txt");
+writeFileSync(million, bigScenarioFile(1000000));
+{
+  const r = await millionFile(million);
+  console.log(`1,000,000 records: the report offered after ${r.report.toFixed(2)} s, the plot drawn after ${r.plot.toFixed(2)} s; ` +
+    `longest task on the page's thread ${r.longest.toFixed(0)} ms (no bound yet)`);
+}
 
 await bounded("a 201 x 201 map in its worker, median of 3", 5, mapTimes, (ms) => ms <= 100, (ms) => `${ms.toFixed(1)} ms (bound 100)`);
 

@@ -238,10 +238,10 @@ function explorer(orvika) {
     setProperty($("message"), "hidden", messages.length === 0);
     $("chart").classList.toggle("stale", stale);
     $("tables").classList.toggle("stale", stale);
-    // A view that draws its own figure exports its own CSV, and no chart.
+    // A view that draws its own figure exports its own files, and no chart.
     const own = view().ownDrawing;
-    for (const id of ["export", "export-svg", "export-png"]) {
-      setProperty($(id), "disabled", !app.drawn || stale || Boolean(own && !(id === "export" && view().exportCsv)));
+    for (const [id, hook] of [["export", "exportCsv"], ["export-svg", "exportSvg"], ["export-png", "exportPng"]]) {
+      setProperty($(id), "disabled", !app.drawn || stale || Boolean(own && !view()[hook]));
     }
     announce(problem || rejected || (messages.length ? messages.join(" ") : "The plot shows the scenario."));
     link.save(how);

@@ -31,14 +31,17 @@ function fileWorker() {
     } else {
       const job = orvika.reportForScenarioFile(text, (done, total) => postMessage({ type: "progress", done, total }));
       text = "";
-      postMessage({ type: "progress", done: bytes.length, total: bytes.length, phase: "plot" });
+      // The report first, as soon as it is made; then its groups, to draw.
       const report = asBytes(job.report);
-      const groups = orvika.reportGroups(job.report, fileColours.length);
-      const transfer = [report.buffer, ...(groups.error ? [] : [groups.values.buffer, groups.offsets.buffer])];
       postMessage({
-        type: "done", report, groups,
+        type: "report", report,
         job: { status: job.status, message: job.message, exit_status: job.exit_status, result_lines: job.result_lines },
-      }, transfer);
+      }, [report.buffer]);
+      postMessage({ type: "progress", done: 0, total: 1, phase: "plot" });
+      const groups = orvika.reportGroups(job.report, fileColours.length);
+      // The plot's axes, with the band and without, worked out here too.
+      if (!groups.error) groups.axes = { band: fileAxes(orvika, groups.values, true), lines: fileAxes(orvika, groups.values, false) };
+      postMessage({ type: "done", groups }, groups.error ? [] : [groups.values.buffer, groups.offsets.buffer]);
     }
   };
 }
@@ -52,7 +55,7 @@ function startWorker() {
     // The factory's closure names the script's folder; a blob has none.
     workerSource = URL.createObjectURL(new Blob([
       `${moduleForWorkers()}` +
-      `const fileColours=${JSON.stringify(fileColours)};(${fileWorker.toString()})();`,
+      `const fileColours=${JSON.stringify(fileColours)};${columnRange};${logAxis};${fileAxes};(${fileWorker.toString()})();`,
     ], { type: "text/javascript" }));
   }
   const worker = spareWorker || new Worker(workerSource);
@@ -72,7 +75,7 @@ function runInWorker(message, onProgress) {
   const done = new Promise((resolve, reject) => {
     settle = { resolve, reject };
     worker.onmessage = (e) => {
-      if (e.data.type === "progress") {
+      if (e.data.type === "progress" || e.data.type === "report") {
         if (onProgress) onProgress(e.data);
         return;
       }
@@ -124,10 +127,41 @@ function fileAxes(orvika, values, sigma) {
   };
 }
 
+// Above this many scenario groups the canvas draws their summary, not every
+// curve: overlapping thousands of curves shows nothing a reader can use.
+const fileSummaryAbove = 300;
+const filePercentiles = [5, 16, 50, 84, 95];
+
+// The summary of many groups' curves: at each period that some group has,
+// the nearest-rank percentiles (filePercentiles) of the groups' PSA there.
+//   -> [{period, at: [PSA at each percentile]}], by period.
+function percentileCurves(offsets, values, progress) {
+  const byPeriod = new Map();
+  const groups = offsets.length - 1;
+  for (let k = 0; k < groups; ++k) {
+    for (let i = offsets[k]; i < offsets[k + 1]; i += 4) {
+      if (!(values[i] > 0 && values[i + 1] > 0)) continue;
+      if (!byPeriod.has(values[i])) byPeriod.set(values[i], []);
+      byPeriod.get(values[i]).push(values[i + 1]);
+    }
+    if (k % 2000 === 0) progress(k / groups / 2);
+  }
+  const periods = [...byPeriod.keys()].sort((a, b) => a - b);
+  return periods.map((period, j) => {
+    const vs = Float64Array.from(byPeriod.get(period)).sort();
+    progress(0.5 + j / periods.length / 2);
+    return { period, at: filePercentiles.map((p) => vs[Math.max(0, Math.ceil((p / 100) * vs.length) - 1)]) };
+  });
+}
+
 // Draws the report's spectra into an OffscreenCanvas, in a worker: one path
 // per colour for each layer, so that a file of many groups costs a few
-// strokes; the picture comes back as a bitmap and the page only shows it.
-function drawFileImage({ axes, offsets, values, sigma, scale }) {
+// strokes; above fileSummaryAbove groups, their percentile curves (the band
+// between the 5th and 95th and between the 16th and 84th shaded, or drawn as
+// lines without the band) and the median. The worker tells its progress
+// (progress(fraction)); the picture comes back as a bitmap and the page
+// only shows it.
+function drawFileImage({ axes, offsets, values, sigma, scale }, progress = () => {}) {
   const onAxis = (a) => {
     const lo = Math.log10(a.ticks[0].v);
     const hi = Math.log10(a.ticks[a.ticks.length - 1].v);
@@ -170,6 +204,34 @@ function drawFileImage({ axes, offsets, values, sigma, scale }) {
   g.rect(f.left, f.top, f.w, f.h);
   g.clip();
   g.lineWidth = 1.5;
+  if (groups > fileSummaryAbove) {
+    const curves = percentileCurves(offsets, values, progress);
+    const line = (k) => {
+      g.beginPath();
+      curves.forEach((c, j) => (j ? g.lineTo(f.px(c.period), f.py(c.at[k])) : g.moveTo(f.px(c.period), f.py(c.at[k]))));
+      g.stroke();
+    };
+    g.strokeStyle = g.fillStyle = fileColours[0];
+    if (sigma) {
+      for (const [low, high, alpha] of [[0, 4, 0.15], [1, 3, 0.25]]) {
+        g.globalAlpha = alpha;
+        g.beginPath();
+        curves.forEach((c, j) => (j ? g.lineTo(f.px(c.period), f.py(c.at[high])) : g.moveTo(f.px(c.period), f.py(c.at[high]))));
+        for (let j = curves.length - 1; j >= 0; --j) g.lineTo(f.px(curves[j].period), f.py(curves[j].at[low]));
+        g.closePath();
+        g.fill();
+      }
+      g.globalAlpha = 1;
+    } else {
+      g.lineWidth = 1;
+      for (const k of [0, 1, 3, 4]) { g.setLineDash(k === 1 || k === 3 ? [7, 4] : [2, 3]); line(k); }
+      g.setLineDash([]);
+      g.lineWidth = 1.5;
+    }
+    g.lineWidth = 2.5;
+    line(2);
+    return canvas.transferToImageBitmap();
+  }
   const colours = Math.min(groups, fileColours.length);
   for (let c = 0; c < colours; ++c) {
     const colour = fileColours[c];
@@ -211,6 +273,7 @@ function drawFileImage({ axes, offsets, values, sigma, scale }) {
       }
       g.stroke();
     }
+    progress((c + 1) / colours);
   }
   return canvas.transferToImageBitmap();
 }
@@ -219,28 +282,34 @@ function drawFileImage({ axes, offsets, values, sigma, scale }) {
 const fileBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
 let drawSource = "";
 let drawTicket = 0;
-// The file plot drawn off the page's thread; resolves when it is shown.
-// The canvas's data-drawn is "drawing" until the latest drawing asked for
-// is shown, then "band" or "lines" (with the band shaded or not).
-function drawFileCanvas(orvika, canvas, data, sigma) {
+// The file plot drawn off the page's thread: {done, cancel}; done resolves
+// when it is shown (or a later drawing took its place) and rejects when
+// cancelled. onProgress(fraction) as the worker draws. The canvas's
+// data-drawn is "drawing" until the latest drawing asked for is shown, then
+// "band" or "lines" (with the band shaded or not), or "cancelled".
+function drawFileCanvas(orvika, canvas, data, sigma, onProgress = () => {}) {
   if (!drawSource) {
     drawSource = URL.createObjectURL(new Blob([
       `"use strict";const chartBox=${JSON.stringify(fileBox)};const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
-      `const fileColours=${JSON.stringify(fileColours)};${chartFrame};${drawFileImage};` +
-      "self.onmessage=(e)=>{const b=drawFileImage(e.data);postMessage(b,[b]);};",
+      `const fileColours=${JSON.stringify(fileColours)};const fileSummaryAbove=${fileSummaryAbove};` +
+      `const filePercentiles=${JSON.stringify(filePercentiles)};${chartFrame};${percentileCurves};${drawFileImage};` +
+      "self.onmessage=(e)=>{const b=drawFileImage(e.data,(progress)=>postMessage({progress}));postMessage({bitmap:b},[b]);};",
     ], { type: "text/javascript" }));
   }
   const scale = window.devicePixelRatio || 1;
   const worker = new Worker(drawSource);
   const ticket = ++drawTicket;
   canvas.dataset.drawn = "drawing";
-  return new Promise((resolve, reject) => {
+  let settle;
+  const done = new Promise((resolve, reject) => {
+    settle = { resolve, reject };
     worker.onmessage = (e) => {
+      if (ticket !== drawTicket) { worker.terminate(); return resolve(); }  // a later drawing is on its way
+      if (e.data.progress !== undefined) return onProgress(e.data.progress);
       worker.terminate();
-      if (ticket !== drawTicket) return resolve();  // a later drawing is on its way
       canvas.width = fileBox.width * scale;
       canvas.height = fileBox.height * scale;
-      canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data);
+      canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data.bitmap);
       canvas.dataset.drawn = sigma ? "band" : "lines";
       resolve();
     };
@@ -248,23 +317,56 @@ function drawFileCanvas(orvika, canvas, data, sigma) {
       worker.terminate();
       reject(new Error(e.message));
     };
-    worker.postMessage({ axes: fileAxes(orvika, data.values, sigma), offsets: data.offsets, values: data.values, sigma, scale });
   });
+  worker.postMessage({ axes: data.axes[sigma ? "band" : "lines"], offsets: data.offsets, values: data.values, sigma, scale });
+  const cancel = () => {
+    worker.terminate();
+    if (ticket === drawTicket) canvas.dataset.drawn = "cancelled";
+    settle.reject(Object.assign(new Error("cancelled"), { cancelled: true }));
+  };
+  return { done, cancel };
 }
 
 function fileReports(orvika) {
   startWorker().terminate();  // makes the source and, soon after, a spare
-  let running = null;
-  let result = null;  // {name, stem, report, csv, data, svgs: {true, false}}
+  let running = null;  // the task Cancel stops: the file's worker, then the drawing
+  let result = null;  // {name, stem, report, csv, data, svgs: {true, false}, job, status}
 
   const setProgress = (p) => {
     $("file-progress").value = p.total ? p.done / p.total : 0;
     $("file-status").textContent = p.phase === "plot" ? "Drawing the plot…" : `Reading… ${Math.floor((p.total ? p.done / p.total : 0) * 100)} %`;
   };
+  // body[data-file]: "reading", "reported" (the report offered, the plot to
+  // come), "drawing", then "drawn", "cancelled" or "failed".
+  const phase = (name) => { document.body.dataset.file = name; };
 
-  function redrawCanvas() {
-    if (!result || !result.data) return Promise.resolve();
-    return drawFileCanvas(orvika, $("file-canvas"), result.data, $("file-sigma").checked);
+  // The plot drawn with progress and Cancel; the report stays offered
+  // whatever becomes of the drawing.
+  async function redrawCanvas() {
+    if (!result || !result.data) return;
+    if (running) running.cancel();
+    const mine = result;
+    $("file-progress-row").hidden = false;
+    setProgress({ done: 0, total: 1, phase: "plot" });
+    const drawing = drawFileCanvas(orvika, $("file-canvas"), result.data, $("file-sigma").checked,
+      (fraction) => setProgress({ done: fraction, total: 1, phase: "plot" }));
+    running = drawing;
+    phase("drawing");
+    try {
+      await drawing.done;
+    } catch (e) {
+      if (mine !== result || running !== drawing) return;
+      $("file-status").textContent = e.cancelled ? `${mine.status} The plot was cancelled; the report is kept.` : `${mine.status} The plot failed: ${e.message}.`;
+      $("file-progress-row").hidden = true;
+      running = null;
+      phase(e.cancelled ? "cancelled" : "failed");
+      return;
+    }
+    if (running !== drawing) return;  // a later drawing took its place
+    running = null;
+    $("file-progress-row").hidden = true;
+    $("file-status").textContent = mine.status;
+    phase("drawn");
   }
 
   function csvFor() {
@@ -289,6 +391,26 @@ function fileReports(orvika) {
     $("file-notes").innerHTML = answer.notes.map((n) => `<li>${escapeHtml(n)}</li>`).join("");
   }
 
+  // The report, offered as soon as the worker has made it.
+  function offerReport(name, stem, answer) {
+    const job = answer.job;
+    const lines = job.result_lines === 1 ? "1 result line" : `${job.result_lines} result lines`;
+    const status = {
+      finished: `${name}: ${lines}.`,
+      rejected: `${name}: the program stops at a rejected scenario (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
+      run_time_error: `${name}: the program stops with a run-time error (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
+    }[job.status];
+    result = { name, stem, report: answer.report, svgs: {}, csv: null, data: null, job, status };
+    $("file-message").textContent = job.message;
+    $("file-message").hidden = job.message === "";
+    // The first lines of the report on the page; all of them in the download.
+    const preview = answer.report.subarray(0, 200 * 127);
+    $("file-report").textContent = new TextDecoder("latin1").decode(preview) + (preview.length < answer.report.length ? "…\n(the rest is in the download)" : "");
+    $("file-report-details").hidden = false;
+    $("file-downloads").hidden = false;
+    phase("reported");
+  }
+
   async function take(file) {
     if (running) running.cancel();
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -301,49 +423,52 @@ function fileReports(orvika) {
     $("file-notes").innerHTML = "";
     $("file-progress-row").hidden = false;
     $("file-status").textContent = `Reading ${file.name}…`;
+    phase("reading");
     const started = performance.now();
-    running = runInWorker({ task: "report", bytes }, setProgress);
+    const task = runInWorker({ task: "report", bytes }, (p) => (p.type === "report" ? offerReport(file.name, stem, p) : setProgress(p)));
+    running = task;
     let answer;
     try {
-      answer = await running.done;
+      answer = await task.done;
     } catch (e) {
+      if (running === task) running = null;
+      if (result && result.name === file.name && e.cancelled) {
+        $("file-progress-row").hidden = true;
+        $("file-status").textContent = `${result.status} The plot was cancelled; the report is kept.`;
+        phase("cancelled");
+        return;
+      }
       $("file-progress-row").hidden = true;
       $("file-status").textContent = e.cancelled ? `${file.name}: cancelled; nothing was kept.` : `${file.name}: ${e.message}`;
+      phase(e.cancelled ? "cancelled" : "failed");
       return;
-    } finally {
-      running = null;
     }
-    $("file-progress-row").hidden = true;
-    const job = answer.job;
+    if (running !== task) return;  // another file took its place
+    running = null;
     const groups = answer.groups;
-    result = { name: file.name, stem, report: answer.report, svgs: {}, csv: null, data: groups.error ? null : groups, job };
-    const lines = job.result_lines === 1 ? "1 result line" : `${job.result_lines} result lines`;
-    const status = {
-      finished: `${file.name}: ${lines}.`,
-      rejected: `${file.name}: the program stops at a rejected scenario (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
-      run_time_error: `${file.name}: the program stops with a run-time error (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
-    }[job.status];
-    $("file-message").textContent = job.message;
-    $("file-message").hidden = job.message === "";
-    // The first lines of the report on the page; all of them in the download.
-    const preview = answer.report.subarray(0, 200 * 127);
-    $("file-report").textContent = new TextDecoder("latin1").decode(preview) + (preview.length < answer.report.length ? "…\n(the rest is in the download)" : "");
-    $("file-report-details").hidden = false;
-    $("file-downloads").hidden = false;
+    result.data = groups.error ? null : groups;
     if (groups.error) {
+      $("file-progress-row").hidden = true;
       $("file-notes").innerHTML = `<li>${escapeHtml(groups.error)}</li>`;
     } else {
       const count = groups.offsets.length - 1;
+      const summary = count > fileSummaryAbove;
       $("file-figure").hidden = false;
-      $("file-canvas").setAttribute("aria-label", `The report's spectra, ${count} scenario group${count === 1 ? "" : "s"}, as orvika-report plot draws them`);
-      $("file-legend").innerHTML = count > fileColours.length
-        ? `<li>${count} scenario groups, coloured in turn by ${fileColours.length} colours; the SVG's legend names each</li>`
-        : groups.labels.map((l, i) => `<li><span class="swatch" style="background:${fileColours[i]}"></span>${escapeHtml(l)}</li>`).join("");
+      $("file-canvas").dataset.summary = summary ? "percentiles" : "curves";
+      $("file-canvas").setAttribute("aria-label", summary
+        ? `The report's spectra, ${count} scenario groups, summarised: the median and the 5th, 16th, 84th and 95th percentiles of their PSA at each period`
+        : `The report's spectra, ${count} scenario group${count === 1 ? "" : "s"}, as orvika-report plot draws them`);
+      $("file-legend").innerHTML = summary
+        ? `<li><span class="swatch" style="background:${fileColours[0]}"></span>${count} scenario groups, too many to draw each: at each period the median of their PSA (the line) and ` +
+          "its 16th to 84th and 5th to 95th percentiles (the bands, or dashed and dotted lines without them); the SVG download draws every curve</li>"
+        : count > fileColours.length
+          ? `<li>${count} scenario groups, coloured in turn by ${fileColours.length} colours; the SVG's legend names each</li>`
+          : groups.labels.map((l, i) => `<li><span class="swatch" style="background:${fileColours[i]}"></span>${escapeHtml(l)}</li>`).join("");
       await redrawCanvas();
-      if (job.result_lines <= 20000) showNotes();
+      if (result && result.data === groups && result.job.result_lines <= 20000) showNotes();
     }
     document.body.dataset.fileSeconds = String((performance.now() - started) / 1000);
-    $("file-status").textContent = status;
+    if (document.body.dataset.file !== "cancelled") $("file-status").textContent = result.status;
   }
 
   const offer = (id, make, name, type) => $(id).addEventListener("click", async () => {

@@ -94,8 +94,9 @@ function drawMap(m, values, cursor, scenario) {
   const title = m.quantity === "quantile" ? `PSA at the ${shown(m.p)}th percentile` : m.quantity === "exceedance" ? what : text;
   drawBar(g, m.range, title, unit);
   canvas.dataset.bar = `${title}${unit ? ` (${unit})` : ""}`;
-  $("map-legend").innerHTML = escapeHtml(`${what} at ${shown(m.period)} s; M ${shown(scenario.M)} ${style}, DIP ${shown(m.rupture.DIP)}°, Z_TOR ${shown(m.rupture.Z_TOR)} km, ` +
-    `V_S30 ${shown(scenario.V_S30)} m/s. `) + '<span class="map-key trace"></span> top edge (trace) <span class="map-key projection"></span> surface projection';
+  m.legendText = `${what} at ${shown(m.period)} s; M ${shown(scenario.M)} ${style}, DIP ${shown(m.rupture.DIP)}°, Z_TOR ${shown(m.rupture.Z_TOR)} km, ` +
+    `V_S30 ${shown(scenario.V_S30)} m/s.`;
+  $("map-legend").innerHTML = escapeHtml(`${m.legendText} `) + '<span class="map-key trace"></span> top edge (trace) <span class="map-key projection"></span> surface projection';
   $("map-canvas").setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)}${unit ? " " + unit : ""}`);
 }
 

@@ -49,13 +49,8 @@ const mapQuantities = [
   ["R_x", "R_x, across the strike", "km", "linear"],
 ];
 
-registerView({
-  id: "map",
-  name: "Map",
-  usesPeriod: true,
-  noRatio: true,
-  ownDrawing: true,
-  ownDistances: true,
+defineView("map", {
+  caption: "",
   setup(panel, ctx) {
     const field = (f) => `<div class="field"><label for="${f.id}"><var>${f.name}</var> ${f.what} <span class="unit">${f.unit}</span></label>` +
       `<input id="${f.id}" type="text" inputmode="decimal" spellcheck="false" autocomplete="off" value="${f.value}" aria-describedby="${f.id}-message">` +
@@ -138,18 +133,65 @@ registerView({
   xText: () => "",
 
   // Every site of the map drawn: its place, distances, results, the value
-  // coloured and its status, each float as the shortest decimal of it.
+  // coloured (where it is not one of those) and its status, each float as
+  // the shortest decimal of it; then the period, the scenario and the
+  // rupture the map was made for, the same on every row.
   exportCsv() {
     const m = this.map;
     if (!m) return;
     const values = this.values();
     const nx = m.east.length;
-    const lines = [`east,north,R_Rup,R_JB,R_x,PSA_Ref,PSA,Total_Sigma,${m.quantity},status`];
+    const extra = m.quantity === "quantile" ? [`PSA_p${shown(m.p)} (g)`] : m.quantity === "exceedance" ? ["level (g)", "P_exceed"] : [];
+    const own = m.quantity === "exceedance" ? (k) => [exactFloat(m.level), exactFloat(values[k])] : extra.length ? (k) => [exactFloat(values[k])] : () => [];
+    const s = m.scenario, r = m.rupture;
+    const fixed = [m.period, s.M, s.F_RV, s.F_NM, s.V_S30, s.F_VS].map(exactFloat)
+      .concat([s.Z1 <= -999 ? "default" : exactFloat(s.Z1)], [r.east, r.north, r.strike, r.length, r.width].map(String), [r.DIP, r.Z_TOR].map(exactFloat)).join(",");
+    const lines = [["east (km)", "north (km)", "R_Rup (km)", "R_JB (km)", "R_x (km)", "PSA_Ref (g)", "PSA (g)", "Total_Sigma (ln)", ...extra, "status",
+      "PERIOD (s)", "M", "F_RV", "F_NM", "V_S30 (m/s)", "F_VS", "Z1 (m)", "rupture east (km)", "rupture north (km)", "strike (deg)",
+      "length (km)", "width (km)", "DIP (deg)", "Z_TOR (km)"].join(",")];
     for (let k = 0; k < values.length; ++k) {
-      const floats = [m.R_Rup[k], m.R_JB[k], m.R_x[k], m.PSA_Ref[k], m.PSA[k], m.Total_Sigma[k], values[k]].map(exactFloat);
-      lines.push([String(m.east[k % nx]), String(m.north[Math.floor(k / nx)]), ...floats, String(m.status[k])].join(","));
+      const floats = [m.R_Rup[k], m.R_JB[k], m.R_x[k], m.PSA_Ref[k], m.PSA[k], m.Total_Sigma[k]].map(exactFloat);
+      lines.push([String(m.east[k % nx]), String(m.north[Math.floor(k / nx)]), ...floats, ...own(k), String(m.status[k]), fixed].join(","));
     }
     download(lines.join("\n") + "\n", "orvika-map.csv", "text/csv");
+  },
+
+  // The map's picture as drawn, with its legend and the rupture's place
+  // under it: as an SVG (the canvas an image in it) and a PNG at twice the
+  // size.
+  notes() {
+    const m = this.map, r = m.rupture;
+    return [{ text: "orvika, Map view" }, { text: m.legendText },
+      { text: `rupture: top edge from east ${shown(r.east)} km, north ${shown(r.north)} km, strike ${shown(r.strike)}°, length ${shown(r.length)} km, ` +
+        `width ${shown(r.width)} km; red line: its top edge (trace), dashed: its surface projection` }];
+  },
+  exportSvg() {
+    if (!this.map) return;
+    const { width, height } = mapBox;
+    const notes = figureNotes(this.notes(), width, height + 18);
+    const total = height + notes.height;
+    const png = $("map-canvas").toDataURL("image/png");
+    download(`<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${total}" viewBox="0 0 ${width} ${total}">` +
+      `<style>.note{font:13px system-ui,sans-serif;fill:#1a1a1a}</style><rect width="100%" height="100%" fill="#fff"/>` +
+      `<image class="map" href="${png}" width="${width}" height="${height}"/><g class="notes">${notes.svg}</g></svg>`, "orvika-map.svg", "image/svg+xml");
+  },
+  exportPng() {
+    if (!this.map) return;
+    const { width, height } = mapBox;
+    const lines = this.notes().flatMap((l) => wrapNote(l.text, width).map((t, i) => ({ t, gap: i === 0 })));
+    const total = height + 18 + lines.length * 17 + 10;
+    const canvas = document.createElement("canvas");
+    canvas.width = width * 2;
+    canvas.height = total * 2;
+    const g = canvas.getContext("2d");
+    g.scale(2, 2);
+    g.fillStyle = "#fff";
+    g.fillRect(0, 0, width, total);
+    g.drawImage($("map-canvas"), 0, 0, width, height);
+    g.fillStyle = "#1a1a1a";
+    g.font = "13px system-ui, sans-serif";
+    lines.forEach((l, i) => g.fillText(l.t, 28, height + 18 + i * 17));
+    canvas.toBlob((blob) => download(blob, "orvika-map.png"), "image/png");
   },
 
   // The fields as read, or the first one that does not read.

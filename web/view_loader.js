@@ -1,10 +1,10 @@
-// The views that need the second WebAssembly module (orvika-views.js: the
-// hazard, the fields and the conditional spectrum), registered here as tabs
-// whose code and module load only when first opened, so the first view's
-// transfer stays as it was. The module runs only in Web Workers: this
+// The views that draw their own figures (the map; and, with the second
+// WebAssembly module orvika-views.js, the hazard, the fields and the
+// conditional spectrum), registered here as tabs whose code (and module)
+// load only when first opened, so the first view's transfer stays small. The module runs only in Web Workers: this
 // thread loads its script, for the factory's source, and never starts it.
-//   lazyView(id, name, scripts, flags) registers the tab; the scripts, once
-//     loaded, calls defineView(id, methods), which gives the tab its real
+//   lazyView(id, name, scripts, flags) registers the tab; the scripts, loaded
+//     in their order, call defineView(id, methods), which gives the tab its real
 //     setup, chart and the rest (and restores the link's part kept so far).
 //   viewsScript() -> a promise that the module's factory is defined.
 //   viewsWorkerSource(body) -> a worker's source with the module's factory
@@ -44,7 +44,7 @@ function lazyView(id, name, scripts, flags) {
     scenarios: () => [],
     chart() {
       if (!this.loading) {
-        this.loading = ["orvika-views.js", ...scripts].reduce((p, s) => p.then(() => loadScript(s)), Promise.resolve()).catch((e) => {
+        this.loading = scripts.reduce((p, s) => p.then(() => loadScript(s)), Promise.resolve()).catch((e) => {
           this.panel.textContent = `This view cannot start: ${e.message}.`;
           document.body.dataset[id] = "failed";
         });
@@ -67,8 +67,11 @@ function defineView(id, methods) {
   view.ctx.changed();
 }
 
-lazyView("hazard", "Hazard", ["hazard_plots.js", "hazard_view.js"], { usesPeriod: false, noRatio: true, ownDrawing: true, ownDistances: true });
-lazyView("fields", "Fields", ["fields_view.js"], { usesPeriod: true, noRatio: true, ownDrawing: true, ownDistances: true });
+// The map needs only the first module; the hazard and the fields the second,
+// and the map's rupture fields, which they share.
+lazyView("map", "Map", ["map_canvas.js", "map_view.js"], { usesPeriod: true, noRatio: true, ownDrawing: true, ownDistances: true });
+lazyView("hazard", "Hazard", ["orvika-views.js", "map_canvas.js", "map_view.js", "hazard_plots.js", "hazard_view.js"], { usesPeriod: false, noRatio: true, ownDrawing: true, ownDistances: true });
+lazyView("fields", "Fields", ["orvika-views.js", "map_canvas.js", "map_view.js", "fields_view.js"], { usesPeriod: true, noRatio: true, ownDrawing: true, ownDistances: true });
 
 // The spectrum view's conditional spectrum, for the scenario as typed at a
 // chosen T* and epsilon: exp(mean ln PSA(T)) with the band of one standard

@@ -220,15 +220,20 @@ describe("one scenario at every period", () => {
 
     const csv = await downloadBytes(page, "#export");
     const lines = csv.bytes.toString("latin1").trimEnd().split("\n");
-    assert.equal(lines[0], "scenario,PERIOD,M,R_Rup,R_JB,R_x,V_S30,F_VS,Z1,F_RV,F_NM,Z_TOR,DIP,PSA_Ref,PSA,NL0,Tau,Sigma_N0,Total_Sigma,PSA_low,PSA_high");
+    // Each column's unit in its header; the codes -1 and -2 in a column of
+    // their own, never in the period column.
+    assert.equal(lines[0], "scenario,PERIOD (s),code,M,R_Rup (km),R_JB (km),R_x (km),V_S30 (m/s),F_VS,Z1 (m),F_RV,F_NM,Z_TOR (km),DIP (deg)," +
+      "PSA_Ref (g),PSA (g),NL0,Tau (ln),Sigma_N0 (ln),Total_Sigma (ln),PSA_low (g),PSA_high (g)");
     assert.equal(lines.length, 1 + 24 + 24);
     const nativeNext = nativeSpectrum(next);
     for (const [name, rows, offset] of [["current", nativeNext, 1], ["pin 1", nativeSpectrum(worked), 25]]) {
       rows.forEach((r, i) => {
         const cells = lines[offset + i].split(",");
         assert.equal(cells[0], name);
-        assert.ok(sameFloat(Number(cells[1]), r.PERIOD));
-        r.values.forEach((v, k) => assert.ok(sameFloat(Number(cells[13 + k]), v), `${name} ${r.PERIOD} ${k}`));
+        const [period, code] = r.PERIOD > 0 ? [cells[1], cells[2]] : [cells[2], cells[1]];
+        assert.ok(sameFloat(Number(period), r.PERIOD));
+        assert.equal(code, "", `${name} ${r.PERIOD}`);
+        r.values.forEach((v, k) => assert.ok(sameFloat(Number(cells[14 + k]), v), `${name} ${r.PERIOD} ${k}`));
       });
     }
     await page.close();
@@ -571,7 +576,7 @@ describe("pins", () => {
     await page.click("#export");
     const csv = await downloadBytes(page, "#export");
     const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(","));
-    const psa = (name, period) => Number(rows.find((r) => r[0] === name && r[1] === period)[14]);
+    const psa = (name, period) => Number(rows.find((r) => r[0] === name && r[1] === period)[15]);
     // The pin's own line lies at 1; the current line at the quotient.
     const d = await page.$$eval("#chart path.line", (ps) => ps.map((p) => p.getAttribute("d")));
     assert.equal(d.length, 2);
@@ -654,7 +659,8 @@ describe("the other views", () => {
     const csv = await downloadBytes(page, "#export");
     const head = csv.bytes.toString("latin1").split("\n")[0].split(",");
     const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(",").map(Number));
-    const [PSA, sigma, level, p] = ["PSA", "Total_Sigma", "level", "P_exceed"].map((k) => head.indexOf(k));
+    const [PSA, sigma, level, p] = ["PSA (g)", "Total_Sigma (ln)", "level (g)", "P_exceed"].map((k) => head.indexOf(k));
+    assert.ok([PSA, sigma, level, p].every((k) => k > 0), head.join());
     const native = nativeSpectrum({ ...worked, ...{ M: "7.5", style: "1 0", DIP: "30", Z_TOR: "2", R_Rup: "15.4", R_JB: "10", R_x: "12", V_S30: "760", F_VS: "0", Z1: undefined } })
       .find((r) => sameFloat(r.PERIOD, 0.2));
     assert.ok(sameFloat(rows[0][PSA], native.values[1]));
@@ -754,28 +760,46 @@ describe("sharing and export", () => {
     await page.close();
   });
 
-  test("verify the exported SVG is the picture drawn, and the PNG is a picture of it", async () => {
+  test("verify the exported SVG is the picture drawn with its legend and the scenario under it, and the PNG is a picture of it", async () => {
     const page = await openPage();
     await page.click("#pin");
     await page.fill("#M", "6");
     const svg = await downloadBytes(page, "#export-svg");
-    const same = await page.evaluate((text) => {
+    const seen = await page.evaluate((text) => {
       const s = new XMLSerializer();
-      return s.serializeToString(new DOMParser().parseFromString(text, "image/svg+xml").documentElement) ===
-        s.serializeToString(document.querySelector("#chart svg"));
+      const doc = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+      return {
+        same: s.serializeToString(doc.querySelector(":scope > svg")) === s.serializeToString(document.querySelector("#chart svg")),
+        notes: [...doc.querySelectorAll("text.note")].map((t) => [...t.children].map((span) => span.textContent).join(" ")),
+        swatches: [...doc.querySelectorAll("g.notes rect")].map((r) => r.getAttribute("fill")),
+        colours: [...document.querySelectorAll("#legend .swatch")].map((e) => e.style.background),
+        legend: [...document.querySelectorAll("#legend .text")].map((e) => e.textContent),
+        size: [doc.getAttribute("width"), doc.getAttribute("height")].map(Number),
+      };
     }, svg.bytes.toString("utf8"));
-    assert.ok(same);
+    assert.ok(seen.same);
     assert.ok(svg.bytes.toString("utf8").startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
+    assert.deepEqual(seen.notes, ["orvika, Spectrum view", ...seen.legend]);
+    assert.deepEqual(seen.legend, ["current: M 6", "pin 1: M 7.5",
+      "all: reverse, DIP 30°, Z_TOR 2 km, R_Rup 15.4 km, R_JB 10 km, R_x 12 km, V_S30 760 m/s, F_VS 0, Z1 default"]);
+    assert.equal(seen.swatches.length, 2);
+    assert.equal(seen.size[0], 640);
+    assert.ok(seen.size[1] > 420 + 3 * 17, String(seen.size[1]));
     const png = await downloadBytes(page, "#export-png");
     assert.ok(png.bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
-    assert.deepEqual([png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)], [1280, 840]);
+    assert.deepEqual([png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)], seen.size.map((v) => 2 * v));
     await page.close();
   });
 
   test("verify every number of the CSV is the shortest decimal of its float", async () => {
     const page = await openPage();
     const csv = await downloadBytes(page, "#export");
-    const cells = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).flatMap((l) => l.split(",").slice(1));
+    const rows = csv.bytes.toString("latin1").trimEnd().split("\n").slice(1).map((l) => l.split(",").slice(1));
+    assert.equal(rows.length, 24);
+    // A row holds a period or a code, never both: the other cell is empty.
+    assert.deepEqual(rows.filter((r) => r[0] === "").map((r) => r[1]), ["-1", "-2"]);
+    assert.ok(rows.filter((r) => r[1] === "").every((r) => Number(r[0]) > 0));
+    const cells = rows.flatMap((r) => r.filter((c, k) => k > 1 || c !== ""));
     assert.equal(cells.length, 24 * 20);
     for (const c of cells) assert.equal(c, shortestFloat(Math.fround(Number(c))));
     await page.close();
@@ -862,6 +886,58 @@ describe("where the program would not answer", () => {
 
 describe("a big scenario file", () => {
   const big = bigScenarioFile(100000);
+
+  test("verify a big file's report is offered before its plot, Cancel stops the drawing and keeps the report, and thousands of groups are summarised", async () => {
+    const page = await openPage();
+    // What the page shows at each phase, seen as the phase begins, before
+    // the next message from a worker can be taken; at the first drawing,
+    // Cancel.
+    await page.evaluate(() => {
+      window.phases = [];
+      new MutationObserver(() => {
+        const d = document.body.dataset.file;
+        if (window.phases.at(-1)?.phase === d) return;
+        window.phases.push({ phase: d, downloads: !document.getElementById("file-downloads").hidden,
+          progress: !document.getElementById("file-progress-row").hidden, status: document.getElementById("file-status").textContent,
+          drawn: document.getElementById("file-canvas").dataset.drawn || "" });
+        if (d === "drawing" && window.phases.filter((p) => p.phase === "drawing").length === 1) document.getElementById("file-cancel").click();
+      }).observe(document.body, { attributes: true, attributeFilter: ["data-file"] });
+    });
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "big.txt"), big);
+    await page.setInputFiles("#file-input", join(dir, "big.txt"));
+    await page.waitForSelector("body[data-file=cancelled]", { state: "attached", timeout: 60000 });
+    const phases = await page.evaluate(() => window.phases);
+    assert.deepEqual(phases.map((p) => p.phase), ["reading", "reported", "drawing", "cancelled"]);
+    const [, reported, drawing] = phases;
+    assert.ok(reported.downloads && reported.progress && reported.drawn !== "band", JSON.stringify(reported));
+    assert.ok(drawing.downloads && drawing.progress && drawing.status === "Drawing the plot…", JSON.stringify(drawing));
+    assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines. The plot was cancelled; the report is kept.");
+    assert.equal(await page.getAttribute("#file-canvas", "data-drawn"), "cancelled");
+    assert.equal(await page.isVisible("#file-progress-row"), false);
+    const report = await downloadBytes(page, "#download-report");
+    assert.ok(report.bytes.equals(runOrvika(big).report));
+    // Drawn again (the band toggled): 4546 groups, their percentiles drawn.
+    await page.setChecked("#file-sigma", false);
+    await page.waitForSelector("#file-canvas[data-drawn=lines]");
+    assert.equal(await page.getAttribute("#file-canvas", "data-summary"), "percentiles");
+    assert.match(await page.getAttribute("#file-canvas", "aria-label"), /^The report's spectra, 4546 scenario groups, summarised: the median and the 5th, 16th, 84th and 95th percentiles/);
+    assert.match(await page.textContent("#file-legend"), /^4546 scenario groups, too many to draw each: at each period the median of their PSA/);
+    assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines.");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("verify a file of a few groups draws every curve, not their summary", async () => {
+    const page = await openPage();
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "small.txt"), bigScenarioFile(22 * 300));
+    await page.setInputFiles("#file-input", join(dir, "small.txt"));
+    await page.waitForSelector("body[data-file=drawn]", { state: "attached" });
+    assert.equal(await page.getAttribute("#file-canvas", "data-summary"), "curves");
+    assert.match(await page.getAttribute("#file-canvas", "aria-label"), /^The report's spectra, 300 scenario groups, as orvika-report plot draws them$/);
+    await page.close();
+  });
 
   test("verify 100,000 records: progress shown, the program's report byte for byte, the band redrawn", async () => {
     const page = await openPage();

@@ -80,14 +80,21 @@ describe("the map view", () => {
       const csv = await mapCsv(page);
       const native = await nativeMap(page);
       assert.equal(csv.rows.length, 201 * 201);
-      assert.deepEqual(csv.head.slice(0, 8), ["east", "north", "R_Rup", "R_JB", "R_x", "PSA_Ref", "PSA", "Total_Sigma"]);
+      // One PSA column, each with its unit, then the period, scenario and
+      // rupture the map was made for.
+      assert.deepEqual(csv.head, ["east (km)", "north (km)", "R_Rup (km)", "R_JB (km)", "R_x (km)", "PSA_Ref (g)", "PSA (g)", "Total_Sigma (ln)", "status",
+        "PERIOD (s)", "M", "F_RV", "F_NM", "V_S30 (m/s)", "F_VS", "Z1 (m)", "rupture east (km)", "rupture north (km)", "strike (deg)",
+        "length (km)", "width (km)", "DIP (deg)", "Z_TOR (km)"]);
+      const fixed = ["0.2", "7.5", "1", "0", "760", "0", "default", "-20", "-25", strike, "60", "25", "30", "2"];
+      assert.deepEqual(await page.evaluate(() => ["M", "V_S30", "DIP", "Z_TOR"].map((id) => document.getElementById(id).value)), ["7.5", "760", "30", "2"]);
       csv.rows.forEach((row, k) => {
         for (let c = 0; c < 6; ++c) {
           if (float(row[c + 2]) !== float(native[k][c])) {
             assert.fail(`strike ${strike}, site ${k}, ${csv.head[c + 2]}: page ${row[c + 2]}, native ${native[k][c]}`);
           }
         }
-        assert.equal(row[9], native[k][6]);
+        assert.equal(row[8], native[k][6]);
+        if (row.slice(9).join() !== fixed.join()) assert.fail(`strike ${strike}, site ${k}: ${row.slice(9).join()}`);
       });
     }
     assert.deepEqual(page.errors, []);
@@ -98,26 +105,59 @@ describe("the map view", () => {
     await redrawn(page, () => page.selectOption("#map-quantity", "exceedance"));
     await redrawn(page, () => page.fill("#level", "0.3"));
     let csv = await mapCsv(page);
-    assert.equal(csv.head[8], "exceedance");
+    assert.deepEqual(csv.head.slice(8, 11), ["level (g)", "P_exceed", "status"]);
     // A probability, above one half exactly where the median is above the level.
     for (const row of csv.rows) {
-      assert.ok(Number(row[8]) >= 0 && Number(row[8]) <= 1);
-      if (float(row[6]) !== Math.fround(0.3)) assert.equal(Number(row[8]) > 0.5, float(row[6]) > Math.fround(0.3), row.join());
+      assert.equal(row[8], "0.3");
+      assert.ok(Number(row[9]) >= 0 && Number(row[9]) <= 1);
+      if (float(row[6]) !== Math.fround(0.3)) assert.equal(Number(row[9]) > 0.5, float(row[6]) > Math.fround(0.3), row.join());
     }
     await redrawn(page, () => page.selectOption("#map-quantity", "quantile"));
     await redrawn(page, () => page.fill("#p", "50"));
     csv = await mapCsv(page);
     // The 50th percentile is the median itself.
+    assert.deepEqual(csv.head.slice(8, 10), ["PSA_p50 (g)", "status"]);
     for (const row of csv.rows) assert.equal(row[8], row[6]);
     assert.match(await page.locator("#map-legend").textContent(), /the 50th percentile of PSA at 0\.2 s/);
     assert.match(await page.getAttribute("#map-canvas", "aria-label"), /^map of the 50th percentile of PSA, [\d.e-]+ to [\d.e-]+ g$/);
+  });
+
+  test("verify the map's SVG and PNG are the map drawn, with its legend and the scenario and rupture under it", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.fill("#map-strike", "120"));
+    const bytes = async (id) => {
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click(id)]);
+      return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+    };
+    const svg = await bytes("#export-svg");
+    assert.equal(svg.name, "orvika-map.svg");
+    const seen = await page.evaluate((text) => {
+      const doc = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+      return { image: doc.querySelector("image.map").getAttribute("href"), canvas: document.getElementById("map-canvas").toDataURL("image/png"),
+        notes: [...doc.querySelectorAll("text.note")].map((t) => [...t.children].map((s) => s.textContent).join(" ")),
+        size: [doc.getAttribute("width"), doc.getAttribute("height")].map(Number) };
+    }, svg.bytes.toString("utf8"));
+    assert.equal(seen.image, seen.canvas);
+    const legend = (await page.locator("#map-legend").textContent()).split(". ")[0] + ".";
+    assert.deepEqual(seen.notes, ["orvika, Map view", legend,
+      "rupture: top edge from east -20 km, north -25 km, strike 120°, length 60 km, width 25 km; red line: its top edge (trace), dashed: its surface projection"]);
+    assert.match(legend, /^PSA at 0\.2 s; M 7\.5 reverse, DIP 30°, Z_TOR 2 km, V_S30 760 m\/s\.$/);
+    assert.equal(seen.size[0], 690);
+    assert.ok(seen.size[1] > 560 + 3 * 17, String(seen.size[1]));
+    const png = await bytes("#export-png");
+    assert.equal(png.name, "orvika-map.png");
+    assert.ok(png.bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
+    assert.equal(png.bytes.readUInt32BE(16), 2 * 690);
+    assert.ok(png.bytes.readUInt32BE(20) > 2 * (560 + 3 * 17), String(png.bytes.readUInt32BE(20)));
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
 
   test("verify the colour bar spans the values drawn, R_x's is centred on 0, and the exceedance bar names its level", async () => {
     const page = await openMap();
     const shown = (v) => String(Number(v.toPrecision(6)));
     const extent = (rows, k) => {
-      const vs = rows.filter((r) => r[9] === "0").map((r) => float(r[k]));
+      const vs = rows.filter((r) => r[8] === "0").map((r) => float(r[k]));
       return [Math.min(...vs), Math.max(...vs)];
     };
     let [low, high] = extent((await mapCsv(page)).rows, 6);
