@@ -15,6 +15,7 @@
 #include "tests/report/report_fixture.hpp"
 #include "tests/report/run_report_binary.hpp"
 #include "tests/report/svg_elements.hpp"
+#include "tests/support/sanitizers.hpp"
 
 namespace {
 
@@ -50,6 +51,7 @@ long peak_child_bytes() {
 
 TEST(StreamLargeReports, CsvAndPlotMemoryStaysFarBelowTheReportsSize) {
     ORVIKA_NEED_REPORT_BINARY();
+    if (under_sanitizer) GTEST_SKIP() << "a sanitizer's shadow memory is no measure of the tool's own";
     ScratchDir dir;
     {
         // Written to a file and let go: a forked child starts with the

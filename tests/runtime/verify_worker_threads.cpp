@@ -16,6 +16,8 @@
 #include <orvika/thread_pool.hpp>
 #include <orvika/worker_threads.hpp>
 
+#include "tests/support/sanitizers.hpp"
+
 namespace orvika::test {
 namespace {
 
@@ -79,6 +81,7 @@ TEST(WorkerThreads, APoolWithRoomHasEveryThreadAsked) {
 // 48 MiB: room for a few threads' stacks, none for the 64 MiB an arena
 // reserves.
 TEST(WorkerThreads, ThreadsWithoutRoomForAnArenaAreLeftOutAndTheWorkIsDone) {
+    if (under_sanitizer) GTEST_SKIP() << "a sanitizer's allocator has no malloc arenas";
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         const PoolRun run = pool_in_a_child(48u << 20);
