@@ -15,29 +15,18 @@
 #include <orvika/rupture.hpp>
 #include <orvika/scenario.hpp>
 
+#include "web/js_values.hpp"
+
 namespace orvika::web {
 namespace {
 
 using emscripten::val;
-
-template <class T>
-val typed_copy(const char* type, const std::vector<T>& values) {
-    val out = val::global(type).new_(values.size());
-    out.call<void>("set", val(emscripten::typed_memory_view(values.size(), values.data())));
-    return out;
-}
 
 // count values from `from` to `to`, both included: the library's grid axis.
 std::vector<double> axis(double from, double to, int count) {
     std::vector<double> values(count > 0 ? static_cast<std::size_t>(count) : 0);
     orvika::grid_axis(from, to, values);
     return values;
-}
-
-Rupture rupture_of(const val& r) {
-    return Rupture{r["east"].as<double>(),         r["north"].as<double>(), r["strike"].as<double>(),
-                   r["DIP"].as<float>(),           r["Z_TOR"].as<float>(),  r["length"].as<double>(),
-                   r["width"].as<double>()};
 }
 
 std::string rupture_problem_of(const val& r) {

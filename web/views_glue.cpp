@@ -16,17 +16,12 @@
 
 #include "web/view_runs.hpp"
 
+#include "web/js_values.hpp"
+
 namespace orvika::web {
 namespace {
 
 using emscripten::val;
-
-template <class T>
-val typed_copy(const char* type, const std::vector<T>& values) {
-    val out = val::global(type).new_(values.size());
-    out.call<void>("set", val(emscripten::typed_memory_view(values.size(), values.data())));
-    return out;
-}
 
 template <class T>
 std::vector<T> numbers(const val& v) {
@@ -37,11 +32,6 @@ template <class T>
 T get(const val& object, const char* name, T fallback) {
     const val v = object[name];
     return v.isUndefined() || v.isNull() ? fallback : v.as<T>();
-}
-
-Rupture rupture_of(const val& r) {
-    return Rupture{r["east"].as<double>(), r["north"].as<double>(), r["strike"].as<double>(), r["DIP"].as<float>(),
-                   r["Z_TOR"].as<float>(), r["length"].as<double>(), r["width"].as<double>()};
 }
 
 MagnitudeAsk magnitudes_of(const val& m) {
