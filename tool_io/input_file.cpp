@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace orvika::tool_io {
 
@@ -37,19 +38,34 @@ long InputFile::read(char* into, std::size_t most, std::string& error) {
     }
 }
 
-bool read_file_whole(const std::string& path, std::string& text, std::string& error,
-                     FileIdentity* identity) {
+bool read_file_whole(const std::string& path, std::string& text, std::string& error, FileIdentity* identity,
+                     std::size_t longest_line) {
     InputFile file;
     error = file.open(path);
     if (!error.empty()) return false;
     if (identity != nullptr) *identity = file.identity();
     text.clear();
+    std::size_t line = 1, line_start = 0;
     char buffer[65536];
     for (;;) {
         const long n = file.read(buffer, sizeof buffer, error);
         if (n < 0) return false;
         if (n == 0) return true;
+        const std::size_t from = text.size();
         text.append(buffer, static_cast<std::size_t>(n));
+        // Each line ended in this piece, then the one still open.
+        for (std::size_t at = text.find('\n', from);; at = text.find('\n', at + 1)) {
+            const std::size_t end = at == std::string::npos ? text.size() : at;
+            if (end - line_start > longest_line) {
+                error = "cannot read '" + path + "': line " + std::to_string(line) + " is longer than " +
+                        std::to_string(longest_line) + " characters";
+                text.clear();
+                return false;
+            }
+            if (at == std::string::npos) break;
+            ++line;
+            line_start = at + 1;
+        }
     }
 }
 

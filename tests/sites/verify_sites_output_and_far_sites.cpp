@@ -2,7 +2,8 @@
 // float is named by its line of the sites file (or its place in the grid)
 // with the reason; a sites file named as the output, by any name, is refused
 // before anything is written; -o writes through a link to standard output
-// and keeps an existing file's mode.
+// and keeps an existing file's mode; a sites file without line ends (a
+// device that never ends) is refused in little memory, naming the line.
 
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.hpp"
@@ -96,6 +98,26 @@ TEST(SitesOutput, verify_o_writes_through_a_link_to_standard_output_and_keeps_a_
     ASSERT_EQ(::stat((dir.path / "kept.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"kept.txt", "out"}));
+}
+
+TEST(SitesOutput, verify_a_sites_file_without_line_ends_is_refused_in_little_memory) {
+    TempDir dir;
+    orvika::test::write_file(dir.path / "long.txt", "0 0\n5 5\n" + std::string(70000, '1') + "\n");
+    for (const auto& [path, line] : {std::pair<std::string, int>{"/dev/zero", 1}, {"long.txt", 3}}) {
+        SCOPED_TRACE(path);
+        ChildSetup setup;
+        setup.program = "/bin/sh";
+        // Under 100 MB of address space: the whole of /dev/zero would never fit.
+        setup.args = {"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", sites_binary().string(), "--sites", path,
+                      "--rupture", "0,0,0,45,2,10,10", "--periods", "1", "--M", "7", "--F_RV", "0", "--F_NM", "0",
+                      "--F_VS", "0", "--V_S30", "760", "-o", "out.txt"};
+        setup.cwd = dir.path.string();
+        const ChildResult r = orvika::test::run_child(setup, 60.0);
+        EXPECT_TRUE(r.exited && r.status == 2) << r.err;
+        EXPECT_EQ(r.err, "orvika-sites: cannot read '" + path + "': line " + std::to_string(line) +
+                             " is longer than 65536 characters\n");
+    }
+    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"long.txt"});
 }
 
 }  // namespace
