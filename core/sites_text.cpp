@@ -232,9 +232,26 @@ bool header_line(std::string_view line) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
+// The first line over longest_sites_line characters, or a success.
+SitesRead line_lengths(std::string_view text) {
+    std::size_t number = 1;
+    for (std::size_t start = 0; start < text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end - start > longest_sites_line) {
+            return failure("line " + std::to_string(number) + ": longer than " +
+                               std::to_string(longest_sites_line) + " characters",
+                           number, 0);
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 }  // namespace
 
 SitesRead read_sites(std::string_view text, SitePositions headerless) {
+    if (SitesRead bad = line_lengths(text); !bad.ok()) return bad;
     std::string_view rest = text;
     std::size_t number = 0;
     while (!rest.empty()) {

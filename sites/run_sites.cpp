@@ -41,10 +41,6 @@ bool given_once(const Request& request, const char* name, bool in_file, bool by_
     return true;
 }
 
-// Far longer than any site's line (a few numbers and a comment), and short
-// enough that a file without line ends is refused at once.
-constexpr std::size_t longest_sites_line = 65536;
-
 bool load_sites(const Request& request, SiteRecords& sites, std::vector<tool_io::FileIdentity>& inputs,
                 std::string& error) {
     if (!request.grid) {

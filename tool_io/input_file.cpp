@@ -45,7 +45,7 @@ bool read_file_whole(const std::string& path, std::string& text, std::string& er
     if (!error.empty()) return false;
     if (identity != nullptr) *identity = file.identity();
     text.clear();
-    std::size_t line = 1, line_start = 0;
+    std::size_t line_start = 0;
     char buffer[65536];
     for (;;) {
         const long n = file.read(buffer, sizeof buffer, error);
@@ -56,14 +56,8 @@ bool read_file_whole(const std::string& path, std::string& text, std::string& er
         // Each line ended in this piece, then the one still open.
         for (std::size_t at = text.find('\n', from);; at = text.find('\n', at + 1)) {
             const std::size_t end = at == std::string::npos ? text.size() : at;
-            if (end - line_start > longest_line) {
-                error = "cannot read '" + path + "': line " + std::to_string(line) + " is longer than " +
-                        std::to_string(longest_line) + " characters";
-                text.clear();
-                return false;
-            }
+            if (end - line_start > longest_line) return true;
             if (at == std::string::npos) break;
-            ++line;
             line_start = at + 1;
         }
     }

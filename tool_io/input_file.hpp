@@ -39,10 +39,10 @@ private:
     FileIdentity identity_;
 };
 
-// The whole content of a file, or false with `error` set. A line longer
-// than `longest_line` characters ends the read with "cannot read 'NAME':
-// line N is longer than K characters", so that a file without line ends
-// (a device such as /dev/zero) cannot take the memory of the machine.
+// The whole content of a file, or false with `error` set. Once a line is
+// longer than `longest_line` characters the read stops, the text ending
+// within that line (its reader then refuses it), so that a file without line
+// ends (a device such as /dev/zero) cannot take the memory of the machine.
 bool read_file_whole(const std::string& path, std::string& text, std::string& error,
                      FileIdentity* identity = nullptr, std::size_t longest_line = static_cast<std::size_t>(-1));
 

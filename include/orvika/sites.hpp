@@ -21,7 +21,9 @@
 //     the positions in the `headerless` form, or three, the third the site's
 //     V_S30; every line the same count.
 // Empty lines and the rest of a line from '#' are skipped; a line may end in
-// CR LF. Positions are decimal doubles; V_S30, F_VS and Z1 are read as the
+// CR LF; a line longer than longest_sites_line characters is refused
+// ("line N: longer than 65536 characters"), so a caller that reads a file
+// may stop reading once a line is that long. Positions are decimal doubles; V_S30, F_VS and Z1 are read as the
 // program reads a scenario value (the same float for the same text); every
 // value must be finite.
 //
@@ -78,6 +80,8 @@ struct SitesRead {
     std::size_t column = 0;   // its wrong field, 1-based; 0 for the line as a whole
     bool ok() const noexcept { return error.empty(); }
 };
+
+inline constexpr std::size_t longest_sites_line = 65536;
 
 SitesRead read_sites(std::string_view text, SitePositions headerless = SitePositions::east_north);
 

@@ -78,5 +78,7 @@ def deaggregate(source: tuple, east: float, north: float, V_S30: float, F_VS: fl
 def source_conditional_spectrum(source: tuple, east: float, north: float, V_S30: float, F_VS: float, Z1: float,
                                 PERIOD: np.ndarray, T_star: float, level: float,
                                 truncation: float) -> tuple[np.ndarray, np.ndarray, np.ndarray, float, float, int]: ...
+longest_sites_line: int
+
 def read_sites(text: bytes, geographic: bool) -> tuple[str, int, int, bool, np.ndarray, np.ndarray,
                                                      np.ndarray, np.ndarray, np.ndarray]: ...

@@ -87,6 +87,20 @@ def align(name: str, value: Any, dims: tuple[str, ...], axes: dict[str, np.ndarr
     return np.broadcast_to(expanded, tuple(axes[d].size for d in dims))
 
 
+def _read_sites_file(path: Union[str, "os.PathLike[str]"]) -> bytes:
+    """The file's bytes, up to a line the reader will refuse as too long: a
+    file without line ends (``/dev/zero``) is not read whole."""
+    pieces: list[bytes] = []
+    held = line_start = 0  # bytes held, and where the open line starts
+    with open(path, "rb") as f:
+        while held - line_start <= _orvika.longest_sites_line and (piece := f.read(1 << 20)):
+            pieces.append(piece)
+            if (at := piece.rfind(b"\n")) >= 0:
+                line_start = held + at + 1
+            held += len(piece)
+    return b"".join(pieces)
+
+
 class Sites:
     """A collection of sites: positions, and the ground at each.
 
@@ -197,8 +211,7 @@ class Sites:
         the line and the column that are wrong (also as its attributes
         ``lineno`` and ``column``).
         """
-        with open(path, "rb") as f:
-            text = f.read()
+        text = _read_sites_file(path)
         error, line, column, lon_lat, x, y, V_S30, F_VS, Z1 = _orvika.read_sites(text, bool(geographic))
         if error:
             raise SitesFileError(f"{os.fspath(path)}: {error}", line or None, column or None)

@@ -41,6 +41,9 @@ py::tuple read_sites_text(const py::bytes& text, bool geographic) {
 
 }  // namespace
 
-void bind_site_files(py::module_& m) { m.def("read_sites", &read_sites_text); }
+void bind_site_files(py::module_& m) {
+    m.def("read_sites", &read_sites_text);
+    m.attr("longest_sites_line") = longest_sites_line;
+}
 
 }  // namespace orvika::python

@@ -123,6 +123,15 @@ def test_a_bad_sites_file_is_named_by_line_and_column(tmp_path, text, line, colu
     assert (raised.value.lineno, raised.value.column) == (line or None, column or None)
 
 
+def test_a_sites_file_without_line_ends_is_refused_without_reading_it_whole(tmp_path):
+    long_line = tmp_path / "long.csv"
+    long_line.write_bytes(b"east,north,V_S30\n1,2,760\n" + b"1" * 70000 + b"\n")
+    for path, line in (("/dev/zero", 1), (long_line, 3)):
+        with pytest.raises(orvika.SitesFileError, match=f"line {line}: longer than 65536 characters") as raised:
+            orvika.Sites.from_csv(path)
+        assert (raised.value.lineno, raised.value.column) == (line, None)
+
+
 def test_a_list_of_sites_is_evaluate_at_each_site_on_its_own_ground():
     rng = np.random.default_rng(11)
     n = 500

@@ -73,6 +73,21 @@ TEST(SiteCollection, verify_a_wrong_field_is_named_by_line_and_column) {
     }
 }
 
+TEST(SiteCollection, verify_a_line_over_the_longest_is_refused_and_one_at_it_read) {
+    // A comment pads the line; the numbers before it are what is read.
+    const auto line_of = [](std::size_t length) { return "1 2 #" + std::string(length - 5, 'x'); };
+    auto read = read_sites("0 0\n" + line_of(orvika::longest_sites_line) + "\n");
+    EXPECT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.sites.size(), 2u);
+    const std::string too_long = "0 0\n" + line_of(orvika::longest_sites_line + 1);
+    for (const std::string& text : {too_long, too_long + "\n"}) {
+        read = read_sites(text);
+        EXPECT_EQ(read.error, "line 2: longer than 65536 characters");
+        EXPECT_EQ(read.line, 2u);
+        EXPECT_EQ(read.column, 0u);
+    }
+}
+
 TEST(SiteCollection, verify_a_headerless_file_takes_its_positions_form) {
     const auto read = read_sites("-118.5,34.2\n-118.4 34.3\n", SitePositions::lon_lat);
     ASSERT_TRUE(read.ok()) << read.error;

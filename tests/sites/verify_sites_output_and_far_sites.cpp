@@ -114,8 +114,8 @@ TEST(SitesOutput, verify_a_sites_file_without_line_ends_is_refused_in_little_mem
         setup.cwd = dir.path.string();
         const ChildResult r = orvika::test::run_child(setup, 60.0);
         EXPECT_TRUE(r.exited && r.status == 2) << r.err;
-        EXPECT_EQ(r.err, "orvika-sites: cannot read '" + path + "': line " + std::to_string(line) +
-                             " is longer than 65536 characters\n");
+        EXPECT_EQ(r.err, "orvika-sites: " + path + ": line " + std::to_string(line) +
+                             ": longer than 65536 characters\n");
     }
     EXPECT_EQ(entries(dir.path), std::vector<std::string>{"long.txt"});
 }
