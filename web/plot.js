@@ -76,17 +76,17 @@ function axisFor(orvika, scale, values, fallback) {
   return scale === "log" ? logAxis(orvika, min, max) : linearAxis(min, max);
 }
 
-// Where the plotting area lies for these axes: the left margin grows with
-// the longest y label, so that no label runs off the picture or into the
-// axis title.
-function chartFrame(x, y, titles) {
+// Where the plotting area lies for these axes in a picture of `box`'s size
+// (the page's chart's by default): the left margin grows with the longest y
+// label, so that no label runs off the picture or into the axis title.
+function chartFrame(x, y, titles, box = chartBox) {
   const longest = Math.max(1, ...y.ticks.map((t) => t.label.length));
   const left = Math.ceil(titleRoom + longest * labelCharWidth + 10);
-  const b = chartBox;
+  const b = { ...box };
   const w = b.width - left - b.right;
   const h = b.height - b.top - b.bottom;
   return {
-    x, y, titles, left, top: b.top, w, h,
+    x, y, titles, box: b, left, top: b.top, w, h,
     px: (v) => left + x.at(v) * w,
     py: (v) => b.top + (1 - y.at(v)) * h,
   };
@@ -111,7 +111,7 @@ function frameSvg(f) {
     if (t.label) out.push(`<text class="tick-y" x="${f.left - 8}" y="${f2(f.py(t.v) + 4.5)}" text-anchor="end">${t.label}</text>`);
   }
   out.push(`<rect class="box" x="${f.left}" y="${f.top}" width="${f.w}" height="${f.h}"/>`,
-    `<text class="title title-x" x="${f2(f.left + f.w / 2)}" y="${chartBox.height - 10}" text-anchor="middle">${escapeHtml(f.titles.x)}</text>`,
+    `<text class="title title-x" x="${f2(f.left + f.w / 2)}" y="${f.box.height - 10}" text-anchor="middle">${escapeHtml(f.titles.x)}</text>`,
     `<text class="title title-y" transform="translate(16 ${f2(f.top + f.h / 2)}) rotate(-90)" text-anchor="middle">${escapeHtml(f.titles.y)}</text>`,
     `<clipPath id="orvika-plot-area"><rect x="${f.left}" y="${f.top}" width="${f.w}" height="${f.h}"/></clipPath>`);
   return out.join("");
@@ -169,7 +169,7 @@ function markElements(f, x) {
 // seldom moves an axis.
 let lastFrame = { key: "", text: "" };
 function frameText(f) {
-  const key = [chartBox.width, f.x.scale, f.x.low, f.x.high, f.y.scale, f.y.low, f.y.high, f.left, f.titles.x, f.titles.y].join("|");
+  const key = [f.box.width, f.box.height, f.x.scale, f.x.low, f.x.high, f.y.scale, f.y.low, f.y.high, f.left, f.titles.x, f.titles.y].join("|");
   if (lastFrame.key !== key) {
     lastFrame = { key, text: `<style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>${frameSvg(f)}` };
   }
@@ -182,8 +182,8 @@ function frameText(f) {
 function chartParts(f, series, marks, label) {
   return {
     label,
-    open: `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${chartBox.width} ${chartBox.height}" ` +
-      `width="${chartBox.width}" height="${chartBox.height}" role="img" aria-label="${escapeHtml(label)}">`,
+    open: `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${f.box.width} ${f.box.height}" ` +
+      `width="${f.box.width}" height="${f.box.height}" role="img" aria-label="${escapeHtml(label)}">`,
     frame: frameText(f),
     data: [...marks.flatMap((x) => markElements(f, x)), ...series.flatMap((s) => seriesElements(f, s))],
   };
