@@ -354,7 +354,7 @@ let drawTicket = 0;
 function filePlot() {
   if (!drawSource) {
     drawSource = URL.createObjectURL(new Blob([
-      `"use strict";const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
+      `"use strict";const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};const titleLine=${titleLine};${titleLines};` +
       `const fileColours=${JSON.stringify(fileColours)};const fileSummaryAbove=${fileSummaryAbove};const fileFonts=${JSON.stringify(fileFonts)};` +
       `const filePercentiles=${JSON.stringify(filePercentiles)};${chartFrame};${percentileCurves};${drawFileImage};(${filePlotWorker})();`,
     ], { type: "text/javascript" }));

@@ -1080,6 +1080,54 @@ describe("figures", () => {
 });
 
 describe("accessibility", () => {
+  // Every drawn text outside the map, as it is read: its font's size times
+  // the scale it is shown at (CSS px), and whether it lies inside its
+  // picture and the picture inside the page.
+  const svgTexts = (page, selector) => page.$eval(selector, (svg) => {
+    const box = svg.getBoundingClientRect();
+    return [...svg.querySelectorAll("text")].filter((t) => t.textContent.trim() !== "").map((t) => {
+      const m = t.getScreenCTM();
+      const r = t.getBoundingClientRect();
+      return {
+        text: t.textContent, px: parseFloat(getComputedStyle(t).fontSize) * Math.hypot(m.a, m.b),
+        inside: r.left >= box.left - 1 && r.right <= box.right + 1 && r.top >= box.top - 1 && r.bottom <= box.bottom + 1,
+        onPage: box.left >= 0 && box.right <= document.documentElement.clientWidth,
+      };
+    });
+  });
+  const hazardDrawn = async (page) => {
+    if (await page.getAttribute("body", "data-hazard") === "drawn") return;
+    await page.click("#view-hazard");
+    await page.waitForSelector("body[data-hazard=drawn]", { state: "attached" });
+  };
+  const figures = [
+    ["the spectrum view's chart", async () => {}, "#chart svg"],
+    ["the distance view's chart", (page) => page.click("#view-distance"), "#chart svg"],
+    ["the one-period view's chart", (page) => page.click("#view-period"), "#chart svg"],
+    ["the hazard curves", hazardDrawn, "#hazard-curves svg"],
+    ["the uniform hazard spectra", hazardDrawn, "#hazard-uhs svg"],
+    ["the deaggregation", hazardDrawn, "#hazard-deagg svg"],
+    ["the hazard's plan", hazardDrawn, "#hazard-plan svg"],
+  ];
+  test("verify every text drawn outside the map reads at 10 CSS px or more, none cut off, at 1280x800, on a phone and at 200 % zoom", async () => {
+    for (const options of [{ viewport: { width: 1280, height: 800 } }, { viewport: { width: 390, height: 844 } },
+      { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }]) {
+      const page = await openPage(options);
+      for (const [what, show, selector] of figures) {
+        await show(page);
+        const texts = await svgTexts(page, selector);
+        const where = `${what} at ${options.viewport.width}x${options.viewport.height}@${options.deviceScaleFactor || 1}`;
+        assert.ok(texts.length > 0, where);
+        for (const t of texts) {
+          assert.ok(t.px >= 10, `${where}: "${t.text}" at ${t.px.toFixed(1)} CSS px`);
+          assert.ok(t.inside && t.onPage, `${where}: "${t.text}" cut off`);
+        }
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
   test("verify every control has a name (with its unit where it has one) and a target of at least 24 px", async () => {
     for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
       const page = await openPage({ viewport });
