@@ -50,7 +50,9 @@ function explorer(orvika) {
   app.update = (how) => update(how);
   let announced = "";
   let lastGood = null;  // the last scenario that read and passed the checks
-  let chartWidth = $("chart").clientWidth;
+  // The room the chart is shown in: its width, and its style's height bound.
+  const chartRoom = () => [$("chart").clientWidth, parseFloat(getComputedStyle($("chart")).maxHeight) || Infinity];
+  let [chartWidth, chartTallest] = chartRoom();
   const ctx = app.ctx;
   const view = app.view;
   const fillTables = tableFiller();
@@ -145,7 +147,7 @@ function explorer(orvika) {
   function draw(sets, dragging) {
     const v = view();
     evaluateSets(sets);
-    sizeChart(chartWidth);
+    sizeChart(chartWidth, chartTallest);
     ctx.ratio = null;
     const chart = v.chart(ctx, sets);
     const legend = legendTexts(sets);
@@ -268,7 +270,7 @@ function explorer(orvika) {
   // layout in the middle of one).
   let resizing = 0;
   window.addEventListener("resize", () => {
-    if (!resizing) resizing = requestAnimationFrame(() => { resizing = 0; chartWidth = $("chart").clientWidth; update(); });
+    if (!resizing) resizing = requestAnimationFrame(() => { resizing = 0; [chartWidth, chartTallest] = chartRoom(); update(); });
   });
   link.restore(link.start());
   update();

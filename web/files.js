@@ -134,8 +134,9 @@ const filePercentiles = [5, 16, 50, 84, 95];
 
 // The summary of many groups' curves: at each period that some group has,
 // the nearest-rank percentiles (filePercentiles) of the groups' PSA there.
+// pause(fraction) between steps; where it says to stop, null.
 //   -> [{period, at: [PSA at each percentile]}], by period.
-function percentileCurves(offsets, values, progress) {
+async function percentileCurves(offsets, values, pause) {
   const byPeriod = new Map();
   const groups = offsets.length - 1;
   for (let k = 0; k < groups; ++k) {
@@ -144,39 +145,71 @@ function percentileCurves(offsets, values, progress) {
       if (!byPeriod.has(values[i])) byPeriod.set(values[i], []);
       byPeriod.get(values[i]).push(values[i + 1]);
     }
-    if (k % 2000 === 0) progress(k / groups / 2);
+    if (k % 2000 === 0 && await pause(k / groups / 2)) return null;
   }
   const periods = [...byPeriod.keys()].sort((a, b) => a - b);
-  return periods.map((period, j) => {
+  const curves = [];
+  for (const [j, period] of periods.entries()) {
     const vs = Float64Array.from(byPeriod.get(period)).sort();
-    progress(0.5 + j / periods.length / 2);
-    return { period, at: filePercentiles.map((p) => vs[Math.max(0, Math.ceil((p / 100) * vs.length) - 1)]) };
-  });
+    if (await pause(0.5 + j / periods.length / 2)) return null;
+    curves.push({ period, at: filePercentiles.map((p) => vs[Math.max(0, Math.ceil((p / 100) * vs.length) - 1)]) });
+  }
+  return curves;
 }
 
-// Draws the report's spectra into an OffscreenCanvas, in a worker: one path
-// per colour for each layer, so that a file of many groups costs a few
-// strokes; above fileSummaryAbove groups, their percentile curves (the band
-// between the 5th and 95th and between the 16th and 84th shaded, or drawn as
-// lines without the band) and the median. The worker tells its progress
-// (progress(fraction)); the picture comes back as a bitmap and the page
-// only shows it.
-function drawFileImage({ axes, offsets, values, sigma, scale }, progress = () => {}) {
+// Draws the report's spectra into an OffscreenCanvas of box's size (CSS px,
+// the backing store `scale` times as many), in a worker: one path per
+// colour for each layer, so that a file of many groups costs a few strokes;
+// above fileSummaryAbove groups, their percentile curves (the band between
+// the 5th and 95th and between the 16th and 84th shaded, or drawn as lines
+// without the band) and the median. It tells its progress
+// (progress(fraction)) and, between steps, gives way to the worker's other
+// messages, so that a later drawing can take its place: stale() then holds
+// and it gives up (null). Else {bitmap, texts}: the picture, and the box
+// that every text drawn lies in, to check that none is cut off.
+async function drawFileImage({ axes, offsets, values, sigma, scale, box }, progress, stale) {
   const onAxis = (a) => {
     const lo = Math.log10(a.ticks[0].v);
     const hi = Math.log10(a.ticks[a.ticks.length - 1].v);
     return { ...a, at: (v) => (Math.log10(v) - lo) / (hi - lo) };
   };
+  // A step's end: every 20 ms or so the worker's messages are taken
+  // before the next one (through a channel of its own: a timer's would wait
+  // 4 ms each time).
+  let resumed = performance.now();
+  const pause = async (fraction) => {
+    progress(fraction);
+    if (performance.now() - resumed < 20) return stale();
+    await new Promise((next) => { const c = new MessageChannel(); c.port1.onmessage = next; c.port2.postMessage(0); });
+    resumed = performance.now();
+    return stale();
+  };
   const x = onAxis(axes.x);
   const y = onAxis(axes.y);
-  const f = chartFrame(x, y, {});
+  const f = chartFrame(x, y, {}, box);
   const groups = offsets.length - 1;
-  const canvas = new OffscreenCanvas(chartBox.width * scale, chartBox.height * scale);
+  const canvas = new OffscreenCanvas(Math.round(box.width * scale), Math.round(box.height * scale));
   const g = canvas.getContext("2d");
   g.scale(scale, scale);
+  const texts = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
+  // A text at (tx, ty), turned a quarter left if `upright`; its extent kept.
+  const text = (s, tx, ty, upright = false) => {
+    const m = g.measureText(s);
+    const [u0, u1, v0, v1] = [-m.actualBoundingBoxLeft, m.actualBoundingBoxRight, -m.actualBoundingBoxAscent, m.actualBoundingBoxDescent];
+    const [x0, x1, y0, y1] = upright ? [tx + v0, tx + v1, ty - u1, ty - u0] : [tx + u0, tx + u1, ty + v0, ty + v1];
+    texts.left = Math.min(texts.left, x0); texts.right = Math.max(texts.right, x1);
+    texts.top = Math.min(texts.top, y0); texts.bottom = Math.max(texts.bottom, y1);
+    if (!upright) return g.fillText(s, tx, ty);
+    g.save();
+    g.translate(tx, ty);
+    g.rotate(-Math.PI / 2);
+    g.fillText(s, 0, 0);
+    g.restore();
+  };
+  const done = () => ({ bitmap: canvas.transferToImageBitmap(), texts });
   g.fillStyle = "#fff";
-  g.fillRect(0, 0, chartBox.width, chartBox.height);
-  g.font = "13px system-ui, sans-serif";
+  g.fillRect(0, 0, box.width, box.height);
+  g.font = `${fileFonts.ticks}px system-ui, sans-serif`;
   g.fillStyle = "#1a1a1a";
   g.lineWidth = 1;
   for (const [axis, vertical] of [[x, true], [y, false]]) {
@@ -186,26 +219,24 @@ function drawFileImage({ axes, offsets, values, sigma, scale }, progress = () =>
       if (vertical) { g.moveTo(f.px(t.v), f.top); g.lineTo(f.px(t.v), f.top + f.h); } else { g.moveTo(f.left, f.py(t.v)); g.lineTo(f.left + f.w, f.py(t.v)); }
       g.stroke();
       g.textAlign = vertical ? "center" : "right";
-      if (vertical) g.fillText(t.label, f.px(t.v), f.top + f.h + 19);
-      else g.fillText(t.label, f.left - 8, f.py(t.v) + 4.5);
+      if (!t.label) continue;
+      if (vertical) text(t.label, f.px(t.v), f.top + f.h + 19);
+      else text(t.label, f.left - 8, f.py(t.v) + 4.5);
     }
   }
   g.strokeStyle = "#777";
   g.strokeRect(f.left, f.top, f.w, f.h);
   g.textAlign = "center";
-  g.font = "14px system-ui, sans-serif";
-  g.fillText("Period (s)", f.left + f.w / 2, chartBox.height - 10);
-  g.save();
-  g.translate(16, f.top + f.h / 2);
-  g.rotate(-Math.PI / 2);
-  g.fillText("Spectral acceleration (g)", 0, 0);
-  g.restore();
+  g.font = `${fileFonts.titles}px system-ui, sans-serif`;
+  text("Period (s)", f.left + f.w / 2, box.height - 10);
+  text("Spectral acceleration (g)", 16, f.top + f.h / 2, true);
   g.beginPath();
   g.rect(f.left, f.top, f.w, f.h);
   g.clip();
   g.lineWidth = 1.5;
   if (groups > fileSummaryAbove) {
-    const curves = percentileCurves(offsets, values, progress);
+    const curves = await percentileCurves(offsets, values, pause);
+    if (!curves) return null;
     const line = (k) => {
       g.beginPath();
       curves.forEach((c, j) => (j ? g.lineTo(f.px(c.period), f.py(c.at[k])) : g.moveTo(f.px(c.period), f.py(c.at[k]))));
@@ -230,7 +261,7 @@ function drawFileImage({ axes, offsets, values, sigma, scale }, progress = () =>
     }
     g.lineWidth = 2.5;
     line(2);
-    return canvas.transferToImageBitmap();
+    return done();
   }
   const colours = Math.min(groups, fileColours.length);
   for (let c = 0; c < colours; ++c) {
@@ -273,54 +304,116 @@ function drawFileImage({ axes, offsets, values, sigma, scale }, progress = () =>
       }
       g.stroke();
     }
-    progress((c + 1) / colours);
+    if (await pause((c + 1) / colours)) return null;
   }
-  return canvas.transferToImageBitmap();
+  return done();
 }
 
-// The file plot's size, whatever the explorer's.
-const fileBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
+// The file plot's margins, and its fonts' sizes in CSS px: the plot is laid
+// out at the size it is shown at, so that they are the sizes read.
+const fileBox = { right: 18, top: 14, bottom: 54 };
+const fileFonts = { ticks: 13, titles: 14 };
+// Its size for a figure `width` CSS px wide: that width up to 640 (narrower
+// than 260 it is shrunk), the report tool's proportions, no taller than the
+// window leaves room for beside its controls.
+function fileLayout(width) {
+  const w = Math.round(Math.min(640, Math.max(260, width || 640)));
+  const h = Math.round(Math.min(w * 420 / 640, Math.max(200, window.innerHeight - 144)));
+  return { ...fileBox, width: w, height: h };
+}
+
+// The drawing worker's own code: it holds one file's groups (its first
+// message) and draws them on each request, the latest one first; a request
+// that a later one overtakes, or one cancelled, is given up.
+function filePlotWorker() {
+  let latest = 0;
+  let give;
+  const held = new Promise((resolve) => { give = resolve; });
+  self.onmessage = async (e) => {
+    const m = e.data;
+    if (m.groups) return give(m.groups);
+    if (m.cancel) {
+      if (latest === m.ticket) latest = 0;
+      return;
+    }
+    latest = m.ticket;
+    const groups = await held;
+    const stale = () => latest !== m.ticket;
+    if (stale()) return;
+    const drawn = await drawFileImage({ ...groups, ...m.request, axes: groups.axes[m.request.sigma ? "band" : "lines"] },
+      (progress) => postMessage({ ticket: m.ticket, progress }), stale);
+    if (drawn && !stale()) postMessage({ ticket: m.ticket, ...drawn }, [drawn.bitmap]);
+  };
+}
+
 let drawSource = "";
 let drawTicket = 0;
-// The file plot drawn off the page's thread: {done, cancel}; done resolves
-// when it is shown (or a later drawing took its place) and rejects when
-// cancelled. onProgress(fraction) as the worker draws. The canvas's
-// data-drawn is "drawing" until the latest drawing asked for is shown, then
-// "band" or "lines" (with the band shaded or not), or "cancelled".
-function drawFileCanvas(orvika, canvas, data, sigma, onProgress = () => {}) {
+// One file's plot: a drawing worker that holds its groups, given them once
+// (give(groups), their arrays moved, not copied), and draws them as often as
+// asked; end() ends it and gives its memory back.
+function filePlot() {
   if (!drawSource) {
     drawSource = URL.createObjectURL(new Blob([
-      `"use strict";const chartBox=${JSON.stringify(fileBox)};const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};` +
-      `const fileColours=${JSON.stringify(fileColours)};const fileSummaryAbove=${fileSummaryAbove};` +
-      `const filePercentiles=${JSON.stringify(filePercentiles)};${chartFrame};${percentileCurves};${drawFileImage};` +
-      "self.onmessage=(e)=>{const b=drawFileImage(e.data,(progress)=>postMessage({progress}));postMessage({bitmap:b},[b]);};",
+      `"use strict";const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};const titleLine=${titleLine};${titleLines};` +
+      `const fileColours=${JSON.stringify(fileColours)};const fileSummaryAbove=${fileSummaryAbove};const fileFonts=${JSON.stringify(fileFonts)};` +
+      `const filePercentiles=${JSON.stringify(filePercentiles)};${chartFrame};${percentileCurves};${drawFileImage};(${filePlotWorker})();`,
     ], { type: "text/javascript" }));
   }
-  const scale = window.devicePixelRatio || 1;
   const worker = new Worker(drawSource);
+  let waiting = null;  // {ticket, onMessage, reject} of the drawing asked for last
+  worker.onmessage = (e) => { if (waiting && e.data.ticket === waiting.ticket) waiting.onMessage(e.data); };
+  worker.onerror = (e) => { if (waiting) waiting.reject(new Error(e.message || "the drawing failed")); };
+  return {
+    give(groups) {
+      worker.postMessage({ groups }, [groups.values.buffer, groups.offsets.buffer]);
+    },
+    ask(ticket, request, onMessage, reject) {
+      waiting = { ticket, onMessage, reject };
+      worker.postMessage({ ticket, request });
+    },
+    cancel(ticket) {
+      if (waiting && waiting.ticket === ticket) waiting = null;
+      worker.postMessage({ ticket, cancel: true });
+    },
+    end() {
+      waiting = null;
+      worker.terminate();
+    },
+  };
+}
+
+// The file plot drawn off the page's thread at the size it is shown at:
+// {done, cancel}; done resolves when it is shown (or a later drawing took
+// its place) and rejects when cancelled. onProgress(fraction) as the worker
+// draws. The canvas's data-drawn is "drawing" until the latest drawing
+// asked for is shown, then "band" or "lines" (with the band shaded or not),
+// or "cancelled"; its data-layout is the size it was laid out at (CSS px),
+// data-fonts its texts' sizes there, data-texts the box they lie in.
+function drawFileCanvas(canvas, plot, sigma, onProgress = () => {}) {
+  const scale = window.devicePixelRatio || 1;
+  const box = fileLayout(canvas.parentElement.clientWidth);
   const ticket = ++drawTicket;
   canvas.dataset.drawn = "drawing";
+  canvas.dataset.asked = `${box.width} ${box.height} ${scale} ${sigma}`;
   let settle;
   const done = new Promise((resolve, reject) => {
     settle = { resolve, reject };
-    worker.onmessage = (e) => {
-      if (ticket !== drawTicket) { worker.terminate(); return resolve(); }  // a later drawing is on its way
-      if (e.data.progress !== undefined) return onProgress(e.data.progress);
-      worker.terminate();
-      canvas.width = fileBox.width * scale;
-      canvas.height = fileBox.height * scale;
-      canvas.getContext("bitmaprenderer").transferFromImageBitmap(e.data.bitmap);
+    plot.ask(ticket, { sigma, scale, box }, (m) => {
+      if (ticket !== drawTicket) return resolve();  // a later drawing is on its way
+      if (m.progress !== undefined) return onProgress(m.progress);
+      canvas.width = m.bitmap.width;
+      canvas.height = m.bitmap.height;
+      canvas.style.width = `${box.width}px`;
+      canvas.getContext("bitmaprenderer").transferFromImageBitmap(m.bitmap);
+      canvas.dataset.layout = `${box.width} ${box.height}`;
+      canvas.dataset.fonts = `${fileFonts.ticks} ${fileFonts.titles}`;
+      canvas.dataset.texts = [m.texts.left, m.texts.top, m.texts.right, m.texts.bottom].map((v) => v.toFixed(1)).join(" ");
       canvas.dataset.drawn = sigma ? "band" : "lines";
       resolve();
-    };
-    worker.onerror = (e) => {
-      worker.terminate();
-      reject(new Error(e.message));
-    };
+    }, reject);
   });
-  worker.postMessage({ axes: data.axes[sigma ? "band" : "lines"], offsets: data.offsets, values: data.values, sigma, scale });
   const cancel = () => {
-    worker.terminate();
+    plot.cancel(ticket);
     if (ticket === drawTicket) canvas.dataset.drawn = "cancelled";
     settle.reject(Object.assign(new Error("cancelled"), { cancelled: true }));
   };
@@ -330,7 +423,7 @@ function drawFileCanvas(orvika, canvas, data, sigma, onProgress = () => {}) {
 function fileReports(orvika) {
   startWorker().terminate();  // makes the source and, soon after, a spare
   let running = null;  // the task Cancel stops: the file's worker, then the drawing
-  let result = null;  // {name, stem, report, csv, data, svgs: {true, false}, job, status}
+  let result = null;  // {name, stem, report, csv, plot, svgs: {true, false}, job, status}
 
   const setProgress = (p) => {
     $("file-progress").value = p.total ? p.done / p.total : 0;
@@ -343,12 +436,12 @@ function fileReports(orvika) {
   // The plot drawn with progress and Cancel; the report stays offered
   // whatever becomes of the drawing.
   async function redrawCanvas() {
-    if (!result || !result.data) return;
+    if (!result || !result.plot) return;
     if (running) running.cancel();
     const mine = result;
     $("file-progress-row").hidden = false;
     setProgress({ done: 0, total: 1, phase: "plot" });
-    const drawing = drawFileCanvas(orvika, $("file-canvas"), result.data, $("file-sigma").checked,
+    const drawing = drawFileCanvas($("file-canvas"), result.plot, $("file-sigma").checked,
       (fraction) => setProgress({ done: fraction, total: 1, phase: "plot" }));
     running = drawing;
     phase("drawing");
@@ -400,7 +493,7 @@ function fileReports(orvika) {
       rejected: `${name}: the program stops at a rejected scenario (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
       run_time_error: `${name}: the program stops with a run-time error (exit status ${job.exit_status}); the report keeps the ${lines} before it.`,
     }[job.status];
-    result = { name, stem, report: answer.report, svgs: {}, csv: null, data: null, job, status };
+    result = { name, stem, report: answer.report, svgs: {}, csv: null, plot: null, job, status };
     $("file-message").textContent = job.message;
     $("file-message").hidden = job.message === "";
     // The first lines of the report on the page; all of them in the download.
@@ -415,6 +508,7 @@ function fileReports(orvika) {
     if (running) running.cancel();
     const bytes = new Uint8Array(await file.arrayBuffer());
     const stem = file.name.replace(/\.[^.]*$/, "") || "scenarios";
+    if (result && result.plot) result.plot.end();
     result = null;
     $("file-downloads").hidden = true;
     $("file-figure").hidden = true;
@@ -446,12 +540,13 @@ function fileReports(orvika) {
     if (running !== task) return;  // another file took its place
     running = null;
     const groups = answer.groups;
-    result.data = groups.error ? null : groups;
     if (groups.error) {
       $("file-progress-row").hidden = true;
       $("file-notes").innerHTML = `<li>${escapeHtml(groups.error)}</li>`;
     } else {
       const count = groups.offsets.length - 1;
+      result.plot = filePlot();
+      result.plot.give(groups);
       const summary = count > fileSummaryAbove;
       $("file-figure").hidden = false;
       $("file-canvas").dataset.summary = summary ? "percentiles" : "curves";
@@ -464,8 +559,9 @@ function fileReports(orvika) {
         : count > fileColours.length
           ? `<li>${count} scenario groups, coloured in turn by ${fileColours.length} colours; the SVG's legend names each</li>`
           : groups.labels.map((l, i) => `<li><span class="swatch" style="background:${fileColours[i]}"></span>${escapeHtml(l)}</li>`).join("");
+      const mine = result;
       await redrawCanvas();
-      if (result && result.data === groups && result.job.result_lines <= 20000) showNotes();
+      if (result === mine && result.job.result_lines <= 20000) showNotes();
     }
     document.body.dataset.fileSeconds = String((performance.now() - started) / 1000);
     if (document.body.dataset.file !== "cancelled") $("file-status").textContent = result.status;
@@ -481,8 +577,20 @@ function fileReports(orvika) {
   offer("download-svg", async () => (await svgFor($("file-sigma").checked)).svg, () => `${result.stem}-report.svg`, "image/svg+xml");
   $("file-sigma").addEventListener("change", () => {
     redrawCanvas();
-    if (result && result.data && result.job.result_lines <= 20000) showNotes();
+    if (result && result.plot && result.job.result_lines <= 20000) showNotes();
   });
+  // The figure's width changed (a window resized, a phone turned): the
+  // plot drawn again at its new size, from the groups its worker holds.
+  // A drawing cancelled stays so.
+  const refit = () => {
+    const canvas = $("file-canvas");
+    if (!result || !result.plot || !canvas.dataset.asked || !["drawing", "drawn"].includes(document.body.dataset.file)) return;
+    const box = fileLayout(canvas.parentElement.clientWidth);
+    const [width, height, scale] = canvas.dataset.asked.split(" ").map(Number);
+    if (box.width !== width || box.height !== height || (window.devicePixelRatio || 1) !== scale) redrawCanvas();
+  };
+  new ResizeObserver(refit).observe($("file-figure"));
+  window.addEventListener("resize", refit);
   $("file-cancel").addEventListener("click", () => running && running.cancel());
 
   $("file-input").addEventListener("change", (e) => {

@@ -1,9 +1,11 @@
 // The hazard view's pictures and CSV files, from one answer of its worker
-// (run: the request beside the module's hazard() result).
-//   hazardCurvesSvg(orvika, run)  the curves, log-log, the probability in T
-//                                 years on a second axis at the right
-//   uniformHazardSvg(orvika, run) the UHS of each return period
-//   deaggregationSvg(run)         the M-R heat map (summed over epsilon)
+// (run: the request beside the module's hazard() result). Each picture is
+// laid out at the width it is shown at (`width`, CSS px), so that its text
+// keeps its size.
+//   hazardCurvesSvg(orvika, run, width)  the curves, log-log, the
+//                                 probability in T years on a second axis
+//   uniformHazardSvg(orvika, run, width) the UHS of each return period
+//   deaggregationSvg(run, width)  the M-R heat map (summed over epsilon)
 //   deaggregationWords(run)       the mean M, R and epsilon, and the mode
 //   hazardPlan(request)           a plan of the fault and the site: {svg, at}
 //   curvesCsv, uhsCsv, deaggregationCsv(run)  each with its units in its head
@@ -15,15 +17,15 @@ const hazardNumber = (v) => (Number.isNaN(v) ? "nan" : String(v));
 
 // One chart's SVG text with its own clip id, so that several on the page
 // each clip to their own area.
-function hazardChart(orvika, id, titles, series, xs, ys, extra = "") {
+function hazardChart(orvika, id, width, titles, series, xs, ys, extra = "") {
   const x = axisFor(orvika, "log", xs, [0.01, 1]);
   const y = axisFor(orvika, "log", ys, [1e-6, 1]);
-  const frame = chartFrame(x, y, titles);
+  const frame = chartFrame(x, y, titles, chartSize(width));
   const parts = chartParts(frame, series, [], titles.label);
   return chartText(parts).replaceAll("orvika-plot-area", `${id}-area`).replace("</svg>", `${extra(frame)}</svg>`);
 }
 
-function hazardCurvesSvg(orvika, run) {
+function hazardCurvesSvg(orvika, run, width) {
   const { levels, periods, investigation_time: T } = run.request;
   const L = levels.length;
   const series = periods.map((p, i) => ({ kind: "line", colour: hazardColours[i % 8], points: levels.map((y, k) => ({ x: y, y: run.rate[i * L + k] })) }));
@@ -37,17 +39,17 @@ function hazardCurvesSvg(orvika, run) {
       `<path d="M${f.left + f.w - 10} ${f2(f.py(r))}H${f.left + f.w}" stroke="#666"/>`).join("") +
       `<text x="${f.left + 8}" y="${f.top + 16}">${key}</text>`;
   };
-  return hazardChart(orvika, "hazard-curves", { x: "Level of PSA (g)", y: "Annual rate of exceedance (1/yr)", label: `hazard curves at ${periods.map(shown).join(", ")} s` },
+  return hazardChart(orvika, "hazard-curves", width, { x: "Level of PSA (g)", y: "Annual rate of exceedance (1/yr)", label: `hazard curves at ${periods.map(shown).join(", ")} s` },
     series, levels, ys, second);
 }
 
-function uniformHazardSvg(orvika, run) {
+function uniformHazardSvg(orvika, run, width) {
   const { periods, return_periods: R } = run.request;
   const order = periods.map((p, i) => i).sort((a, b) => periods[a] - periods[b]);
   const series = R.map((r, j) => ({ kind: "line", colour: hazardColours[j], points: order.map((i) => ({ x: Number(exactFloat(periods[i])), y: run.uhs[j * periods.length + i] })) }))
     .flatMap((s) => [s, { ...s, kind: "markers" }]);
   const key = R.map((r, j) => `<tspan fill="${hazardColours[j]}">■ ${shown(r)} yr</tspan>`).join(" ");
-  return hazardChart(orvika, "hazard-uhs", { x: "Period (s)", y: "PSA (g)", label: `uniform hazard spectra at ${R.map(shown).join(", ")} years` },
+  return hazardChart(orvika, "hazard-uhs", width, { x: "Period (s)", y: "PSA (g)", label: `uniform hazard spectra at ${R.map(shown).join(", ")} years` },
     series, periods.map((p) => Number(exactFloat(p))), Array.from(run.uhs), (f) => `<text x="${f.left + 8}" y="${f.top + 16}">${key}</text>`);
 }
 
@@ -59,13 +61,19 @@ function deaggregationMR(run) {
   return mr;
 }
 
-function deaggregationSvg(run) {
+// 420 x 330 at most, narrower where it is shown narrower.
+function deaggregationSvg(run, width = 420) {
   const g = run.deaggregation;
   const d = run.request.deaggregation;
-  const head = `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 420 330" width="420" height="330" role="img" aria-label="deaggregation at ${shown(d.period)} s"><style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>`;
-  if (!(g.total > 0)) return `${head}<text x="20" y="160">The curve at ${shown(d.period)} s does not reach 1/${shown(d.return_period)} a year.</text></svg>`;
+  const W = Math.round(Math.min(420, Math.max(260, width || 420)));
+  const left = 70, top = 16, w = W - 100, h = Math.round(w * 250 / 320), H = h + 80;
+  const head = `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${W} ${H}" width="${W}" height="${H}" role="img" aria-label="deaggregation at ${shown(d.period)} s"><style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>`;
+  if (!(g.total > 0)) {
+    return `${head}<text x="10" y="${Math.round(H / 2)}">The curve at ${shown(d.period)} s does not reach</text>` +
+      `<text x="10" y="${Math.round(H / 2) + 18}">1/${shown(d.return_period)} a year.</text></svg>`;
+  }
   const [nM, nR] = g.shape, mr = deaggregationMR(run);
-  const left = 70, top = 16, w = 320, h = 250, cw = w / nR, ch = h / nM;
+  const cw = w / nR, ch = h / nM;
   const most = Math.max(...mr);
   const cells = [];
   for (let i = 0; i < nM; ++i) {
@@ -78,7 +86,7 @@ function deaggregationSvg(run) {
   const edge = (list, i, n) => (i === 0 ? "" : i === n ? "" : shown(list[i]));
   const xs = d.distance.map((_, j) => `<text x="${f2(left + j * cw)}" y="${top + h + 14}" text-anchor="middle">${edge(d.distance, j, nR)}</text>`).join("");
   const ys = d.magnitude.map((_, i) => `<text x="${left - 4}" y="${f2(top + h - i * ch + 4)}" text-anchor="end">${edge(d.magnitude, i, nM)}</text>`).join("");
-  return `${head}${cells.join("")}${xs}${ys}<text class="title" x="${left + w / 2}" y="${top + h + 34}" text-anchor="middle">R_Rup (km), bins open at the ends</text>` +
+  return `${head}${cells.join("")}${xs}${ys}<text class="title" x="${Math.min(left + w / 2, W - 130)}" y="${top + h + 34}" text-anchor="middle">R_Rup (km), bins open at the ends</text>` +
     `<text class="title" transform="translate(14 ${top + h / 2}) rotate(-90)" text-anchor="middle">M</text></svg>`;
 }
 

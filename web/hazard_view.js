@@ -174,6 +174,7 @@ defineView("hazard", {
     }
     const key = JSON.stringify(read);
     if (this.run && this.run.key === key) {
+      if (this.widths().join() !== this.run.widths.join()) this.draw();  // resized
       setText($("hazard-status"), this.run.statusText);
       document.body.dataset.hazard = "drawn";
       return;
@@ -216,13 +217,18 @@ defineView("hazard", {
     document.body.dataset.hazard = "drawn";
   },
 
+  // The widths the plots are shown at, which they are laid out at.
+  widths: () => ["hazard-curves", "hazard-uhs", "hazard-deagg"].map((id) => $(id).clientWidth),
+
   draw() {
     const run = this.run, o = this.ctx.orvika;
-    $("hazard-curves").innerHTML = hazardCurvesSvg(o, run);
-    $("hazard-uhs").innerHTML = uniformHazardSvg(o, run);
-    $("hazard-deagg").innerHTML = deaggregationSvg(run);
+    // The plan first: it takes its room beside the curves.
     this.plan = hazardPlan(run.request);
     $("hazard-plan").innerHTML = this.plan.svg;
+    const [curves, uhs, deagg] = run.widths = this.widths();
+    $("hazard-curves").innerHTML = hazardCurvesSvg(o, run, curves);
+    $("hazard-uhs").innerHTML = uniformHazardSvg(o, run, uhs);
+    $("hazard-deagg").innerHTML = deaggregationSvg(run, deagg);
     $("hazard-means").textContent = deaggregationWords(run);
   },
 });

@@ -4,13 +4,23 @@
 // drawn on the page is the text exported, so what is saved is what is seen.
 "use strict";
 
-// The picture's size in its own units: the page sets a smaller one where
-// the plot is narrow (a phone), so that its text stays legible.
+// The picture's size in its own units, which are CSS px where it is shown
+// narrower than 640 px (a phone, a zoomed page): it is laid out at the size
+// it is shown at, so that its text is the size its style gives. Wider, it
+// keeps 640 x 420 and grows.
 const chartBox = { width: 640, height: 420, right: 18, top: 14, bottom: 54 };
-function sizeChart(cssWidth) {
-  const narrow = cssWidth > 0 && cssWidth < 520;
-  chartBox.width = narrow ? 420 : 640;
-  chartBox.height = narrow ? 330 : 420;
+// A chart's box for a place `cssWidth` wide (0: not shown yet) and at most
+// `tallest` high: 640 x 420 at 640, squarer as it narrows (420 x 330 at
+// 420), and no narrower than 280.
+function chartSize(cssWidth, tallest = Infinity) {
+  const width = cssWidth > 0 ? Math.round(Math.min(640, Math.max(280, cssWidth))) : 640;
+  const height = Math.round(width * 420 / 640 + (640 - width) * 0.2);
+  return { ...chartBox, width, height: Math.max(120, Math.min(height, Math.floor(tallest))) };
+}
+function sizeChart(cssWidth, tallest) {
+  const { width, height } = chartSize(cssWidth, tallest);
+  chartBox.width = width;
+  chartBox.height = height;
 }
 // Room for the rotated axis title left of the tick labels, and a tick
 // label's width per character at the labels' size (digits are ~0.55 em).
@@ -76,23 +86,43 @@ function axisFor(orvika, scale, values, fallback) {
   return scale === "log" ? logAxis(orvika, min, max) : linearAxis(min, max);
 }
 
-// Where the plotting area lies for these axes: the left margin grows with
-// the longest y label, so that no label runs off the picture or into the
-// axis title.
-function chartFrame(x, y, titles) {
+// Where the plotting area lies for these axes in a picture of `box`'s size
+// (the page's chart's by default): the left margin grows with the longest y
+// label, so that no label runs off the picture or into the axis title.
+function chartFrame(x, y, titles, box = chartBox) {
   const longest = Math.max(1, ...y.ticks.map((t) => t.label.length));
   const left = Math.ceil(titleRoom + longest * labelCharWidth + 10);
-  const b = chartBox;
+  const b = { ...box };
+  // An x title too long for the picture takes two lines, the margin below
+  // growing by one.
+  const xTitle = titleLines(titles.x || "", b.width - 12);
+  b.bottom += (xTitle.length - 1) * titleLine;
   const w = b.width - left - b.right;
   const h = b.height - b.top - b.bottom;
   return {
-    x, y, titles, left, top: b.top, w, h,
+    x, y, titles, xTitle, box: b, left, top: b.top, w, h,
     px: (v) => left + x.at(v) * w,
     py: (v) => b.top + (1 - y.at(v)) * h,
   };
 }
 
 const f2 = (v) => (Math.round(v * 100) / 100).toString();
+
+// A title in one line, or where it would be wider than `room` (a title's
+// characters are ~0.52 em of 14 px), in two, broken after the "; " or else
+// the ", " nearest its middle.
+const titleLine = 17;
+function titleLines(text, room) {
+  if (text.length * 7.3 <= room) return [text];
+  for (const mark of ["; ", ", "]) {
+    let best = -1;
+    for (let at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at + 1)) {
+      if (best < 0 || Math.abs(at - text.length / 2) < Math.abs(best - text.length / 2)) best = at;
+    }
+    if (best >= 0) return [text.slice(0, best + 1), text.slice(best + 2)];
+  }
+  return [text];
+}
 
 function frameSvg(f) {
   const out = [];
@@ -105,13 +135,19 @@ function frameSvg(f) {
     out.push(`<line class="grid" x1="${gx}" y1="${f.top}" x2="${gx}" y2="${bottom}"/>`);
     if (t.label) out.push(`<text class="tick-x" x="${gx}" y="${bottom + 19}" text-anchor="middle">${t.label}</text>`);
   }
+  // In a short picture a label closer than 16 px to the last one drawn is
+  // left out, its grid line kept.
+  let lastLabel = Infinity;
   for (const t of f.y.ticks) {
     const gy = f2(f.py(t.v));
     out.push(`<line class="grid" x1="${f.left}" y1="${gy}" x2="${right}" y2="${gy}"/>`);
-    if (t.label) out.push(`<text class="tick-y" x="${f.left - 8}" y="${f2(f.py(t.v) + 4.5)}" text-anchor="end">${t.label}</text>`);
+    if (!t.label || Math.abs(lastLabel - f.py(t.v)) < 16) continue;
+    lastLabel = f.py(t.v);
+    out.push(`<text class="tick-y" x="${f.left - 8}" y="${f2(f.py(t.v) + 4.5)}" text-anchor="end">${t.label}</text>`);
   }
   out.push(`<rect class="box" x="${f.left}" y="${f.top}" width="${f.w}" height="${f.h}"/>`,
-    `<text class="title title-x" x="${f2(f.left + f.w / 2)}" y="${chartBox.height - 10}" text-anchor="middle">${escapeHtml(f.titles.x)}</text>`,
+    `<text class="title title-x" x="${f2(f.left + f.w / 2)}" y="${f.box.height - 10 - (f.xTitle.length - 1) * titleLine}" text-anchor="middle">` +
+      f.xTitle.map((line, i) => (i ? `<tspan x="${f2(f.left + f.w / 2)}" dy="${titleLine}">${escapeHtml(` ${line}`)}</tspan>` : escapeHtml(line))).join("") + "</text>",
     `<text class="title title-y" transform="translate(16 ${f2(f.top + f.h / 2)}) rotate(-90)" text-anchor="middle">${escapeHtml(f.titles.y)}</text>`,
     `<clipPath id="orvika-plot-area"><rect x="${f.left}" y="${f.top}" width="${f.w}" height="${f.h}"/></clipPath>`);
   return out.join("");
@@ -169,7 +205,7 @@ function markElements(f, x) {
 // seldom moves an axis.
 let lastFrame = { key: "", text: "" };
 function frameText(f) {
-  const key = [chartBox.width, f.x.scale, f.x.low, f.x.high, f.y.scale, f.y.low, f.y.high, f.left, f.titles.x, f.titles.y].join("|");
+  const key = [f.box.width, f.box.height, f.x.scale, f.x.low, f.x.high, f.y.scale, f.y.low, f.y.high, f.left, f.titles.x, f.titles.y].join("|");
   if (lastFrame.key !== key) {
     lastFrame = { key, text: `<style>${chartStyle}</style><rect width="100%" height="100%" fill="#fff"/>${frameSvg(f)}` };
   }
@@ -182,8 +218,8 @@ function frameText(f) {
 function chartParts(f, series, marks, label) {
   return {
     label,
-    open: `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${chartBox.width} ${chartBox.height}" ` +
-      `width="${chartBox.width}" height="${chartBox.height}" role="img" aria-label="${escapeHtml(label)}">`,
+    open: `<svg xmlns="http://www.w3.org/2000/svg" class="chart" viewBox="0 0 ${f.box.width} ${f.box.height}" ` +
+      `width="${f.box.width}" height="${f.box.height}" role="img" aria-label="${escapeHtml(label)}">`,
     frame: frameText(f),
     data: [...marks.flatMap((x) => markElements(f, x)), ...series.flatMap((s) => seriesElements(f, s))],
   };

@@ -361,6 +361,58 @@ describe("a dropped scenario file", () => {
     await page.close();
   });
 
+  // The canvas's texts as they are read: each font's size in CSS px as the
+  // canvas is shown (its layout scaled to its box, both ways), and whether
+  // every text lies inside the picture and the picture inside the page.
+  const fileCanvasText = (page) => page.$eval("#file-canvas", (c) => {
+    const shown = c.getBoundingClientRect();
+    const layout = [c.width / devicePixelRatio, c.height / devicePixelRatio];
+    const scale = Math.min(shown.width / layout[0], shown.height / layout[1]);
+    const [left, top, right, bottom] = (c.dataset.texts || "").split(" ").map(Number);
+    return {
+      smallest: Math.min(...(c.dataset.fonts || "0").split(" ").map(Number)) * scale,
+      inside: left >= 0 && top >= 0 && right <= layout[0] && bottom <= layout[1],
+      onPage: shown.left >= 0 && shown.right <= document.documentElement.clientWidth,
+      width: shown.width, drawn: c.dataset.drawn,
+    };
+  });
+  test("verify the file plot's text is 10 CSS px or more as shown, none cut off, at 1280x800, on a phone and at 200 % zoom, and after a resize", async () => {
+    for (const options of [{ viewport: { width: 1280, height: 800 } }, { viewport: { width: 390, height: 844 } },
+      { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }]) {
+      const what = `${options.viewport.width}x${options.viewport.height}@${options.deviceScaleFactor || 1}`;
+      const page = await openPage(options);
+      await page.evaluate(() => {
+        window.phases = [];
+        new MutationObserver(() => window.phases.push(document.body.dataset.file))
+          .observe(document.body, { attributes: true, attributeFilter: ["data-file"] });
+      });
+      await dropFile(page, "scenarios.txt", readFileSync(join(source, "examples/scenarios.txt")));
+      await page.waitForSelector("body[data-file=drawn]", { state: "attached" });
+      const seen = await fileCanvasText(page);
+      assert.ok(seen.smallest >= 10, `${what}: text of ${seen.smallest.toFixed(1)} CSS px`);
+      assert.ok(seen.inside && seen.onPage, `${what}: ${JSON.stringify(seen)}`);
+      assert.equal(seen.drawn, "band");
+      // Narrowed to a phone's width and widened again: drawn again at each
+      // width from the groups already read, the report kept.
+      for (const width of [390, options.viewport.width]) {
+        await page.setViewportSize({ width, height: options.viewport.height });
+        await page.waitForFunction(() => {
+          const c = document.getElementById("file-canvas");
+          const width = Math.min(640, document.getElementById("file-figure").clientWidth);
+          return c.dataset.drawn === "band" && Math.abs(c.getBoundingClientRect().width - width) < 1 && Math.abs(c.width / devicePixelRatio - width) < 1;
+        });
+        const again = await fileCanvasText(page);
+        assert.ok(again.smallest >= 10 && again.inside && again.onPage, `${what} at ${width}: ${JSON.stringify(again)}`);
+      }
+      const phases = await page.evaluate(() => window.phases);
+      assert.deepEqual(phases.slice(0, 3), ["reading", "reported", "drawing"]);
+      assert.ok(phases.slice(3).every((p) => p === "drawn" || p === "drawing"), phases.join(" "));
+      assert.match(await page.textContent("#file-status"), /^scenarios.txt: \d+ result lines\.$/);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
   const heading = "PERIOD M F_RV F_NM Z_TOR DIP V_S30 F_VS Z1 R_Rup R_JB R_x\n";
   const good = "0.2 6.5 1 0 3 45 400 1 800 20 15 10\n0.01 7 0 0 2 90 760 0 40 10 8 5\n";
   const stopsAfterTwo = (record) => heading + good + record + good;
@@ -1028,6 +1080,54 @@ describe("figures", () => {
 });
 
 describe("accessibility", () => {
+  // Every drawn text outside the map, as it is read: its font's size times
+  // the scale it is shown at (CSS px), and whether it lies inside its
+  // picture and the picture inside the page.
+  const svgTexts = (page, selector) => page.$eval(selector, (svg) => {
+    const box = svg.getBoundingClientRect();
+    return [...svg.querySelectorAll("text")].filter((t) => t.textContent.trim() !== "").map((t) => {
+      const m = t.getScreenCTM();
+      const r = t.getBoundingClientRect();
+      return {
+        text: t.textContent, px: parseFloat(getComputedStyle(t).fontSize) * Math.hypot(m.a, m.b),
+        inside: r.left >= box.left - 1 && r.right <= box.right + 1 && r.top >= box.top - 1 && r.bottom <= box.bottom + 1,
+        onPage: box.left >= 0 && box.right <= document.documentElement.clientWidth,
+      };
+    });
+  });
+  const hazardDrawn = async (page) => {
+    if (await page.getAttribute("body", "data-hazard") === "drawn") return;
+    await page.click("#view-hazard");
+    await page.waitForSelector("body[data-hazard=drawn]", { state: "attached" });
+  };
+  const figures = [
+    ["the spectrum view's chart", async () => {}, "#chart svg"],
+    ["the distance view's chart", (page) => page.click("#view-distance"), "#chart svg"],
+    ["the one-period view's chart", (page) => page.click("#view-period"), "#chart svg"],
+    ["the hazard curves", hazardDrawn, "#hazard-curves svg"],
+    ["the uniform hazard spectra", hazardDrawn, "#hazard-uhs svg"],
+    ["the deaggregation", hazardDrawn, "#hazard-deagg svg"],
+    ["the hazard's plan", hazardDrawn, "#hazard-plan svg"],
+  ];
+  test("verify every text drawn outside the map reads at 10 CSS px or more, none cut off, at 1280x800, on a phone and at 200 % zoom", async () => {
+    for (const options of [{ viewport: { width: 1280, height: 800 } }, { viewport: { width: 390, height: 844 } },
+      { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }]) {
+      const page = await openPage(options);
+      for (const [what, show, selector] of figures) {
+        await show(page);
+        const texts = await svgTexts(page, selector);
+        const where = `${what} at ${options.viewport.width}x${options.viewport.height}@${options.deviceScaleFactor || 1}`;
+        assert.ok(texts.length > 0, where);
+        for (const t of texts) {
+          assert.ok(t.px >= 10, `${where}: "${t.text}" at ${t.px.toFixed(1)} CSS px`);
+          assert.ok(t.inside && t.onPage, `${where}: "${t.text}" cut off`);
+        }
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
   test("verify every control has a name (with its unit where it has one) and a target of at least 24 px", async () => {
     for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
       const page = await openPage({ viewport });
