@@ -980,6 +980,75 @@ describe("a big scenario file", () => {
     await page.close();
   });
 
+  test("verify a big file's groups go from the worker that reads them to the one that draws them, never through the page's thread", async () => {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on("pageerror", (e) => page.errors.push(e.message));
+    // Every array of numbers (any typed array but the file's and the
+    // report's bytes) and every long list that a message between the page
+    // and a worker carries, noted.
+    await page.addInitScript(() => {
+      window.carried = [];
+      const note = (way, data, depth = 0) => {
+        if (ArrayBuffer.isView(data) && !(data instanceof Uint8Array)) window.carried.push(`${way}: ${data.constructor.name} of ${data.length}`);
+        else if (Array.isArray(data) && data.length > 100) window.carried.push(`${way}: a list of ${data.length}`);
+        else if (data && typeof data === "object" && depth < 4) for (const v of Object.values(data)) note(way, v, depth + 1);
+      };
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message, moved) {
+        note("to a worker", message);
+        return post.call(this, message, moved);
+      };
+      const Made = window.Worker;
+      window.Worker = class extends Made {
+        constructor(...args) {
+          super(...args);
+          this.addEventListener("message", (e) => note("from a worker", e.data));
+        }
+      };
+    });
+    await page.goto(pageUrl);
+    await page.waitForSelector("body[data-ready=true]");
+    // Cancel, when asked for, clicked as the next drawing begins.
+    await page.evaluate(() => {
+      window.phases = [];
+      window.cancelNext = false;
+      new MutationObserver(() => {
+        window.phases.push(document.body.dataset.file);
+        if (document.body.dataset.file === "drawing" && window.cancelNext) {
+          window.cancelNext = false;
+          document.getElementById("file-cancel").click();
+        }
+      }).observe(document.body, { attributes: true, attributeFilter: ["data-file"] });
+    });
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "big.txt"), big);
+    await page.setInputFiles("#file-input", join(dir, "big.txt"));
+    await page.waitForSelector("body[data-file=drawn]", { state: "attached", timeout: 60000 });
+    assert.equal(await page.getAttribute("#file-canvas", "data-drawn"), "band");
+    assert.equal(await page.getAttribute("#file-canvas", "data-summary"), "percentiles");
+    // Drawn again without the band, and cancelled and drawn again with it,
+    // from the groups the drawing worker holds.
+    await page.setChecked("#file-sigma", false);
+    await page.waitForSelector("#file-canvas[data-drawn=lines]");
+    await page.evaluate(() => { window.cancelNext = true; });
+    await page.setChecked("#file-sigma", true);
+    await page.waitForSelector("body[data-file=cancelled]", { state: "attached" });
+    assert.equal(await page.getAttribute("#file-canvas", "data-drawn"), "cancelled");
+    assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines. The plot was cancelled; the report is kept.");
+    await page.setChecked("#file-sigma", false);
+    await page.waitForSelector("#file-canvas[data-drawn=lines]");
+    await page.setChecked("#file-sigma", true);
+    await page.waitForSelector("#file-canvas[data-drawn=band]");
+    assert.deepEqual(await page.evaluate(() => window.carried), []);
+    const phases = await page.evaluate(() => window.phases);
+    assert.deepEqual(phases.slice(0, 4), ["reading", "reported", "drawing", "drawn"]);
+    const report = await downloadBytes(page, "#download-report");
+    assert.ok(report.bytes.equals(runOrvika(big).report));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test("verify a file of a few groups draws every curve, not their summary", async () => {
     const page = await openPage();
     const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
