@@ -13,6 +13,15 @@
 
 let fieldsRequest = null;
 
+// The canvas laid out at the width it is shown at (CSS px, its text at its
+// own size): the map's 690 x 560 where there is room, else as wide as its
+// figure (300 at least), the colour bar and its labels 110 px to the right
+// of the square map.
+function fieldsBox() {
+  const width = Math.round(Math.min(690, Math.max(300, $("fields-figure").clientWidth || 690)));
+  return width >= 690 ? { width: 690, height: 560, margin: 46, bar: 580 } : { width, height: width - 130, margin: 46, bar: width - 110 };
+}
+
 function fieldsWorker() {
   const ready = createOrvikaViews();
   self.onmessage = async (e) => {
@@ -127,6 +136,7 @@ defineView("fields", {
     }
     const key = JSON.stringify(request);
     if (this.field && this.field.key === key) {
+      if (fieldsBox().width !== this.field.width) this.draw();  // resized
       setText($("fields-status"), this.field.statusText);
       document.body.dataset.fields = "drawn";
       return;
@@ -188,10 +198,30 @@ defineView("fields", {
       image.data.set([r, g, b, 255], o);
     }
     const canvas = $("fields-canvas");
-    canvas.width = mapBox.width;
-    canvas.height = mapBox.height;
+    const box = fieldsBox(), scale = window.devicePixelRatio || 1;
+    m.width = box.width;
+    canvas.width = Math.round(box.width * scale);
+    canvas.height = Math.round(box.height * scale);
+    canvas.style.width = `${box.width}px`;
+    canvas.dataset.layout = `${box.width} ${box.height}`;
     const g = canvas.getContext("2d");
-    g.clearRect(0, 0, mapBox.width, mapBox.height);
+    g.setTransform(scale, 0, 0, scale, 0, 0);
+    g.clearRect(0, 0, box.width, box.height);
+    // The map's drawing, laid out in this box for the while.
+    const full = { ...mapBox };
+    Object.assign(mapBox, box);
+    try {
+      this.drawIn(g, m, nx, ny, image, low, high, at);
+    } finally {
+      Object.assign(mapBox, full);
+    }
+    const s = m.request.scenario;
+    const what = `PSA at ${shown(s.PERIOD)} s, realization ${m.realization} of seed ${m.seed}`;
+    $("fields-legend").textContent = `${what}; M ${shown(s.M)}, V_S30 ${shown(s.V_S30)} m/s; between-event η ${shown(m.eta)}.`;
+    canvas.setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)} g`);
+  },
+
+  drawIn(g, m, nx, ny, image, low, high, at) {
     const frame = mapFrame(m);
     const cells = document.createElement("canvas");
     cells.width = nx;
@@ -205,9 +235,5 @@ defineView("fields", {
     drawRupture(g, frame, m.request.rupture);
     drawAxes(g, frame);
     drawBar(g, { low, high, scale: "log", at }, "PSA of this realization", "g");
-    const s = m.request.scenario;
-    const what = `PSA at ${shown(s.PERIOD)} s, realization ${m.realization} of seed ${m.seed}`;
-    $("fields-legend").textContent = `${what}; M ${shown(s.M)}, V_S30 ${shown(s.V_S30)} m/s; between-event η ${shown(m.eta)}.`;
-    canvas.setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)} g`);
   },
 });

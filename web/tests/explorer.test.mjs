@@ -1164,6 +1164,40 @@ describe("accessibility", () => {
       };
     });
   });
+  // A canvas's texts, noted as they are drawn (the canvas's own drawing
+  // code left as it is): each one's font size and box in the backing store,
+  // the list begun again where the whole canvas is cleared.
+  const noteCanvasTexts = () => {
+    const C = CanvasRenderingContext2D.prototype;
+    const fill = C.fillText, clear = C.clearRect;
+    C.clearRect = function (...args) {
+      const t = this.getTransform();
+      if (args[0] * t.a + t.e <= 0 && (args[0] + args[2]) * t.a + t.e >= this.canvas.width) this.canvas.texts = [];
+      return clear.apply(this, args);
+    };
+    C.fillText = function (text, x, y, ...rest) {
+      const t = this.getTransform(), m = this.measureText(text);
+      const xs = [], ys = [];
+      for (const u of [x - m.actualBoundingBoxLeft, x + m.actualBoundingBoxRight]) {
+        for (const v of [y - m.actualBoundingBoxAscent, y + m.actualBoundingBoxDescent]) {
+          xs.push(t.a * u + t.c * v + t.e);
+          ys.push(t.b * u + t.d * v + t.f);
+        }
+      }
+      (this.canvas.texts ||= []).push({ text: String(text), px: parseFloat(this.font) * Math.hypot(t.a, t.b),
+        box: [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)] });
+      return fill.call(this, text, x, y, ...rest);
+    };
+  };
+  const canvasTexts = (page, selector) => page.$eval(selector, (c) => {
+    const box = c.getBoundingClientRect();
+    const k = Math.min(box.width / c.width, box.height / c.height);
+    return (c.texts || []).map((t) => ({
+      text: t.text, px: t.px * k,
+      inside: t.box[0] >= -0.5 && t.box[1] >= -0.5 && t.box[2] <= c.width + 0.5 && t.box[3] <= c.height + 0.5,
+      onPage: box.left >= 0 && box.right <= document.documentElement.clientWidth,
+    }));
+  });
   const hazardDrawn = async (page) => {
     if (await page.getAttribute("body", "data-hazard") === "drawn") return;
     await page.click("#view-hazard");
@@ -1177,14 +1211,23 @@ describe("accessibility", () => {
     ["the uniform hazard spectra", hazardDrawn, "#hazard-uhs svg"],
     ["the deaggregation", hazardDrawn, "#hazard-deagg svg"],
     ["the hazard's plan", hazardDrawn, "#hazard-plan svg"],
+    ["the field", async (page) => {
+      await page.click("#view-fields");
+      await page.waitForSelector("body[data-fields=drawn]", { state: "attached" });
+    }, "#fields-canvas", canvasTexts],
   ];
-  test("verify every text drawn outside the map reads at 10 CSS px or more, none cut off, at 1280x800, on a phone and at 200 % zoom", async () => {
+  test("verify every text drawn outside the map view reads at 10 CSS px or more, none cut off, at 1280x800, on a phone and at 200 % zoom", async () => {
     for (const options of [{ viewport: { width: 1280, height: 800 } }, { viewport: { width: 390, height: 844 } },
       { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }]) {
-      const page = await openPage(options);
-      for (const [what, show, selector] of figures) {
+      const page = await browser.newPage(options);
+      page.errors = [];
+      page.on("pageerror", (e) => page.errors.push(e.message));
+      await page.addInitScript(noteCanvasTexts);
+      await page.goto(pageUrl);
+      await page.waitForSelector("body[data-ready=true]");
+      for (const [what, show, selector, texts_ = svgTexts] of figures) {
         await show(page);
-        const texts = await svgTexts(page, selector);
+        const texts = await texts_(page, selector);
         const where = `${what} at ${options.viewport.width}x${options.viewport.height}@${options.deviceScaleFactor || 1}`;
         assert.ok(texts.length > 0, where);
         for (const t of texts) {
