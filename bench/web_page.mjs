@@ -126,10 +126,14 @@ async function mapTimes() {
     await page.fill("#map-strike", strike);
     await page.waitForSelector("body[data-map=drawn]");
     times.push(Number(await page.locator("#map-status").getAttribute("data-milliseconds")));
+    contourTimes.push(Number(await page.locator("#map-status").getAttribute("data-contour-milliseconds")));
   }
   await page.close();
   return median(times);
 }
+// The contour lines of each of those maps, worked out in the same worker
+// after the map (off the page's thread: they take more than a few ms).
+const contourTimes = [];
 
 // A view of the second module opened and three changes answered: the
 // worker's and the drawing's times, and the longest task on the page's
@@ -201,6 +205,7 @@ await bounded("1,000,000 records, longest task on the page's thread", 3, () => m
   (r) => `${r.longest.toFixed(0)} ms (bound 100; the report offered after ${r.report.toFixed(2)} s, the plot drawn after ${r.plot.toFixed(2)} s)`);
 
 await bounded("a 201 x 201 map in its worker, median of 3", 5, mapTimes, (ms) => ms <= 100, (ms) => `${ms.toFixed(1)} ms (bound 100)`);
+console.log(`the 201 x 201 map's contour lines in its worker: median ${median(contourTimes).toFixed(1)} ms (no bound)`);
 
 const opened = { hazard: 0, fields: 0 };
 await bounded("the hazard in its worker, median of 3", 5, async () => {

@@ -1,13 +1,20 @@
-// The map view's picture on its canvas: the sites' cells coloured by a
-// value, north up and the same scale both ways, the rupture's top edge and
-// surface projection over them, the axes in km and a colour bar.
-//   drawMap(map, values, cursor, scenario) draws `values` (one a site, east
-//   fastest) on #map-canvas, a ring at the site `cursor` (-1: none), and
+// The map view's picture on its canvas: the sites' cells (or, for a sites
+// file, a marker at each site) coloured by a value, north up and the same
+// scale in km both ways, the rupture's top edge, surface projection and
+// epicentre over them, contour lines, the axes in km (or degrees) and a
+// colour bar.
+//   drawMap(map, values, cursor, scenario, options) draws `values` (one a
+//   site, east fastest) on #map-canvas, laid out at the width it is shown
+//   at (its box's, up to 690 px), a ring at the site `cursor` (-1: none), and
 //   writes #map-legend and the canvas's label; it keeps the colour range in
-//   map.range.
+//   map.range and the layout in map.layout. options.contours: draw them.
+//   paintMap(g, box, map, values, cursor, options) the picture alone, on a
+//   context whose units are the box's px (the exports' full size).
 //   mapSiteAt(map, box, event) -> the site under a pointer, or -1.
-// `map` is the worker's answer: east and north (km), the rupture, the
-// quantity and period asked for.
+//   mapRange, barTicks, mapContours: pure, run in the map's worker too.
+// `map` is the worker's answer: the axes east and north (km; lon and lat,
+// degrees, for a geographic map, with `aspect` the km of a degree of lon
+// over those of a degree of lat), the rupture, the quantity and period.
 "use strict";
 
 // A perceptually even ramp, dark blue to yellow, by stops; for a signed
@@ -23,149 +30,361 @@ function rampColour(t, ramp = mapRamp) {
   return ramp[k].map((c, i) => Math.round(c + (ramp[k + 1][i] - c) * f));
 }
 
-// The canvas: the square map with its axes, then the colour bar beside it.
+// The canvas at full size (the exports'): the square map with its axes,
+// then the colour bar beside it. A narrower canvas keeps the margins and
+// the bar's room, and the map's square shrinks.
 const mapBox = { width: 690, height: 560, margin: 46, bar: 580 };
+const mapFont = 12;  // px of every text on the canvas, as laid out
 
-function drawMap(m, values, cursor, scenario) {
-  const [, text, unit, scale] = mapQuantities.find(([v]) => v === m.quantity);
+function mapLayout(width) {
+  const w = Math.max(240, Math.min(mapBox.width, Math.floor(width)));
+  const side = Math.min(mapBox.height - 2 * mapBox.margin, w - mapBox.margin - (mapBox.width - mapBox.bar) - 20);
+  return { width: w, height: side + 2 * mapBox.margin, margin: mapBox.margin, bar: w - (mapBox.width - mapBox.bar) };
+}
+
+// The colour range of `values`: the values drawn, not whole decades; a
+// signed quantity's centred on 0, a probability's 0 to 1.
+function mapRange(values, quantity, scale) {
   let low = Infinity, high = -Infinity;
   for (const v of values) {
     if (!Number.isFinite(v) || (scale === "log" && !(v > 0))) continue;
     if (v < low) low = v;
     if (v > high) high = v;
   }
-  if (m.quantity === "exceedance") [low, high] = [0, 1];
+  if (quantity === "exceedance") [low, high] = [0, 1];
   if (!(high >= low)) [low, high] = scale === "log" ? [0.001, 1] : [0, 1];
-  // The bar spans the values drawn, not whole decades; a signed quantity's
-  // is centred on 0.
-  const signed = m.quantity === "R_x";
-  if (signed) {
+  if (quantity === "R_x") {
     high = Math.max(Math.abs(low), Math.abs(high)) || 1;
     low = -high;
   }
   if (scale === "log" && high <= low) [low, high] = [low / 1.1, high * 1.1];
   else if (high === low) high = low + 1;
-  const at = (v) => (scale === "log" ? Math.log10(v / low) / Math.log10(high / low) : (v - low) / (high - low));
-  const ramp = signed ? signedRamp : mapRamp;
-  m.range = { low, high, scale, at, ramp };
+  return { low, high, scale };
+}
 
-  const nx = m.east.length, ny = m.north.length;
-  const image = new ImageData(nx, ny);
-  for (let j = 0; j < ny; ++j) {
-    for (let i = 0; i < nx; ++i) {
-      const v = values[j * nx + i];
-      const o = ((ny - 1 - j) * nx + i) * 4;  // north up
-      const ok = Number.isFinite(v) && !(scale === "log" && !(v > 0));
-      const [r, g, b] = ok ? rampColour(at(v), ramp) : [200, 200, 200];
-      image.data[o] = r; image.data[o + 1] = g; image.data[o + 2] = b; image.data[o + 3] = 255;
+function niceStep(rough) {
+  const p = 10 ** Math.floor(Math.log10(rough));
+  const f = rough / p;
+  return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
+}
+
+// The bar's ticks: on a log bar 1, 2 and 5 times a power of ten within it
+// (and its ends where those are fewer than three), else a 1-2-5 step.
+function barTicks({ low, high, scale }) {
+  const ticks = [];
+  if (scale === "log") {
+    for (let k = Math.floor(Math.log10(low)); k <= Math.ceil(Math.log10(high)); ++k) {
+      for (const f of [1, 2, 5]) { const v = f * 10 ** k; if (v >= low && v <= high) ticks.push(Number(v.toPrecision(3))); }
     }
+    if (ticks.length < 3) ticks.push(low, high);
+  } else {
+    const step = niceStep((high - low) / 5);
+    for (let v = Math.ceil(low / step) * step; v <= high + 1e-9; v += step) ticks.push(Number(v.toPrecision(12)));
   }
-  const canvas = $("map-canvas");
-  const scaleBy = window.devicePixelRatio || 1;
-  canvas.width = mapBox.width * scaleBy;
-  canvas.height = mapBox.height * scaleBy;
-  canvas.style.width = `${mapBox.width}px`;
-  const g = canvas.getContext("2d");
-  g.setTransform(scaleBy, 0, 0, scaleBy, 0, 0);
-  g.clearRect(0, 0, mapBox.width, mapBox.height);
-  const frame = mapFrame(m);
-  const cells = document.createElement("canvas");
-  cells.width = nx;
-  cells.height = ny;
-  cells.getContext("2d").putImageData(image, 0, 0);
-  g.imageSmoothingEnabled = false;
-  // Each site's cell centred on it.
-  const half = (a) => (a.length > 1 ? (a[a.length - 1] - a[0]) / (a.length - 1) / 2 : 1);
-  const x0 = frame.px(m.east[0] - half(m.east)), x1 = frame.px(m.east[nx - 1] + half(m.east));
-  const y0 = frame.py(m.north[ny - 1] + half(m.north)), y1 = frame.py(m.north[0] - half(m.north));
-  g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
-  drawRupture(g, frame, m.rupture);
-  drawAxes(g, frame);
-  if (cursor >= 0 && cursor < nx * ny) {
-    const x = frame.px(m.east[cursor % nx]), y = frame.py(m.north[Math.floor(cursor / nx)]);
-    g.strokeStyle = "#000";
-    g.lineWidth = 2;
-    g.beginPath();
-    g.arc(x, y, 6, 0, 2 * Math.PI);
-    g.stroke();
-  }
-  const style = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" }[`${scenario.F_RV} ${scenario.F_NM}`] || "";
-  const what = m.quantity === "quantile" ? `the ${shown(m.p)}th percentile of PSA` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : m.quantity;
-  const title = m.quantity === "quantile" ? `PSA at the ${shown(m.p)}th percentile` : m.quantity === "exceedance" ? what : text;
-  drawBar(g, m.range, title, unit);
-  canvas.dataset.bar = `${title}${unit ? ` (${unit})` : ""}`;
-  m.legendText = `${what} at ${shown(m.period)} s; M ${shown(scenario.M)} ${style}, DIP ${shown(m.rupture.DIP)}°, Z_TOR ${shown(m.rupture.Z_TOR)} km, ` +
-    `V_S30 ${shown(scenario.V_S30)} m/s.`;
-  $("map-legend").innerHTML = escapeHtml(`${m.legendText} `) + '<span class="map-key trace"></span> top edge (trace) <span class="map-key projection"></span> surface projection';
-  $("map-canvas").setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)}${unit ? " " + unit : ""}`);
+  return ticks;
 }
 
-// km to pixels: north up, the same scale both ways.
-function mapFrame(m) {
-  const e0 = m.east[0], e1 = m.east[m.east.length - 1], n0 = m.north[0], n1 = m.north[m.north.length - 1];
-  const side = mapBox.height - 2 * mapBox.margin;
-  const span = Math.max(e1 - e0, n1 - n0) || 1;
-  const k = side / span;
-  return {
-    px: (e) => mapBox.margin + (e - e0) * k,
-    py: (n) => mapBox.height - mapBox.margin - (n - n0) * k,
-    east: (x) => e0 + (x - mapBox.margin) / k,
-    north: (y) => n0 + (mapBox.height - mapBox.margin - y) / k,
-    e0, e1, n0, n1,
-  };
+// Iso-lines of a grid's values (nx by ny, east fastest) at each level, by
+// marching squares over its cells, in the scale of the bar (log10 of the
+// values on a log bar). Each level's segments as x0 y0 x1 y1 in grid
+// units (column i, row j). A cell with a corner that is not drawn (not
+// finite, or not above 0 on a log bar) has no line.
+function mapContours(values, nx, ny, levels, scale) {
+  const log = scale === "log";
+  const v = new Float64Array(nx * ny);
+  for (let k = 0; k < v.length; ++k) {
+    const x = values[k];
+    v[k] = Number.isFinite(x) && !(log && !(x > 0)) ? (log ? Math.log10(x) : x) : NaN;
+  }
+  return levels.map((level) => {
+    const c = log ? Math.log10(level) : level;
+    const out = [];
+    // Where the edge from a to b crosses c, as a fraction of it.
+    const t = (a, b) => (c - a) / (b - a);
+    for (let j = 0; j + 1 < ny; ++j) {
+      for (let i = 0; i + 1 < nx; ++i) {
+        const a = v[j * nx + i], b = v[j * nx + i + 1], d = v[(j + 1) * nx + i], e = v[(j + 1) * nx + i + 1];
+        if (!(a === a && b === b && d === d && e === e)) continue;
+        const index = (a >= c) | ((b >= c) << 1) | ((e >= c) << 2) | ((d >= c) << 3);
+        if (index === 0 || index === 15) continue;
+        // The crossings on the cell's four edges: bottom (a-b), right
+        // (b-e), top (d-e), left (a-d).
+        const bottom = () => [i + t(a, b), j], right = () => [i + 1, j + t(b, e)];
+        const top = () => [i + t(d, e), j + 1], left = () => [i, j + t(a, d)];
+        const pairs = {
+          1: [[left, bottom]], 2: [[bottom, right]], 3: [[left, right]], 4: [[right, top]],
+          5: [[left, top], [bottom, right]], 6: [[bottom, top]], 7: [[left, top]], 8: [[top, left]],
+          9: [[top, bottom]], 10: [[top, right], [left, bottom]], 11: [[top, right]], 12: [[right, left]],
+          13: [[right, bottom]], 14: [[bottom, left]],
+        }[index];
+        for (const [p, q] of pairs) out.push(...p(), ...q());
+      }
+    }
+    return { level, segments: Float32Array.from(out) };
+  });
 }
 
-function drawRupture(g, f, r) {
+// The rupture's corners and epicentre in the plane (km): the top edge from
+// its first end along the strike, the bottom edge down the dip, and the
+// epicentre at the middle of the plane along the strike and down the dip,
+// projected to the surface (the rupture holds no hypocentre of its own).
+function rupturePoints(r) {
   const s = (r.strike * Math.PI) / 180;
   const along = [r.length * Math.sin(s), r.length * Math.cos(s)];
   const across = r.width * Math.cos((r.DIP * Math.PI) / 180);
   const down = [across * Math.cos(s), -across * Math.sin(s)];
-  const p = (a, b) => [f.px(r.east + a * along[0] + b * down[0]), f.py(r.north + a * along[1] + b * down[1])];
+  const p = (a, b) => [r.east + a * along[0] + b * down[0], r.north + a * along[1] + b * down[1]];
+  return { corners: [p(0, 0), p(1, 0), p(1, 1), p(0, 1)], epicentre: p(0.5, 0.5) };
+}
+
+// A text drawn on the canvas, its box (in the canvas's layout px) and font
+// size kept in g.labels where the caller keeps them.
+function labelText(g, text, x, y) {
+  g.fillText(text, x, y);
+  if (!g.labels) return;
+  const w = g.measureText(text).width, size = parseFloat(g.font);
+  const x0 = g.textAlign === "center" ? x - w / 2 : g.textAlign === "right" ? x - w : x;
+  const t = g.getTransform(), k = g.labelScale;
+  const corners = [[x0, y - 0.8 * size], [x0 + w, y - 0.8 * size], [x0, y + 0.25 * size], [x0 + w, y + 0.25 * size]]
+    .map(([a, b]) => [(t.a * a + t.c * b + t.e) / k, (t.b * a + t.d * b + t.f) / k]);
+  const xs = corners.map((c) => c[0]), ys = corners.map((c) => c[1]);
+  g.labels.push({ text, size: (size * Math.hypot(t.a, t.b)) / k, left: Math.min(...xs), right: Math.max(...xs), top: Math.min(...ys), bottom: Math.max(...ys) });
+}
+
+function drawMap(m, values, cursor, scenario, options = {}) {
+  const [, text, unit, scale] = mapQuantities.find(([v]) => v === m.quantity);
+  const range = mapRange(values, m.quantity, scale);
+  const { low, high } = range;
+  m.range = range;
+
+  const canvas = $("map-canvas");
+  const box = mapLayout(canvas.parentElement.clientWidth || mapBox.width);
+  m.layout = box;
+  const scaleBy = window.devicePixelRatio || 1;
+  canvas.width = Math.round(box.width * scaleBy);
+  canvas.height = Math.round(box.height * scaleBy);
+  canvas.style.width = `${box.width}px`;
+  const g = canvas.getContext("2d");
+  g.setTransform(scaleBy, 0, 0, scaleBy, 0, 0);
+  g.labels = [];
+  g.labelScale = scaleBy;
+  paintMap(g, box, m, values, cursor, options);
+  canvas.mapLabels = g.labels;
+  canvas.mapContours = options.contours && m.contours && !m.sites ? m.contours : null;
+  canvas.dataset.layout = String(box.width);
+
+  const style = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" }[`${scenario.F_RV} ${scenario.F_NM}`] || "";
+  const what = m.quantity === "quantile" ? `the ${shown(m.p)}th percentile of PSA` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : m.quantity;
+  const title = mapTitle(m, text);
+  canvas.dataset.bar = `${title}${unit ? ` (${unit})` : ""}`;
+  const ground = m.sites ? `V_S30 of each site (${m.sites.count.toLocaleString("en")} sites from ${m.sites.name})` : `V_S30 ${shown(scenario.V_S30)} m/s`;
+  m.legendText = `${what} at ${shown(m.period)} s; M ${shown(scenario.M)} ${style}, DIP ${shown(m.rupture.DIP)}°, Z_TOR ${shown(m.rupture.Z_TOR)} km, ${ground}.`;
+  $("map-legend").innerHTML = escapeHtml(`${m.legendText} `) + '<span class="map-key trace"></span> top edge (trace) <span class="map-key projection"></span> surface projection ' +
+    '<span class="map-key epicentre" aria-hidden="true">★</span> epicentre (the middle of the rupture, on the surface)' +
+    (options.contours && m.contours ? ' <span class="map-key contour"></span> contours at the bar\'s ticks' : "");
+  canvas.setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)}${unit ? " " + unit : ""}`);
+}
+
+function mapTitle(m, text) {
+  return m.quantity === "quantile" ? `PSA at the ${shown(m.p)}th percentile` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : text;
+}
+
+function paintMap(g, box, m, values, cursor, options = {}) {
+  const [, text, unit] = mapQuantities.find(([v]) => v === m.quantity);
+  const range = m.range;
+  const { scale } = range;
+  const at = (v) => (scale === "log" ? Math.log10(v / range.low) / Math.log10(range.high / range.low) : (v - range.low) / (range.high - range.low));
+  const ramp = m.quantity === "R_x" ? signedRamp : mapRamp;
+  const drawn = (v) => Number.isFinite(v) && !(scale === "log" && !(v > 0));
+  const colour = (v) => (drawn(v) ? rampColour(at(v), ramp) : [200, 200, 200]);
+  g.clearRect(0, 0, box.width, box.height);
+  g.font = `${mapFont}px sans-serif`;
+  const frame = mapFrame(m, box);
+  const nx = m.east.length, ny = m.north.length;
+  if (m.sites) {
+    g.fillStyle = "#f4f4f4";
+    g.fillRect(frame.px(frame.e0), frame.py(frame.n1), frame.px(frame.e1) - frame.px(frame.e0), frame.py(frame.n0) - frame.py(frame.n1));
+    g.strokeStyle = "#333";
+    g.lineWidth = 0.8;
+    for (let k = 0; k < values.length; ++k) {
+      g.fillStyle = `rgb(${colour(values[k]).join(",")})`;
+      g.beginPath();
+      g.arc(frame.px(m.sites.x[k]), frame.py(m.sites.y[k]), 4.5, 0, 2 * Math.PI);
+      g.fill();
+      g.stroke();
+    }
+  } else {
+    const image = new ImageData(nx, ny);
+    for (let j = 0; j < ny; ++j) {
+      for (let i = 0; i < nx; ++i) {
+        const [r, gr, b] = colour(values[j * nx + i]);
+        const o = ((ny - 1 - j) * nx + i) * 4;  // north up
+        image.data[o] = r; image.data[o + 1] = gr; image.data[o + 2] = b; image.data[o + 3] = 255;
+      }
+    }
+    const cells = document.createElement("canvas");
+    cells.width = nx;
+    cells.height = ny;
+    cells.getContext("2d").putImageData(image, 0, 0);
+    g.imageSmoothingEnabled = false;
+    // Each site's cell centred on it.
+    const half = (a) => (a.length > 1 ? (a[a.length - 1] - a[0]) / (a.length - 1) / 2 : 1);
+    const x0 = frame.px(m.east[0] - half(m.east)), x1 = frame.px(m.east[nx - 1] + half(m.east));
+    const y0 = frame.py(m.north[ny - 1] + half(m.north)), y1 = frame.py(m.north[0] - half(m.north));
+    g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
+    if (options.contours && m.contours) drawContours(g, frame, m);
+  }
+  drawOutline(g, frame, m.outline || rupturePoints(m.rupture), m.sites ? "#666" : "#fff");
+  drawAxes(g, frame, box);
+  if (cursor >= 0 && cursor < values.length) {
+    const [ce, cn] = m.sites ? [m.sites.x[cursor], m.sites.y[cursor]] : [m.east[cursor % nx], m.north[Math.floor(cursor / nx)]];
+    g.strokeStyle = "#000";
+    g.lineWidth = 2;
+    g.beginPath();
+    g.arc(frame.px(ce), frame.py(cn), 7, 0, 2 * Math.PI);
+    g.stroke();
+  }
+  drawBar(g, { ...range, at, ramp }, mapTitle(m, text), unit, box);
+}
+
+// km (or degrees) to pixels: north up, the same scale in km both ways; a
+// sites map's frame holds every site and the rupture.
+function mapFrame(m, box = mapBox) {
+  let e0 = m.east[0], e1 = m.east[m.east.length - 1], n0 = m.north[0], n1 = m.north[m.north.length - 1];
+  if (m.bounds) [e0, e1, n0, n1] = m.bounds;
+  const aspect = m.aspect || 1;
+  const side = box.height - 2 * box.margin;
+  const span = Math.max((e1 - e0) * aspect, n1 - n0) || 1;
+  const k = side / span;
+  return {
+    px: (e) => box.margin + (e - e0) * k * aspect,
+    py: (n) => box.height - box.margin - (n - n0) * k,
+    east: (x) => e0 + (x - box.margin) / (k * aspect),
+    north: (y) => n0 + (box.height - box.margin - y) / k,
+    e0, e1, n0, n1, geographic: Boolean(m.geographic),
+  };
+}
+
+function drawRupture(g, f, r) {
+  drawOutline(g, f, rupturePoints(r));
+}
+
+// The surface projection dashed, the top edge red, the epicentre a star.
+function drawOutline(g, f, { corners, epicentre }, dashes = "#fff") {
+  const p = ([e, n]) => [f.px(e), f.py(n)];
   g.save();
   g.setLineDash([5, 4]);
-  g.strokeStyle = "#ffffff";
+  g.strokeStyle = dashes;
   g.lineWidth = 1.5;
   g.beginPath();
-  [[0, 0], [1, 0], [1, 1], [0, 1]].forEach(([a, b], i) => (i ? g.lineTo(...p(a, b)) : g.moveTo(...p(a, b))));
+  corners.forEach((c, i) => (i ? g.lineTo(...p(c)) : g.moveTo(...p(c))));
   g.closePath();
   g.stroke();
   g.setLineDash([]);
   g.strokeStyle = "#d62728";
   g.lineWidth = 3;
   g.beginPath();
-  g.moveTo(...p(0, 0));
-  g.lineTo(...p(1, 0));
+  g.moveTo(...p(corners[0]));
+  g.lineTo(...p(corners[1]));
   g.stroke();
+  if (epicentre) {
+    const [x, y] = p(epicentre);
+    g.beginPath();
+    for (let k = 0; k < 10; ++k) {
+      const r = k % 2 ? 3.6 : 9, a = -Math.PI / 2 + (k * Math.PI) / 5;
+      g[k ? "lineTo" : "moveTo"](x + r * Math.cos(a), y + r * Math.sin(a));
+    }
+    g.closePath();
+    g.fillStyle = "#fff";
+    g.strokeStyle = "#000";
+    g.lineWidth = 1.5;
+    g.fill();
+    g.stroke();
+  }
   g.restore();
 }
 
-function drawAxes(g, f) {
+// Each level's line, thin and dark, with its value at one place on it
+// (the middle of its segments, kept inside the map).
+function drawContours(g, f, m) {
+  const nx = m.east.length, ny = m.north.length;
+  const de = nx > 1 ? (m.east[nx - 1] - m.east[0]) / (nx - 1) : 0, dn = ny > 1 ? (m.north[ny - 1] - m.north[0]) / (ny - 1) : 0;
+  const x = (i) => f.px(m.east[0] + i * de), y = (j) => f.py(m.north[0] + j * dn);
+  g.save();
+  g.strokeStyle = "rgba(20,20,20,0.8)";
+  g.lineWidth = 1;
+  for (const { segments } of m.contours) {
+    g.beginPath();
+    for (let k = 0; k + 3 < segments.length; k += 4) {
+      g.moveTo(x(segments[k]), y(segments[k + 1]));
+      g.lineTo(x(segments[k + 2]), y(segments[k + 3]));
+    }
+    g.stroke();
+  }
+  g.font = `${mapFont}px sans-serif`;
+  g.textAlign = "center";
+  g.lineWidth = 3;
+  g.strokeStyle = "#fff";
+  g.fillStyle = "#111";
+  const [left, right, top, bottom] = [x(0), x(nx - 1), y(ny - 1), y(0)];
+  for (const { level, segments } of m.contours) {
+    const count = segments.length / 4;
+    if (count < 8) continue;
+    const k = 4 * Math.floor(count / 2);
+    const text = shown(level), w = g.measureText(text).width;
+    const lx = Math.min(right - w / 2 - 2, Math.max(left + w / 2 + 2, x((segments[k] + segments[k + 2]) / 2)));
+    const ly = Math.min(bottom - 4, Math.max(top + mapFont, y((segments[k + 1] + segments[k + 3]) / 2) + 4));
+    g.strokeText(text, lx, ly);
+    labelText(g, text, lx, ly);
+  }
+  g.restore();
+}
+
+function axisTicks(from, to) {
+  const step = niceStep((to - from) / 5 || 1);
+  const out = [];
+  for (let v = Math.ceil(from / step) * step; v <= to + 1e-9 * Math.max(1, Math.abs(to)); v += step) out.push(Number(v.toPrecision(12)));
+  return out;
+}
+
+function drawAxes(g, f, box = mapBox) {
   g.save();
   g.fillStyle = "#222";
   g.strokeStyle = "#222";
-  g.font = "12px sans-serif";
-  const step = niceStep((f.e1 - f.e0) / 5);
+  g.font = `${mapFont}px sans-serif`;
+  const bottom = box.height - box.margin, left = box.margin;
+  const xs = f.geographic ? axisTicks(f.e0, f.e1) : axisTicks(f.e0, f.e1);
+  const ys = f.geographic ? axisTicks(f.n0, f.n1) : (() => {
+    const step = niceStep((f.e1 - f.e0) / 5 || 1);
+    const out = [];
+    for (let n = Math.ceil(f.n0 / step) * step; n <= f.n1 + 1e-9; n += step) out.push(Number(n.toPrecision(12)));
+    return out;
+  })();
   g.textAlign = "center";
-  for (let e = Math.ceil(f.e0 / step) * step; e <= f.e1 + 1e-9; e += step) {
-    g.fillText(shown(e), f.px(e), mapBox.height - mapBox.margin + 16);
-    g.beginPath(); g.moveTo(f.px(e), mapBox.height - mapBox.margin); g.lineTo(f.px(e), mapBox.height - mapBox.margin + 4); g.stroke();
-  }
+  // On a narrow map every other east label, so that they do not run together.
+  const every = xs.length > 1 && f.px(xs[1]) - f.px(xs[0]) < 40 ? 2 : 1;
+  xs.forEach((e, i) => {
+    if (i % every === 0) labelText(g, shown(e), f.px(e), bottom + 16);
+    g.beginPath(); g.moveTo(f.px(e), bottom); g.lineTo(f.px(e), bottom + 4); g.stroke();
+  });
   g.textAlign = "right";
-  for (let n = Math.ceil(f.n0 / step) * step; n <= f.n1 + 1e-9; n += step) {
-    g.fillText(shown(n), mapBox.margin - 6, f.py(n) + 4);
-    g.beginPath(); g.moveTo(mapBox.margin - 4, f.py(n)); g.lineTo(mapBox.margin, f.py(n)); g.stroke();
-  }
+  const yEvery = ys.length > 1 && f.py(ys[0]) - f.py(ys[1]) < 18 ? 2 : 1;
+  ys.forEach((n, i) => {
+    if (i % yEvery === 0) labelText(g, shown(n), left - 6, f.py(n) + 4);
+    g.beginPath(); g.moveTo(left - 4, f.py(n)); g.lineTo(left, f.py(n)); g.stroke();
+  });
   g.textAlign = "center";
-  g.fillText("east (km)", mapBox.height / 2, mapBox.height - 8);
-  g.translate(12, mapBox.height / 2);
+  const side = box.height - 2 * box.margin;
+  labelText(g, f.geographic ? "lon (°)" : "east (km)", left + side / 2, box.height - 8);
+  g.translate(12, box.margin + side / 2);
   g.rotate(-Math.PI / 2);
-  g.fillText("north (km)", 0, 0);
+  labelText(g, f.geographic ? "lat (°)" : "north (km)", 0, 0);
   g.restore();
 }
 
-function drawBar(g, range, text, unit) {
+function drawBar(g, range, text, unit, box = mapBox) {
   const { low, high, scale, at, ramp: colours } = range;
-  const h = mapBox.height - 2 * mapBox.margin, top = mapBox.margin, w = 18, left = mapBox.bar;
+  const h = box.height - 2 * box.margin, top = box.margin, w = 18, left = box.bar;
   const ramp = g.createLinearGradient(0, top + h, 0, top);
   for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10, colours).join(",")})`);
   g.save();
@@ -174,43 +393,47 @@ function drawBar(g, range, text, unit) {
   g.strokeStyle = "#222";
   g.lineWidth = 1;
   g.strokeRect(left, top, w, h);
-  const ticks = [];
-  if (scale === "log") {
-    // 1, 2 and 5 times a power of ten within the bar, and its ends.
-    for (let k = Math.floor(Math.log10(low)); k <= Math.ceil(Math.log10(high)); ++k) {
-      for (const f of [1, 2, 5]) { const v = f * 10 ** k; if (v >= low && v <= high) ticks.push(Number(v.toPrecision(3))); }
-    }
-    if (ticks.length < 3) ticks.push(low, high);
-  }
-  else { const step = niceStep((high - low) / 5); for (let v = Math.ceil(low / step) * step; v <= high + 1e-9; v += step) ticks.push(v); }
+  const ticks = barTicks({ low, high, scale });
   g.fillStyle = "#222";
-  g.font = "12px sans-serif";
+  g.font = `${mapFont}px sans-serif`;
   g.textAlign = "left";
+  let last = Infinity;
   for (const v of ticks) {
     const y = top + h * (1 - at(v));
     g.beginPath(); g.moveTo(left + w, y); g.lineTo(left + w + 4, y); g.stroke();
-    g.fillText(shown(v), left + w + 7, y + 4);
+    // A label too near the one below it is left out, its tick kept.
+    if (last - y < mapFont) continue;
+    labelText(g, shown(v), left + w + 7, y + 4);
+    last = y;
   }
   g.translate(left + w + 78, top + h / 2);
   g.rotate(-Math.PI / 2);
   g.textAlign = "center";
-  g.fillText(`${text}${unit ? ` (${unit})` : ""}`, 0, 0);
+  const title = `${text}${unit ? ` (${unit})` : ""}`;
+  // A title longer than the bar is told in a smaller hand, never below 11 px.
+  const size = Math.max(11, Math.min(mapFont, Math.floor((mapFont * h) / (g.measureText(title).width || 1))));
+  g.font = `${size}px sans-serif`;
+  labelText(g, title, 0, 0);
   g.restore();
 }
 
-// The grid site under a pointer event on the canvas (its box given), or -1.
+// The site under a pointer event on the canvas (its box given), or -1: the
+// grid's cell there, or the sites file's nearest site within 10 px.
 function mapSiteAt(m, box, e) {
-  const f = mapFrame(m);
-  const x = ((e.clientX - box.left) / box.width) * mapBox.width, y = ((e.clientY - box.top) / box.height) * mapBox.height;
+  const layout = m.layout || mapBox;
+  const f = mapFrame(m, layout);
+  const x = ((e.clientX - box.left) / box.width) * layout.width, y = ((e.clientY - box.top) / box.height) * layout.height;
+  if (m.sites) {
+    let best = -1, distance = 10;
+    for (let k = 0; k < m.sites.x.length; ++k) {
+      const d = Math.hypot(f.px(m.sites.x[k]) - x, f.py(m.sites.y[k]) - y);
+      if (d <= distance) { distance = d; best = k; }
+    }
+    return best;
+  }
   const east = f.east(x), north = f.north(y);
   const nx = m.east.length, ny = m.north.length;
   const i = Math.round(((east - m.east[0]) / (m.east[nx - 1] - m.east[0] || 1)) * (nx - 1));
   const j = Math.round(((north - m.north[0]) / (m.north[ny - 1] - m.north[0] || 1)) * (ny - 1));
   return i >= 0 && i < nx && j >= 0 && j < ny ? j * nx + i : -1;
-}
-
-function niceStep(rough) {
-  const p = 10 ** Math.floor(Math.log10(rough));
-  const f = rough / p;
-  return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
 }

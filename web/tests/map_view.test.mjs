@@ -9,7 +9,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
@@ -140,7 +141,8 @@ describe("the map view", () => {
     assert.equal(seen.image, seen.canvas);
     const legend = (await page.locator("#map-legend").textContent()).split(". ")[0] + ".";
     assert.deepEqual(seen.notes, ["orvika, Map view", legend,
-      "rupture: top edge from east -20 km, north -25 km, strike 120°, length 60 km, width 25 km; red line: its top edge (trace), dashed: its surface projection"]);
+      "rupture: top edge from east -20 km, north -25 km, strike 120°, length 60 km, width 25 km; red line: its top edge (trace), dashed: its surface projection",
+      "star: its epicentre, the middle of the rupture on the surface; thin lines: contours at the colour bar's values"]);
     assert.match(legend, /^PSA at 0\.2 s; M 7\.5 reverse, DIP 30°, Z_TOR 2 km, V_S30 760 m\/s\.$/);
     assert.equal(seen.size[0], 690);
     assert.ok(seen.size[1] > 560 + 3 * 17, String(seen.size[1]));
@@ -328,5 +330,262 @@ describe("the map view", () => {
     assert.equal(await page.locator("#message").isVisible(), false);
     await page.click("#view-spectrum");
     assert.match(await page.locator("#message").textContent(), /R_JB can not be greater than R_Rup/);
+  });
+});
+
+// What the map's canvas drew as text: each label's font size and box in the
+// canvas's layout px, the layout's width and the width it is shown at.
+async function canvasLabels(page) {
+  await page.waitForFunction(() => {
+    const c = document.getElementById("map-canvas");
+    return document.body.dataset.map === "drawn" && Number(c.dataset.layout) === Math.max(240, Math.min(690, Math.floor(c.parentElement.clientWidth)));
+  });
+  return page.evaluate(() => {
+    const c = document.getElementById("map-canvas");
+    return { labels: c.mapLabels, layout: Number(c.dataset.layout), shown: c.getBoundingClientRect().width,
+      width: c.width / devicePixelRatio, height: c.height / devicePixelRatio };
+  });
+}
+
+async function openMapAt(viewport, deviceScaleFactor = 1, hash = "") {
+  const page = await browser.newPage({ viewport, deviceScaleFactor, acceptDownloads: true });
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(e.message));
+  await page.goto(pageUrl + hash);
+  await page.waitForSelector("body[data-ready=true]");
+  if (!hash) await page.click("#view-map");
+  await page.waitForSelector("body[data-map=drawn]");
+  return page;
+}
+
+function writeSites(name, text) {
+  const path = join(mkdtempSync(join(tmpdir(), "orvika-map-sites-")), name);
+  writeFileSync(path, text);
+  return path;
+}
+
+// The native map at a sites file's sites (or on a lon/lat grid) for the
+// page's fields as they stand.
+async function nativeArgs(page) {
+  const v = await page.evaluate(() => Object.fromEntries(
+    ["map-east", "map-north", "map-lon", "map-lat", "map-strike", "map-length", "map-width", "DIP", "Z_TOR",
+      "M", "style", "V_S30", "F_VS", "period"].map((id) => [id, document.getElementById(id).value])));
+  const [rv, nm] = v.style.split(" ");
+  return { v, tail: [v["map-strike"], v.DIP, v.Z_TOR, v["map-length"], v["map-width"], v.period, v.M, rv, nm, v.F_VS, "-999", v.V_S30] };
+}
+const native = (args) => execFileSync(env("ORVIKA_PRINT_MAP"), args, { encoding: "latin1", maxBuffer: 1 << 28 })
+  .trimEnd().split("\n").map((line) => line.split("\t"));
+
+function sameAsNative(csv, rows, first) {
+  assert.equal(csv.rows.length, rows.length);
+  csv.rows.forEach((row, k) => {
+    for (let c = 0; c < 6; ++c) {
+      if (float(row[first + c]) !== float(rows[k][c])) assert.fail(`site ${k}, ${csv.head[first + c]}: page ${row[first + c]}, native ${rows[k][c]}`);
+    }
+    assert.equal(row[first + 6], rows[k][6], `site ${k}'s status`);
+  });
+}
+
+describe("the map's canvas, marks and places", () => {
+  test("verify every text on the map's canvas is at least 10 CSS px as shown and inside it, at 1280x800, on a phone and at 200 % zoom", async () => {
+    for (const [viewport, scale] of [[{ width: 1280, height: 800 }, 1], [{ width: 390, height: 844 }, 1], [{ width: 640, height: 400 }, 2]]) {
+      const page = await openMapAt(viewport, scale);
+      for (const quantity of ["PSA", "R_x", "exceedance"]) {
+        await redrawn(page, () => page.selectOption("#map-quantity", quantity));
+        const seen = await canvasLabels(page);
+        const where = `${viewport.width}x${viewport.height}@${scale}, ${quantity}`;
+        assert.ok(seen.layout <= viewport.width, `${where}: laid out at ${seen.layout} px`);
+        assert.ok(Math.abs(seen.shown - seen.layout) < 1, `${where}: shown at ${seen.shown} px, laid out at ${seen.layout}`);
+        assert.ok(seen.labels.length >= 12, `${where}: ${seen.labels.length} labels`);
+        for (const l of seen.labels) {
+          const size = (l.size * seen.shown) / seen.layout;
+          assert.ok(size >= 10, `${where}: "${l.text}" at ${size.toFixed(1)} CSS px`);
+          assert.ok(l.left >= 0 && l.top >= 0 && l.right <= seen.width + 0.5 && l.bottom <= seen.height + 0.5,
+            `${where}: "${l.text}" clipped at ${[l.left, l.top, l.right, l.bottom].map((x) => x.toFixed(0))} in ${seen.width}x${seen.height}`);
+        }
+        // The map's square: as many px a km east as north.
+        const frame = await page.evaluate(() => {
+          const c = document.getElementById("map-canvas");
+          const ticks = c.mapLabels.filter((l) => /^-?\d+$/.test(l.text));
+          return ticks.map((l) => [l.text, (l.left + l.right) / 2, (l.top + l.bottom) / 2]);
+        });
+        const east = frame.filter((t) => t[2] > seen.height - 38).map((t) => [Number(t[0]), t[1]]);
+        const north = frame.filter((t) => t[1] < 46).map((t) => [Number(t[0]), t[2]]);
+        const pxPerKm = (ts) => (ts.at(-1)[1] - ts[0][1]) / (ts.at(-1)[0] - ts[0][0]);
+        assert.ok(Math.abs(pxPerKm(east) + pxPerKm(north)) < 0.02 * pxPerKm(east), `${where}: ${pxPerKm(east)} px a km east, ${-pxPerKm(north)} north; ${JSON.stringify(frame)}`);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
+  test("verify on a phone the site under the pointer is the one there, and the exports keep their full size", async () => {
+    const page = await openMapAt({ width: 390, height: 844 });
+    await redrawn(page, () => page.selectOption("#map-sites", "101"));
+    const box = await page.locator("#map-canvas").boundingBox();
+    const layout = await canvasLabels(page);
+    // The tick "50" east and the tick "50" north: the site (50, 50) km.
+    const tick = (text, pick) => layout.labels.filter((l) => l.text === text).sort(pick)[0];
+    const eastTick = tick("50", (a, b) => b.top - a.top), northTick = tick("50", (a, b) => a.left - b.left);
+    const k = box.width / layout.layout;
+    const x = box.x + ((eastTick.left + eastTick.right) / 2) * k, y = box.y + ((northTick.top + northTick.bottom) / 2 - 0.5) * k;
+    await page.mouse.move(x, y);
+    assert.match(await page.locator("#map-readout").textContent(), /^east 50 km, north 50 km/);
+    await page.mouse.move(box.x + 46 * k + 0.3, box.y + (layout.height - 46) * k - 0.3);
+    assert.match(await page.locator("#map-readout").textContent(), /^east -100 km, north -100 km/);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-png")]);
+    const png = readFileSync(await download.path());
+    assert.equal(png.readUInt32BE(16), 2 * 690);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("verify the epicentre, the middle of the rupture on the surface, is marked on the map, in its legend and in its exports", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.fill("#map-strike", "120"));
+    // The first end (-20, -25) km, 60 km along a strike of 120 degrees, and
+    // 25 km down a dip of 30 degrees: the middle is half of each.
+    const s = (120 * Math.PI) / 180, across = 25 * Math.cos(Math.PI / 6);
+    const e = -20 + 30 * Math.sin(s) + (across / 2) * Math.cos(s), n = -25 + 30 * Math.cos(s) - (across / 2) * Math.sin(s);
+    const pixel = await page.evaluate(([e, n]) => {
+      const c = document.getElementById("map-canvas");
+      const side = 560 - 2 * 46, k = side / 200;
+      const x = 46 + (e + 100) * k, y = 560 - 46 - (n + 100) * k;
+      return Array.from(c.getContext("2d").getImageData(Math.round(x * devicePixelRatio), Math.round(y * devicePixelRatio), 1, 1).data);
+    }, [e, n]);
+    assert.deepEqual(pixel, [255, 255, 255, 255]);
+    assert.match(await page.locator("#map-legend").textContent(), /★ epicentre \(the middle of the rupture, on the surface\)/);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-svg")]);
+    const svg = readFileSync(await download.path(), "utf8");
+    assert.match(svg, /star: its epicentre, the middle of the rupture on the surface/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("verify the contour lines lie where the map's values cross the bar's ticks, can be hidden, and are kept in the link", async () => {
+    const page = await openMap();
+    const check = page.locator("#map-contours");
+    assert.equal(await check.isChecked(), true);
+    assert.equal(await page.locator("label[for=map-contours]").textContent(), "contour lines");
+    for (const b of [await check.boundingBox(), await page.locator("label[for=map-contours]").boundingBox()]) assert.ok(b.height >= 24 && b.width >= 24, JSON.stringify(b));
+    const csv = await mapCsv(page);
+    const psa = csv.rows.map((r) => float(r[6]));
+    const contours = await page.evaluate(() => document.getElementById("map-canvas").mapContours.map((c) => ({ level: c.level, segments: Array.from(c.segments) })));
+    assert.deepEqual(contours.map((c) => c.level), [0.1, 0.2, 0.5, 1, 2]);
+    const nx = 201;
+    for (const { level, segments } of contours) {
+      assert.ok(segments.length > 40, `${level}: ${segments.length / 4} segments`);
+      for (let k = 0; k < segments.length; k += 2) {
+        // Each end on a cell's edge, between two sites on either side of the level.
+        const [i, j] = [segments[k], segments[k + 1]];
+        if (Number.isInteger(i) && Number.isInteger(j)) continue;  // at a site: on two edges
+        const a = Number.isInteger(i) ? [i, Math.floor(j)] : [Math.floor(i), j];
+        const b = Number.isInteger(i) ? [i, Math.ceil(j)] : [Math.ceil(i), j];
+        const [va, vb] = [psa[a[1] * nx + a[0]], psa[b[1] * nx + b[0]]];
+        assert.ok(Math.min(va, vb) <= level && level <= Math.max(va, vb), `${level} at ${i}, ${j}: ${va} and ${vb}`);
+        const t = Number.isInteger(i) ? j - a[1] : i - a[0];
+        const want = (Math.log10(level) - Math.log10(va)) / (Math.log10(vb) - Math.log10(va));
+        if (va !== vb) assert.ok(Math.abs(t - want) < 1e-4, `${level} at ${i}, ${j}: ${t}, not ${want}`);
+      }
+    }
+    const drawn = await page.evaluate(() => document.getElementById("map-canvas").toDataURL());
+    await check.uncheck();
+    assert.notEqual(await page.evaluate(() => document.getElementById("map-canvas").toDataURL()), drawn);
+    assert.doesNotMatch(await page.locator("#map-legend").textContent(), /contours/);
+    await page.waitForSelector("body[data-link=written]", { state: "attached" });
+    const hash = new URL(page.url()).hash;
+    assert.match(hash, /map\.mo=0/);
+    const again = await openMap(hash);
+    assert.equal(await again.locator("#map-contours").isChecked(), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    await again.close();
+  });
+
+  test("verify a rupture placed by lon and lat gives the native geographic map bit for bit, axes in degrees, out-of-range places refused, and the link keeps it", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.selectOption("#map-place", "ll"));
+    assert.ok(await page.$eval("#map-east", (e) => e.closest(".field").classList.contains("unused")));
+    await redrawn(page, () => page.fill("#map-lon", "138.25"));
+    await redrawn(page, () => page.selectOption("#map-sites", "51"));
+    const csv = await mapCsv(page);
+    assert.deepEqual(csv.head.slice(0, 2), ["lon (deg)", "lat (deg)"]);
+    assert.deepEqual(csv.head.slice(16, 18), ["rupture lon (deg)", "rupture lat (deg)"]);
+    const { tail } = await nativeArgs(page);
+    const lon = csv.rows.map((r) => r[0]), lat = csv.rows.map((r) => r[1]);
+    const rows = native(["--geographic", "138.25", "34.2", ...tail, lon[0], lon[50], "51", lat[0], lat[51 * 50], "51"]);
+    sameAsNative(csv, rows, 2);
+    assert.ok(Math.abs(Number(lon[25]) - 138.25) < 1e-9, lon[25]);
+    assert.ok(Number(lat[0]) < 34.2 - 0.89 && Number(lat[0]) > 34.2 - 0.91, lat[0]);
+    assert.ok((await page.evaluate(() => document.getElementById("map-canvas").mapLabels.map((l) => l.text))).includes("lat (°)"));
+    await page.fill("#map-lat", "91");
+    assert.equal(await page.locator("#map-lat-message").textContent(), "lat must lie in -90 to 90 degrees");
+    assert.equal(await page.getAttribute("#map-lat", "aria-invalid"), "true");
+    await page.fill("#map-lat", "-33.5");
+    await page.fill("#map-lon", "-180.5");
+    assert.equal(await page.locator("#map-lon-message").textContent(), "lon must lie in -180 to 180 degrees");
+    assert.match(await page.locator("#map-status").textContent(), /^lon: lon must lie in -180 to 180 degrees/);
+    await redrawn(page, () => page.fill("#map-lon", "-70.25"));
+    await page.waitForSelector("body[data-link=written]", { state: "attached" });
+    const hash = new URL(page.url()).hash;
+    assert.match(hash, /map\.mp=ll/);
+    assert.match(hash, /map\.mla=-33\.5/);
+    const again = await openMap(hash);
+    assert.equal(await again.inputValue("#map-lon"), "-70.25");
+    const back = await mapCsv(again);
+    assert.equal(back.rows[0][16], "-70.25");
+    assert.equal(back.rows[0][17], "-33.5");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    await again.close();
+  });
+
+  test("verify a sites file's map is the native map at each site with its own V_S30, F_VS and Z1, read out by site, and Clear sites goes back to the grid", async () => {
+    const page = await openMapAt({ width: 390, height: 844 });
+    const lines = ["east,north,V_S30,F_VS,Z1", "# a comment line"];
+    for (let k = 0; k < 40; ++k) {
+      lines.push(`${(k * 7.3) % 90 - 45},${(k * 13.1) % 80 - 40},${[180, 250.5, 400, 760, 1100][k % 5]},${k % 2},${[-999, 50, 300.25][k % 3]}`);
+    }
+    const file = writeSites("forty.csv", lines.join("\r\n") + "\r\n");
+    await redrawn(page, () => page.setInputFiles("#map-sites-file", file));
+    assert.match(await page.locator("#map-status").textContent(), /^40 sites of forty\.csv in [\d.]+ ms/);
+    const csv = await mapCsv(page);
+    assert.deepEqual(csv.head.slice(0, 4), ["site", "line", "east (km)", "north (km)"]);
+    assert.deepEqual(csv.rows[0].slice(0, 2), ["1", "3"]);
+    assert.deepEqual(csv.rows[1].slice(15, 18), ["250.5", "1", "50"]);
+    const { tail, v } = await nativeArgs(page);
+    sameAsNative(csv, native(["--sites", file, v["map-east"], v["map-north"], ...tail]), 4);
+    // Each site's own ground moves the motion: the sites differ in V_S30 only where their PSA does.
+    assert.ok(new Set(csv.rows.map((r) => r[8])).size > 20);
+    await page.focus("#map-canvas");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    assert.match(await page.locator("#map-readout").textContent(), /^site 2 of forty\.csv \(line 4\): east -37\.7 km, north -26\.9 km/);
+    assert.match(await page.locator("#map-readout").textContent(), /V_S30 250\.5 m\/s, F_VS 1, Z1 50 m/);
+    await redrawn(page, () => page.click("#map-sites-clear"));
+    assert.match(await page.locator("#map-status").textContent(), /^40,401 sites in/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("verify a sites file that does not read is named by line and column beside the input, lon/lat sites need a lon/lat rupture, and they match the native map", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.setInputFiles("#map-sites-file", writeSites("bad.csv", "east,north,V_S30\n1,2,760\n3,4,76x\n")));
+    assert.equal(await page.locator("#map-sites-file-message").textContent(), "bad.csv: line 3, column 3 (V_S30): '76x' is not a finite number");
+    assert.equal(await page.getAttribute("#map-sites-file", "aria-invalid"), "true");
+    const file = writeSites("lonlat.txt", "lon lat\n138.1 36.05\n138.3 35.9\n137.95 36.2\n");
+    await redrawn(page, () => page.setInputFiles("#map-sites-file", file));
+    assert.equal(await page.locator("#map-sites-file-message").textContent(), "lonlat.txt: the sites are lon and lat: place the rupture by lon and lat");
+    await redrawn(page, () => page.selectOption("#map-place", "ll"));
+    await redrawn(page, () => page.fill("#map-lon", "138"));
+    await redrawn(page, () => page.fill("#map-lat", "36"));
+    assert.equal(await page.locator("#map-sites-file-message").textContent(), "");
+    const csv = await mapCsv(page);
+    assert.deepEqual(csv.rows.map((r) => r.slice(2, 4)), [["138.1", "36.05"], ["138.3", "35.9"], ["137.95", "36.2"]]);
+    const { tail, v } = await nativeArgs(page);
+    sameAsNative(csv, native(["--sites", file, "0", "0", ...tail, "138", "36"]), 4);
+    assert.equal(csv.rows[0][15], "760");
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
 });
