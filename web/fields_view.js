@@ -13,14 +13,9 @@
 
 let fieldsRequest = null;
 
-// The canvas laid out at the width it is shown at (CSS px, its text at its
-// own size): the map's 690 x 560 where there is room, else as wide as its
-// figure (300 at least), the colour bar and its labels 110 px to the right
-// of the square map.
-function fieldsBox() {
-  const width = Math.round(Math.min(690, Math.max(300, $("fields-figure").clientWidth || 690)));
-  return width >= 690 ? { width: 690, height: 560, margin: 46, bar: 580 } : { width, height: width - 130, margin: 46, bar: width - 110 };
-}
+// The canvas laid out as the map's is, at the width it is shown at (CSS
+// px), so that its text keeps its size.
+const fieldsBox = () => mapLayout($("fields-figure").clientWidth || mapBox.width);
 
 function fieldsWorker() {
   const ready = createOrvikaViews();
@@ -207,22 +202,15 @@ defineView("fields", {
     const g = canvas.getContext("2d");
     g.setTransform(scale, 0, 0, scale, 0, 0);
     g.clearRect(0, 0, box.width, box.height);
-    // The map's drawing, laid out in this box for the while.
-    const full = { ...mapBox };
-    Object.assign(mapBox, box);
-    try {
-      this.drawIn(g, m, nx, ny, image, low, high, at);
-    } finally {
-      Object.assign(mapBox, full);
-    }
+    this.drawIn(g, box, m, nx, ny, image, low, high, at);
     const s = m.request.scenario;
     const what = `PSA at ${shown(s.PERIOD)} s, realization ${m.realization} of seed ${m.seed}`;
     $("fields-legend").textContent = `${what}; M ${shown(s.M)}, V_S30 ${shown(s.V_S30)} m/s; between-event η ${shown(m.eta)}.`;
     canvas.setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)} g`);
   },
 
-  drawIn(g, m, nx, ny, image, low, high, at) {
-    const frame = mapFrame(m);
+  drawIn(g, box, m, nx, ny, image, low, high, at) {
+    const frame = mapFrame(m, box);
     const cells = document.createElement("canvas");
     cells.width = nx;
     cells.height = ny;
@@ -233,7 +221,7 @@ defineView("fields", {
     const y0 = frame.py(m.north[ny - 1] + half(m.north)), y1 = frame.py(m.north[0] - half(m.north));
     g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
     drawRupture(g, frame, m.request.rupture);
-    drawAxes(g, frame);
-    drawBar(g, { low, high, scale: "log", at }, "PSA of this realization", "g");
+    drawAxes(g, frame, box);
+    drawBar(g, { low, high, scale: "log", at }, "PSA of this realization", "g", box);
   },
 });
