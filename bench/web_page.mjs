@@ -6,8 +6,8 @@
 //   a 100,000-record scenario file from the drop to its plot: no long task
 //   over 100 ms on the page's thread, the band's redraw after it included;
 //   a 1,000,000-record file: when the report is offered and when its
-//   summarised plot is drawn, and the longest task on the page's thread
-//   (printed, not bounded);
+//   summarised plot is drawn (printed), and the longest task on the page's
+//   thread: at most 100 ms;
 //   a 201 x 201 map in its Web Worker: the median of three at most 100 ms;
 //   the Hazard view's curves, UHS and deaggregation in its Web Worker (two
 //   periods, 46 levels, exponential magnitudes): median of three at most
@@ -201,11 +201,8 @@ async function millionFile(path) {
 }
 const million = join(mkdtempSync(join(tmpdir(), "orvika-bench-")), "big.txt");
 writeFileSync(million, bigScenarioFile(1000000));
-{
-  const r = await millionFile(million);
-  console.log(`1,000,000 records: the report offered after ${r.report.toFixed(2)} s, the plot drawn after ${r.plot.toFixed(2)} s; ` +
-    `longest task on the page's thread ${r.longest.toFixed(0)} ms (no bound yet)`);
-}
+await bounded("1,000,000 records, longest task on the page's thread", 3, () => millionFile(million), (r) => r.longest <= 100,
+  (r) => `${r.longest.toFixed(0)} ms (bound 100; the report offered after ${r.report.toFixed(2)} s, the plot drawn after ${r.plot.toFixed(2)} s)`);
 
 await bounded("a 201 x 201 map in its worker, median of 3", 5, mapTimes, (ms) => ms <= 100, (ms) => `${ms.toFixed(1)} ms (bound 100)`);
 console.log(`the 201 x 201 map's contour lines in its worker: median ${median(contourTimes).toFixed(1)} ms (no bound)`);

@@ -13,6 +13,10 @@
 
 let fieldsRequest = null;
 
+// The canvas laid out as the map's is, at the width it is shown at (CSS
+// px), so that its text keeps its size.
+const fieldsBox = () => mapLayout($("fields-figure").clientWidth || mapBox.width);
+
 function fieldsWorker() {
   const ready = createOrvikaViews();
   self.onmessage = async (e) => {
@@ -127,6 +131,7 @@ defineView("fields", {
     }
     const key = JSON.stringify(request);
     if (this.field && this.field.key === key) {
+      if (fieldsBox().width !== this.field.width) this.draw();  // resized
       setText($("fields-status"), this.field.statusText);
       document.body.dataset.fields = "drawn";
       return;
@@ -188,11 +193,24 @@ defineView("fields", {
       image.data.set([r, g, b, 255], o);
     }
     const canvas = $("fields-canvas");
-    canvas.width = mapBox.width;
-    canvas.height = mapBox.height;
+    const box = fieldsBox(), scale = window.devicePixelRatio || 1;
+    m.width = box.width;
+    canvas.width = Math.round(box.width * scale);
+    canvas.height = Math.round(box.height * scale);
+    canvas.style.width = `${box.width}px`;
+    canvas.dataset.layout = `${box.width} ${box.height}`;
     const g = canvas.getContext("2d");
-    g.clearRect(0, 0, mapBox.width, mapBox.height);
-    const frame = mapFrame(m);
+    g.setTransform(scale, 0, 0, scale, 0, 0);
+    g.clearRect(0, 0, box.width, box.height);
+    this.drawIn(g, box, m, nx, ny, image, low, high, at);
+    const s = m.request.scenario;
+    const what = `PSA at ${shown(s.PERIOD)} s, realization ${m.realization} of seed ${m.seed}`;
+    $("fields-legend").textContent = `${what}; M ${shown(s.M)}, V_S30 ${shown(s.V_S30)} m/s; between-event η ${shown(m.eta)}.`;
+    canvas.setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)} g`);
+  },
+
+  drawIn(g, box, m, nx, ny, image, low, high, at) {
+    const frame = mapFrame(m, box);
     const cells = document.createElement("canvas");
     cells.width = nx;
     cells.height = ny;
@@ -203,11 +221,7 @@ defineView("fields", {
     const y0 = frame.py(m.north[ny - 1] + half(m.north)), y1 = frame.py(m.north[0] - half(m.north));
     g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
     drawRupture(g, frame, m.request.rupture);
-    drawAxes(g, frame);
-    drawBar(g, { low, high, scale: "log", at }, "PSA of this realization", "g");
-    const s = m.request.scenario;
-    const what = `PSA at ${shown(s.PERIOD)} s, realization ${m.realization} of seed ${m.seed}`;
-    $("fields-legend").textContent = `${what}; M ${shown(s.M)}, V_S30 ${shown(s.V_S30)} m/s; between-event η ${shown(m.eta)}.`;
-    canvas.setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)} g`);
+    drawAxes(g, frame, box);
+    drawBar(g, { low, high, scale: "log", at }, "PSA of this realization", "g", box);
   },
 });

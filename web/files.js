@@ -17,7 +17,7 @@ function fileWorker() {
   };
   self.onmessage = async (e) => {
     const orvika = await ready;
-    const { task, bytes, title, sigma } = e.data;
+    const { task, bytes, title, sigma, plot } = e.data;
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     if (task === "svg") {
@@ -39,9 +39,14 @@ function fileWorker() {
       }, [report.buffer]);
       postMessage({ type: "progress", done: 0, total: 1, phase: "plot" });
       const groups = orvika.reportGroups(job.report, fileColours.length);
+      if (groups.error) return postMessage({ type: "done", groups: { error: groups.error } });
       // The plot's axes, with the band and without, worked out here too.
-      if (!groups.error) groups.axes = { band: fileAxes(orvika, groups.values, true), lines: fileAxes(orvika, groups.values, false) };
-      postMessage({ type: "done", groups }, groups.error ? [] : [groups.values.buffer, groups.offsets.buffer]);
+      // The groups go straight to the worker that draws them (plot, a
+      // port to it), moved, not copied; the page gets only what it shows.
+      groups.axes = { band: fileAxes(orvika, groups.values, true), lines: fileAxes(orvika, groups.values, false) };
+      const count = groups.offsets.length - 1;
+      plot.postMessage({ groups: { values: groups.values, offsets: groups.offsets, axes: groups.axes } }, [groups.values.buffer, groups.offsets.buffer]);
+      postMessage({ type: "done", groups: { count, labels: count <= fileColours.length ? groups.labels : [] } });
     }
   };
 }
@@ -68,8 +73,12 @@ function warmWorker() {
   if (!spareWorker && workerSource) spareWorker = new Worker(workerSource);
 }
 
-// One task in a worker of its own, ended when it answers or is cancelled.
-function runInWorker(message, onProgress) {
+// One task in a worker of its own, ended when it answers or is cancelled;
+// `moved` the objects the message hands over (its bytes' buffer always).
+// With `keep`, an answered worker is ended by end() instead: freeing a big
+// file's memory stalls the process's other threads for a while (the page's
+// among them), so the page ends it when it has nothing else to do.
+function runInWorker(message, onProgress, moved = [], keep = false) {
   const worker = startWorker();
   let settle;
   const done = new Promise((resolve, reject) => {
@@ -79,7 +88,7 @@ function runInWorker(message, onProgress) {
         if (onProgress) onProgress(e.data);
         return;
       }
-      worker.terminate();
+      if (!keep) worker.terminate();
       resolve(e.data);
     };
     worker.onerror = (e) => {
@@ -91,8 +100,8 @@ function runInWorker(message, onProgress) {
     worker.terminate();
     settle.reject(Object.assign(new Error("cancelled"), { cancelled: true }));
   };
-  worker.postMessage(message, [message.bytes.buffer]);
-  return { done, cancel };
+  worker.postMessage(message, [message.bytes.buffer, ...moved]);
+  return { done, cancel, end: () => worker.terminate() };
 }
 
 const fileColours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22"];
@@ -322,8 +331,8 @@ function fileLayout(width) {
   return { ...fileBox, width: w, height: h };
 }
 
-// The drawing worker's own code: it holds one file's groups (its first
-// message) and draws them on each request, the latest one first; a request
+// The drawing worker's own code: it holds one file's groups (which come
+// through the port of its first message) and draws them on each request, the latest one first; a request
 // that a later one overtakes, or one cancelled, is given up.
 function filePlotWorker() {
   let latest = 0;
@@ -331,7 +340,10 @@ function filePlotWorker() {
   const held = new Promise((resolve) => { give = resolve; });
   self.onmessage = async (e) => {
     const m = e.data;
-    if (m.groups) return give(m.groups);
+    if (m.port) {
+      m.port.onmessage = (p) => { give(p.data.groups); m.port.close(); };
+      return;
+    }
     if (m.cancel) {
       if (latest === m.ticket) latest = 0;
       return;
@@ -348,10 +360,11 @@ function filePlotWorker() {
 
 let drawSource = "";
 let drawTicket = 0;
-// One file's plot: a drawing worker that holds its groups, given them once
-// (give(groups), their arrays moved, not copied), and draws them as often as
-// asked; end() ends it and gives its memory back.
-function filePlot() {
+// One file's plot: a drawing worker that holds its groups, which come to it
+// once through `port` (from the worker that reads them: they never pass
+// through the page's thread), and draws them as often as asked; end() ends
+// it and gives its memory back.
+function filePlot(port) {
   if (!drawSource) {
     drawSource = URL.createObjectURL(new Blob([
       `"use strict";const titleRoom=${titleRoom};const labelCharWidth=${labelCharWidth};const titleLine=${titleLine};${titleLines};` +
@@ -363,10 +376,8 @@ function filePlot() {
   let waiting = null;  // {ticket, onMessage, reject} of the drawing asked for last
   worker.onmessage = (e) => { if (waiting && e.data.ticket === waiting.ticket) waiting.onMessage(e.data); };
   worker.onerror = (e) => { if (waiting) waiting.reject(new Error(e.message || "the drawing failed")); };
+  worker.postMessage({ port }, [port]);
   return {
-    give(groups) {
-      worker.postMessage({ groups }, [groups.values.buffer, groups.offsets.buffer]);
-    },
     ask(ticket, request, onMessage, reject) {
       waiting = { ticket, onMessage, reject };
       worker.postMessage({ ticket, request });
@@ -519,12 +530,17 @@ function fileReports(orvika) {
     $("file-status").textContent = `Reading ${file.name}…`;
     phase("reading");
     const started = performance.now();
-    const task = runInWorker({ task: "report", bytes }, (p) => (p.type === "report" ? offerReport(file.name, stem, p) : setProgress(p)));
+    // The plot's worker, started now: the groups go to it from the file's.
+    const channel = new MessageChannel();
+    const plot = filePlot(channel.port2);
+    const task = runInWorker({ task: "report", bytes, plot: channel.port1 },
+      (p) => (p.type === "report" ? offerReport(file.name, stem, p) : setProgress(p)), [channel.port1], true);
     running = task;
     let answer;
     try {
       answer = await task.done;
     } catch (e) {
+      plot.end();
       if (running === task) running = null;
       if (result && result.name === file.name && e.cancelled) {
         $("file-progress-row").hidden = true;
@@ -537,16 +553,20 @@ function fileReports(orvika) {
       phase(e.cancelled ? "cancelled" : "failed");
       return;
     }
-    if (running !== task) return;  // another file took its place
+    if (running !== task) {  // another file took its place
+      task.end();
+      return plot.end();
+    }
     running = null;
     const groups = answer.groups;
     if (groups.error) {
+      task.end();
+      plot.end();
       $("file-progress-row").hidden = true;
       $("file-notes").innerHTML = `<li>${escapeHtml(groups.error)}</li>`;
     } else {
-      const count = groups.offsets.length - 1;
-      result.plot = filePlot();
-      result.plot.give(groups);
+      const count = groups.count;
+      result.plot = plot;
       const summary = count > fileSummaryAbove;
       $("file-figure").hidden = false;
       $("file-canvas").dataset.summary = summary ? "percentiles" : "curves";
@@ -561,6 +581,7 @@ function fileReports(orvika) {
           : groups.labels.map((l, i) => `<li><span class="swatch" style="background:${fileColours[i]}"></span>${escapeHtml(l)}</li>`).join("");
       const mine = result;
       await redrawCanvas();
+      requestIdleCallback(task.end);
       if (result === mine && result.job.result_lines <= 20000) showNotes();
     }
     document.body.dataset.fileSeconds = String((performance.now() - started) / 1000);

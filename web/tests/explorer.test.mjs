@@ -980,6 +980,75 @@ describe("a big scenario file", () => {
     await page.close();
   });
 
+  test("verify a big file's groups go from the worker that reads them to the one that draws them, never through the page's thread", async () => {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on("pageerror", (e) => page.errors.push(e.message));
+    // Every array of numbers (any typed array but the file's and the
+    // report's bytes) and every long list that a message between the page
+    // and a worker carries, noted.
+    await page.addInitScript(() => {
+      window.carried = [];
+      const note = (way, data, depth = 0) => {
+        if (ArrayBuffer.isView(data) && !(data instanceof Uint8Array)) window.carried.push(`${way}: ${data.constructor.name} of ${data.length}`);
+        else if (Array.isArray(data) && data.length > 100) window.carried.push(`${way}: a list of ${data.length}`);
+        else if (data && typeof data === "object" && depth < 4) for (const v of Object.values(data)) note(way, v, depth + 1);
+      };
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message, moved) {
+        note("to a worker", message);
+        return post.call(this, message, moved);
+      };
+      const Made = window.Worker;
+      window.Worker = class extends Made {
+        constructor(...args) {
+          super(...args);
+          this.addEventListener("message", (e) => note("from a worker", e.data));
+        }
+      };
+    });
+    await page.goto(pageUrl);
+    await page.waitForSelector("body[data-ready=true]");
+    // Cancel, when asked for, clicked as the next drawing begins.
+    await page.evaluate(() => {
+      window.phases = [];
+      window.cancelNext = false;
+      new MutationObserver(() => {
+        window.phases.push(document.body.dataset.file);
+        if (document.body.dataset.file === "drawing" && window.cancelNext) {
+          window.cancelNext = false;
+          document.getElementById("file-cancel").click();
+        }
+      }).observe(document.body, { attributes: true, attributeFilter: ["data-file"] });
+    });
+    const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
+    writeFileSync(join(dir, "big.txt"), big);
+    await page.setInputFiles("#file-input", join(dir, "big.txt"));
+    await page.waitForSelector("body[data-file=drawn]", { state: "attached", timeout: 60000 });
+    assert.equal(await page.getAttribute("#file-canvas", "data-drawn"), "band");
+    assert.equal(await page.getAttribute("#file-canvas", "data-summary"), "percentiles");
+    // Drawn again without the band, and cancelled and drawn again with it,
+    // from the groups the drawing worker holds.
+    await page.setChecked("#file-sigma", false);
+    await page.waitForSelector("#file-canvas[data-drawn=lines]");
+    await page.evaluate(() => { window.cancelNext = true; });
+    await page.setChecked("#file-sigma", true);
+    await page.waitForSelector("body[data-file=cancelled]", { state: "attached" });
+    assert.equal(await page.getAttribute("#file-canvas", "data-drawn"), "cancelled");
+    assert.equal(await page.textContent("#file-status"), "big.txt: 100000 result lines. The plot was cancelled; the report is kept.");
+    await page.setChecked("#file-sigma", false);
+    await page.waitForSelector("#file-canvas[data-drawn=lines]");
+    await page.setChecked("#file-sigma", true);
+    await page.waitForSelector("#file-canvas[data-drawn=band]");
+    assert.deepEqual(await page.evaluate(() => window.carried), []);
+    const phases = await page.evaluate(() => window.phases);
+    assert.deepEqual(phases.slice(0, 4), ["reading", "reported", "drawing", "drawn"]);
+    const report = await downloadBytes(page, "#download-report");
+    assert.ok(report.bytes.equals(runOrvika(big).report));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test("verify a file of a few groups draws every curve, not their summary", async () => {
     const page = await openPage();
     const dir = mkdtempSync(join(tmpdir(), "orvika-web-"));
@@ -1095,6 +1164,40 @@ describe("accessibility", () => {
       };
     });
   });
+  // A canvas's texts, noted as they are drawn (the canvas's own drawing
+  // code left as it is): each one's font size and box in the backing store,
+  // the list begun again where the whole canvas is cleared.
+  const noteCanvasTexts = () => {
+    const C = CanvasRenderingContext2D.prototype;
+    const fill = C.fillText, clear = C.clearRect;
+    C.clearRect = function (...args) {
+      const t = this.getTransform();
+      if (args[0] * t.a + t.e <= 0 && (args[0] + args[2]) * t.a + t.e >= this.canvas.width) this.canvas.texts = [];
+      return clear.apply(this, args);
+    };
+    C.fillText = function (text, x, y, ...rest) {
+      const t = this.getTransform(), m = this.measureText(text);
+      const xs = [], ys = [];
+      for (const u of [x - m.actualBoundingBoxLeft, x + m.actualBoundingBoxRight]) {
+        for (const v of [y - m.actualBoundingBoxAscent, y + m.actualBoundingBoxDescent]) {
+          xs.push(t.a * u + t.c * v + t.e);
+          ys.push(t.b * u + t.d * v + t.f);
+        }
+      }
+      (this.canvas.texts ||= []).push({ text: String(text), px: parseFloat(this.font) * Math.hypot(t.a, t.b),
+        box: [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)] });
+      return fill.call(this, text, x, y, ...rest);
+    };
+  };
+  const canvasTexts = (page, selector) => page.$eval(selector, (c) => {
+    const box = c.getBoundingClientRect();
+    const k = Math.min(box.width / c.width, box.height / c.height);
+    return (c.texts || []).map((t) => ({
+      text: t.text, px: t.px * k,
+      inside: t.box[0] >= -0.5 && t.box[1] >= -0.5 && t.box[2] <= c.width + 0.5 && t.box[3] <= c.height + 0.5,
+      onPage: box.left >= 0 && box.right <= document.documentElement.clientWidth,
+    }));
+  });
   const hazardDrawn = async (page) => {
     if (await page.getAttribute("body", "data-hazard") === "drawn") return;
     await page.click("#view-hazard");
@@ -1108,14 +1211,23 @@ describe("accessibility", () => {
     ["the uniform hazard spectra", hazardDrawn, "#hazard-uhs svg"],
     ["the deaggregation", hazardDrawn, "#hazard-deagg svg"],
     ["the hazard's plan", hazardDrawn, "#hazard-plan svg"],
+    ["the field", async (page) => {
+      await page.click("#view-fields");
+      await page.waitForSelector("body[data-fields=drawn]", { state: "attached" });
+    }, "#fields-canvas", canvasTexts],
   ];
-  test("verify every text drawn outside the map reads at 10 CSS px or more, none cut off, at 1280x800, on a phone and at 200 % zoom", async () => {
+  test("verify every text drawn outside the map view reads at 10 CSS px or more, none cut off, at 1280x800, on a phone and at 200 % zoom", async () => {
     for (const options of [{ viewport: { width: 1280, height: 800 } }, { viewport: { width: 390, height: 844 } },
       { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }]) {
-      const page = await openPage(options);
-      for (const [what, show, selector] of figures) {
+      const page = await browser.newPage(options);
+      page.errors = [];
+      page.on("pageerror", (e) => page.errors.push(e.message));
+      await page.addInitScript(noteCanvasTexts);
+      await page.goto(pageUrl);
+      await page.waitForSelector("body[data-ready=true]");
+      for (const [what, show, selector, texts_ = svgTexts] of figures) {
         await show(page);
-        const texts = await svgTexts(page, selector);
+        const texts = await texts_(page, selector);
         const where = `${what} at ${options.viewport.width}x${options.viewport.height}@${options.deviceScaleFactor || 1}`;
         assert.ok(texts.length > 0, where);
         for (const t of texts) {
