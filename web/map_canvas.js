@@ -5,7 +5,8 @@
 // colour bar.
 //   drawMap(map, values, cursor, scenario, options) draws `values` (one a
 //   site, east fastest) on #map-canvas, laid out at the width it is shown
-//   at (its box's, up to 690 px), a ring at the site `cursor` (-1: none), and
+//   at (its box's, up to 690 px; the colour bar under the map on a narrow
+//   one, beside it else), a ring at the site `cursor` (-1: none), and
 //   writes #map-legend and the canvas's label; it keeps the colour range in
 //   map.range and the layout in map.layout. options.contours: draw them.
 //   paintMap(g, box, map, values, cursor, options) the picture alone, on a
@@ -32,14 +33,30 @@ function rampColour(t, ramp = mapRamp) {
 
 // The canvas at full size (the exports'): the square map with its axes,
 // then the colour bar beside it. A narrower canvas keeps the margins and
-// the bar's room, and the map's square shrinks.
+// the bar's room, and the map's square shrinks; one with no room for a
+// square of 300 px and the bar beside it (a phone's) has the bar under the
+// map instead (box.under), so that the map takes the width. A box's map is
+// box.side px square from box.top down (by default, inside its margins).
 const mapBox = { width: 690, height: 560, margin: 46, bar: 580 };
 const mapFont = 12;  // px of every text on the canvas, as laid out
+const barUnder = 48;  // px from the map's foot to the bar under it
 
 function mapLayout(width) {
   const w = Math.max(240, Math.min(mapBox.width, Math.floor(width)));
-  const side = Math.min(mapBox.height - 2 * mapBox.margin, w - mapBox.margin - (mapBox.width - mapBox.bar) - 20);
+  const beside = mapBox.margin + (mapBox.width - mapBox.bar) + 20;
+  if (w - beside < 300) {
+    // The east axis, then the bar, its ticks and its title.
+    const top = 12, side = w - mapBox.margin - 12;
+    return { width: w, height: top + side + barUnder + 54, margin: mapBox.margin, top, side, under: true };
+  }
+  const side = Math.min(mapBox.height - 2 * mapBox.margin, w - beside);
   return { width: w, height: side + 2 * mapBox.margin, margin: mapBox.margin, bar: w - (mapBox.width - mapBox.bar) };
+}
+
+// The map's square in a box: its top, side and foot in px.
+function mapSquare(box) {
+  const top = box.top ?? box.margin, side = box.side ?? box.height - 2 * box.margin;
+  return { top, side, foot: top + side };
 }
 
 // The colour range of `values`: the values drawn, not whole decades; a
@@ -172,6 +189,8 @@ function drawMap(m, values, cursor, scenario, options = {}) {
   canvas.mapLabels = g.labels;
   canvas.mapContours = options.contours && m.contours && !m.sites ? m.contours : null;
   canvas.dataset.layout = String(box.width);
+  canvas.dataset.barAt = box.under ? "under" : "beside";
+  canvas.mapBox = box;
 
   const style = { "1 0": "reverse", "0 1": "normal", "0 0": "strike-slip" }[`${scenario.F_RV} ${scenario.F_NM}`] || "";
   const what = m.quantity === "quantile" ? `the ${shown(m.p)}th percentile of PSA` : m.quantity === "exceedance" ? `P(PSA > ${shown(m.level)} g)` : m.quantity;
@@ -253,14 +272,14 @@ function mapFrame(m, box = mapBox) {
   let e0 = m.east[0], e1 = m.east[m.east.length - 1], n0 = m.north[0], n1 = m.north[m.north.length - 1];
   if (m.bounds) [e0, e1, n0, n1] = m.bounds;
   const aspect = m.aspect || 1;
-  const side = box.height - 2 * box.margin;
+  const { side, foot } = mapSquare(box);
   const span = Math.max((e1 - e0) * aspect, n1 - n0) || 1;
   const k = side / span;
   return {
     px: (e) => box.margin + (e - e0) * k * aspect,
-    py: (n) => box.height - box.margin - (n - n0) * k,
+    py: (n) => foot - (n - n0) * k,
     east: (x) => e0 + (x - box.margin) / (k * aspect),
-    north: (y) => n0 + (box.height - box.margin - y) / k,
+    north: (y) => n0 + (foot - y) / k,
     e0, e1, n0, n1, geographic: Boolean(m.geographic),
   };
 }
@@ -352,7 +371,7 @@ function drawAxes(g, f, box = mapBox) {
   g.fillStyle = "#222";
   g.strokeStyle = "#222";
   g.font = `${mapFont}px sans-serif`;
-  const bottom = box.height - box.margin, left = box.margin;
+  const { top, side, foot: bottom } = mapSquare(box), left = box.margin;
   const xs = f.geographic ? axisTicks(f.e0, f.e1) : axisTicks(f.e0, f.e1);
   const ys = f.geographic ? axisTicks(f.n0, f.n1) : (() => {
     const step = niceStep((f.e1 - f.e0) / 5 || 1);
@@ -364,7 +383,9 @@ function drawAxes(g, f, box = mapBox) {
   // On a narrow map every other east label, so that they do not run together.
   const every = xs.length > 1 && f.px(xs[1]) - f.px(xs[0]) < 40 ? 2 : 1;
   xs.forEach((e, i) => {
-    if (i % every === 0) labelText(g, shown(e), f.px(e), bottom + 16);
+    // The last kept inside a canvas whose map runs to near its edge.
+    const half = g.measureText(shown(e)).width / 2;
+    if (i % every === 0) labelText(g, shown(e), Math.min(box.width - half - 1, f.px(e)), bottom + 16);
     g.beginPath(); g.moveTo(f.px(e), bottom); g.lineTo(f.px(e), bottom + 4); g.stroke();
   });
   g.textAlign = "right";
@@ -374,15 +395,15 @@ function drawAxes(g, f, box = mapBox) {
     g.beginPath(); g.moveTo(left - 4, f.py(n)); g.lineTo(left, f.py(n)); g.stroke();
   });
   g.textAlign = "center";
-  const side = box.height - 2 * box.margin;
-  labelText(g, f.geographic ? "lon (°)" : "east (km)", left + side / 2, box.height - 8);
-  g.translate(12, box.margin + side / 2);
+  labelText(g, f.geographic ? "lon (°)" : "east (km)", left + side / 2, bottom + box.margin - 8);
+  g.translate(12, top + side / 2);
   g.rotate(-Math.PI / 2);
   labelText(g, f.geographic ? "lat (°)" : "north (km)", 0, 0);
   g.restore();
 }
 
 function drawBar(g, range, text, unit, box = mapBox) {
+  if (box.under) return drawBarUnder(g, range, text, unit, box);
   const { low, high, scale, at, ramp: colours } = range;
   const h = box.height - 2 * box.margin, top = box.margin, w = 18, left = box.bar;
   const ramp = g.createLinearGradient(0, top + h, 0, top);
@@ -414,6 +435,43 @@ function drawBar(g, range, text, unit, box = mapBox) {
   const size = Math.max(11, Math.min(mapFont, Math.floor((mapFont * h) / (g.measureText(title).width || 1))));
   g.font = `${size}px sans-serif`;
   labelText(g, title, 0, 0);
+  g.restore();
+}
+
+// The bar across the foot of the box, as wide as the map, low values at
+// the left; its ticks' values and then its title below it.
+function drawBarUnder(g, range, text, unit, box) {
+  const { low, high, scale, at, ramp: colours } = range;
+  const { side, foot } = mapSquare(box);
+  const left = box.margin, top = foot + barUnder, h = 14;
+  const ramp = g.createLinearGradient(left, 0, left + side, 0);
+  for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10, colours).join(",")})`);
+  g.save();
+  g.fillStyle = ramp;
+  g.fillRect(left, top, side, h);
+  g.strokeStyle = "#222";
+  g.lineWidth = 1;
+  g.strokeRect(left, top, side, h);
+  g.fillStyle = "#222";
+  g.font = `${mapFont}px sans-serif`;
+  g.textAlign = "center";
+  let last = -Infinity;
+  for (const v of barTicks({ low, high, scale })) {
+    const x = left + side * at(v);
+    g.beginPath(); g.moveTo(x, top + h); g.lineTo(x, top + h + 4); g.stroke();
+    // A label that would run into the one before it (or off the canvas) is
+    // left out, its tick kept.
+    const label = shown(v), half = g.measureText(label).width / 2;
+    const cx = Math.min(box.width - half - 1, Math.max(half + 1, x));
+    if (cx - half < last + 6) continue;
+    labelText(g, label, cx, top + h + 16);
+    last = cx + half;
+  }
+  const title = `${text}${unit ? ` (${unit})` : ""}`;
+  const size = Math.max(11, Math.min(mapFont, Math.floor((mapFont * (box.width - 4)) / (g.measureText(title).width || 1))));
+  g.font = `${size}px sans-serif`;
+  const half = g.measureText(title).width / 2;
+  labelText(g, title, Math.min(box.width - half - 1, Math.max(half + 1, left + side / 2)), top + h + 34);
   g.restore();
 }
 

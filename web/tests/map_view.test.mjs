@@ -333,8 +333,31 @@ describe("the map view", () => {
   });
 });
 
+// The box of what the canvas changed in `act` (the middle of it in layout
+// px) and the colour that was at its middle before.
+async function drawnChange(page, act) {
+  await page.evaluate(() => {
+    const c = document.getElementById("map-canvas");
+    window.mapBefore = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  });
+  await act();
+  return page.evaluate(() => {
+    const c = document.getElementById("map-canvas"), before = window.mapBefore;
+    const now = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+    for (let p = 0; p < now.length / 4; ++p) {
+      if ([0, 1, 2, 3].every((i) => now[4 * p + i] === before[4 * p + i])) continue;
+      const x = p % c.width, y = Math.floor(p / c.width);
+      [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+    }
+    const r = c.width / Number(c.dataset.layout), mx = Math.floor((x0 + x1 + 1) / 2), my = Math.floor((y0 + y1 + 1) / 2);
+    return { x: (x0 + x1 + 1) / 2 / r, y: (y0 + y1 + 1) / 2 / r, before: Array.from(before.slice(4 * (my * c.width + mx), 4 * (my * c.width + mx) + 4)) };
+  });
+}
+
 // What the map's canvas drew as text: each label's font size and box in the
-// canvas's layout px, the layout's width and the width it is shown at.
+// canvas's layout px, the layout's width and the width it is shown at, its
+// layout's box and where the colour bar is (beside or under the map).
 async function canvasLabels(page) {
   await page.waitForFunction(() => {
     const c = document.getElementById("map-canvas");
@@ -342,8 +365,9 @@ async function canvasLabels(page) {
   });
   return page.evaluate(() => {
     const c = document.getElementById("map-canvas");
+    const box = { top: c.mapBox.margin, side: c.mapBox.height - 2 * c.mapBox.margin, ...c.mapBox };
     return { labels: c.mapLabels, layout: Number(c.dataset.layout), shown: c.getBoundingClientRect().width,
-      width: c.width / devicePixelRatio, height: c.height / devicePixelRatio };
+      width: c.width / devicePixelRatio, height: c.height / devicePixelRatio, box, barAt: c.dataset.barAt, title: c.dataset.bar };
   });
 }
 
@@ -387,7 +411,7 @@ function sameAsNative(csv, rows, first) {
 }
 
 describe("the map's canvas, marks and places", () => {
-  test("verify every text on the map's canvas is at least 10 CSS px as shown and inside it, at 1280x800, on a phone and at 200 % zoom", async () => {
+  test("verify every text on the map's canvas is at least 10 CSS px as shown and inside it, and on a phone the bar goes under a map as wide as the screen, at 1280x800, on a phone and at 200 % zoom", async () => {
     for (const [viewport, scale] of [[{ width: 1280, height: 800 }, 1], [{ width: 390, height: 844 }, 1], [{ width: 640, height: 400 }, 2]]) {
       const page = await openMapAt(viewport, scale);
       for (const quantity of ["PSA", "R_x", "exceedance"]) {
@@ -403,14 +427,34 @@ describe("the map's canvas, marks and places", () => {
           assert.ok(l.left >= 0 && l.top >= 0 && l.right <= seen.width + 0.5 && l.bottom <= seen.height + 0.5,
             `${where}: "${l.text}" clipped at ${[l.left, l.top, l.right, l.bottom].map((x) => x.toFixed(0))} in ${seen.width}x${seen.height}`);
         }
+        // The map's square and the colour bar: on a phone the bar under a
+        // square nearly as wide as the screen, else beside it as it always was.
+        const { top, side } = seen.box, foot = top + side;
+        const shownSide = (side * seen.shown) / seen.layout;
+        if (viewport.width === 390) {
+          assert.equal(seen.barAt, "under", where);
+          assert.ok(shownSide >= 290, `${where}: the map ${shownSide.toFixed(1)} CSS px wide`);
+        } else {
+          assert.equal(seen.barAt, "beside", where);
+          assert.ok(seen.box.bar > seen.box.margin + side, `${where}: the bar at ${seen.box.bar} px`);
+        }
+        if (viewport.width === 1280) assert.deepEqual([seen.width, seen.height, top, side, seen.box.bar], [690, 560, 46, 468, 580], where);
+        const bar = seen.labels.filter((l) => (seen.barAt === "under" ? l.top > foot + 40 : l.left >= seen.box.bar));
+        assert.ok(bar.some((l) => l.text === seen.title), `${where}: the bar's title among ${JSON.stringify(bar.map((l) => l.text))}`);
+        assert.ok(bar.length >= 3, `${where}: ${bar.length} texts by the bar`);
+        for (const [k, a] of bar.entries()) {
+          for (const b of bar.slice(k + 1)) {
+            assert.ok(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top, `${where}: "${a.text}" runs into "${b.text}"`);
+          }
+        }
         // The map's square: as many px a km east as north.
         const frame = await page.evaluate(() => {
           const c = document.getElementById("map-canvas");
           const ticks = c.mapLabels.filter((l) => /^-?\d+$/.test(l.text));
           return ticks.map((l) => [l.text, (l.left + l.right) / 2, (l.top + l.bottom) / 2]);
         });
-        const east = frame.filter((t) => t[2] > seen.height - 38).map((t) => [Number(t[0]), t[1]]);
-        const north = frame.filter((t) => t[1] < 46).map((t) => [Number(t[0]), t[2]]);
+        const east = frame.filter((t) => t[2] > foot + 8 && t[2] < foot + 24).map((t) => [Number(t[0]), t[1]]);
+        const north = frame.filter((t) => t[1] < 46 && t[2] < foot + 8).map((t) => [Number(t[0]), t[2]]);
         const pxPerKm = (ts) => (ts.at(-1)[1] - ts[0][1]) / (ts.at(-1)[0] - ts[0][0]);
         assert.ok(Math.abs(pxPerKm(east) + pxPerKm(north)) < 0.02 * pxPerKm(east), `${where}: ${pxPerKm(east)} px a km east, ${-pxPerKm(north)} north; ${JSON.stringify(frame)}`);
       }
@@ -419,25 +463,38 @@ describe("the map's canvas, marks and places", () => {
     }
   });
 
-  test("verify on a phone the site under the pointer is the one there, and the exports keep their full size", async () => {
-    const page = await openMapAt({ width: 390, height: 844 });
-    await redrawn(page, () => page.selectOption("#map-sites", "101"));
-    const box = await page.locator("#map-canvas").boundingBox();
-    const layout = await canvasLabels(page);
-    // The tick "50" east and the tick "50" north: the site (50, 50) km.
-    const tick = (text, pick) => layout.labels.filter((l) => l.text === text).sort(pick)[0];
-    const eastTick = tick("50", (a, b) => b.top - a.top), northTick = tick("50", (a, b) => a.left - b.left);
-    const k = box.width / layout.layout;
-    const x = box.x + ((eastTick.left + eastTick.right) / 2) * k, y = box.y + ((northTick.top + northTick.bottom) / 2 - 0.5) * k;
-    await page.mouse.move(x, y);
-    assert.match(await page.locator("#map-readout").textContent(), /^east 50 km, north 50 km/);
-    await page.mouse.move(box.x + 46 * k + 0.3, box.y + (layout.height - 46) * k - 0.3);
-    assert.match(await page.locator("#map-readout").textContent(), /^east -100 km, north -100 km/);
-    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-png")]);
-    const png = readFileSync(await download.path());
-    assert.equal(png.readUInt32BE(16), 2 * 690);
-    assert.deepEqual(page.errors, []);
-    await page.close();
+  test("verify on a phone and at 1280x800 the site under the pointer is the one there, the cursor's ring is round it, and the exports keep their full size", async () => {
+    for (const viewport of [{ width: 390, height: 844 }, { width: 1280, height: 800 }]) {
+      const page = await openMapAt(viewport, 2);
+      await redrawn(page, () => page.selectOption("#map-sites", "101"));
+      const box = await page.locator("#map-canvas").boundingBox();
+      const layout = await canvasLabels(page);
+      const where = `${viewport.width}x${viewport.height}, the bar ${layout.barAt}`;
+      const foot = layout.box.top + layout.box.side;
+      // The ticks east (under the map's foot) and north (left of it): "50"
+      // and "50" are the site (50, 50) km.
+      const eastTick = (text) => layout.labels.find((l) => l.text === text && l.top > foot && l.top < foot + 16);
+      const northTick = (text) => layout.labels.find((l) => l.text === text && l.right < layout.box.margin);
+      const at = (e, n) => [(eastTick(e).left + eastTick(e).right) / 2, (northTick(n).top + northTick(n).bottom) / 2 - 0.5];
+      const k = box.width / layout.layout;
+      const [x, y] = at("50", "50");
+      await page.mouse.move(box.x + x * k, box.y + y * k);
+      assert.match(await page.locator("#map-readout").textContent(), /^east 50 km, north 50 km/, where);
+      await page.mouse.move(box.x + 46 * k + 0.3, box.y + foot * k - 0.3);
+      assert.match(await page.locator("#map-readout").textContent(), /^east -100 km, north -100 km/, where);
+      // The keyboard's cursor one step east of the centre, (2, 0) km: its ring round that site.
+      await page.focus("#map-canvas");
+      const ring = await drawnChange(page, () => page.keyboard.press("ArrowRight"));
+      assert.match(await page.locator("#map-readout").textContent(), /^east 2 km, north 0 km/, where);
+      const [x0] = at("0", "0"), [x100, y0] = at("100", "0");
+      const want = [x0 + ((x100 - x0) * 2) / 100, y0];
+      assert.ok(Math.hypot(ring.x - want[0], ring.y - want[1]) < 1.5, `${where}: the ring round ${ring.x}, ${ring.y}, the site at ${want}`);
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-png")]);
+      const png = readFileSync(await download.path());
+      assert.equal(png.readUInt32BE(16), 2 * 690);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
   });
 
   test("verify the epicentre, the middle of the rupture on the surface, is marked on the map, in its legend and in its exports", async () => {
@@ -562,6 +619,17 @@ describe("the map's canvas, marks and places", () => {
     await page.keyboard.press("ArrowRight");
     assert.match(await page.locator("#map-readout").textContent(), /^site 2 of forty\.csv \(line 4\): east -37\.7 km, north -26\.9 km/);
     assert.match(await page.locator("#map-readout").textContent(), /V_S30 250\.5 m\/s, F_VS 1, Z1 50 m/);
+    // On the phone's map, the bar under it: the cursor's ring, put back
+    // at the first site, is round its marker, and the pointer there names it.
+    assert.equal(await page.getAttribute("#map-canvas", "data-bar-at"), "under");
+    await page.keyboard.press("Escape");
+    const ring = await drawnChange(page, () => page.keyboard.press("ArrowRight"));
+    const site = /^site 1 of forty\.csv \(line 3\): east -45 km, north -40 km/;
+    assert.match(await page.locator("#map-readout").textContent(), site);
+    assert.notDeepEqual(ring.before.slice(0, 3), [244, 244, 244], "no marker at the ring's centre");
+    const box = await page.locator("#map-canvas").boundingBox(), k = box.width / Number(await page.getAttribute("#map-canvas", "data-layout"));
+    await page.mouse.move(box.x + ring.x * k, box.y + ring.y * k);
+    assert.match(await page.locator("#map-readout").textContent(), site);
     await redrawn(page, () => page.click("#map-sites-clear"));
     assert.match(await page.locator("#map-status").textContent(), /^40,401 sites in/);
     assert.deepEqual(page.errors, []);
