@@ -185,13 +185,6 @@ defineView("fields", {
     low = 10 ** Math.floor(Math.log10(low) + 1e-9);
     high = Math.max(low * 10, 10 ** Math.ceil(Math.log10(high) - 1e-9));
     const at = (v) => Math.log10(v / low) / Math.log10(high / low);
-    const nx = m.east.length, ny = m.north.length;
-    const image = new ImageData(nx, ny);
-    for (let j = 0; j < ny; ++j) for (let i = 0; i < nx; ++i) {
-      const v = m.PSA[j * nx + i], o = ((ny - 1 - j) * nx + i) * 4;
-      const [r, g, b] = v > 0 ? rampColour(at(v)) : [200, 200, 200];
-      image.data.set([r, g, b, 255], o);
-    }
     const canvas = $("fields-canvas");
     const box = fieldsBox(), scale = window.devicePixelRatio || 1;
     m.width = box.width;
@@ -202,24 +195,16 @@ defineView("fields", {
     const g = canvas.getContext("2d");
     g.setTransform(scale, 0, 0, scale, 0, 0);
     g.clearRect(0, 0, box.width, box.height);
-    this.drawIn(g, box, m, nx, ny, image, low, high, at);
+    this.drawIn(g, box, m, low, high, at);
     const s = m.request.scenario;
     const what = `PSA at ${shown(s.PERIOD)} s, realization ${m.realization} of seed ${m.seed}`;
     $("fields-legend").textContent = `${what}; M ${shown(s.M)}, V_S30 ${shown(s.V_S30)} m/s; between-event η ${shown(m.eta)}.`;
     canvas.setAttribute("aria-label", `map of ${what}, ${shown(low)} to ${shown(high)} g`);
   },
 
-  drawIn(g, box, m, nx, ny, image, low, high, at) {
+  drawIn(g, box, m, low, high, at) {
     const frame = mapFrame(m, box);
-    const cells = document.createElement("canvas");
-    cells.width = nx;
-    cells.height = ny;
-    cells.getContext("2d").putImageData(image, 0, 0);
-    g.imageSmoothingEnabled = false;
-    const half = (a) => (a.length > 1 ? (a[a.length - 1] - a[0]) / (a.length - 1) / 2 : 1);
-    const x0 = frame.px(m.east[0] - half(m.east)), x1 = frame.px(m.east[nx - 1] + half(m.east));
-    const y0 = frame.py(m.north[ny - 1] + half(m.north)), y1 = frame.py(m.north[0] - half(m.north));
-    g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
+    drawCells(g, frame, m.east, m.north, m.PSA, (v) => (v > 0 ? rampColour(at(v)) : [200, 200, 200]));
     drawRupture(g, frame, m.request.rupture);
     drawAxes(g, frame, box);
     drawBar(g, { low, high, scale: "log", at }, "PSA of this realization", "g", box);

@@ -12,6 +12,8 @@
 //   paintMap(g, box, map, values, cursor, options) the picture alone, on a
 //   context whose units are the box's px (the exports' full size).
 //   mapSiteAt(map, box, event) -> the site under a pointer, or -1.
+//   drawCells(g, frame, east, north, values, colour) a grid's cells (the
+//   Fields view's too).
 //   mapRange, barTicks, mapContours: pure, run in the map's worker too.
 // `map` is the worker's answer: the axes east and north (km; lon and lat,
 // degrees, for a geographic map, with `aspect` the km of a degree of lon
@@ -168,6 +170,29 @@ function labelText(g, text, x, y) {
   g.labels.push({ text, size: (size * Math.hypot(t.a, t.b)) / k, left: Math.min(...xs), right: Math.max(...xs), top: Math.min(...ys), bottom: Math.max(...ys) });
 }
 
+// A grid's values (east fastest) as cells coloured by colour(v) -> [r, g, b],
+// north up, each cell centred on its site.
+function drawCells(g, frame, east, north, values, colour) {
+  const nx = east.length, ny = north.length;
+  const image = new ImageData(nx, ny);
+  for (let j = 0; j < ny; ++j) {
+    for (let i = 0; i < nx; ++i) {
+      const [r, gr, b] = colour(values[j * nx + i]);
+      const o = ((ny - 1 - j) * nx + i) * 4;
+      image.data[o] = r; image.data[o + 1] = gr; image.data[o + 2] = b; image.data[o + 3] = 255;
+    }
+  }
+  const cells = document.createElement("canvas");
+  cells.width = nx;
+  cells.height = ny;
+  cells.getContext("2d").putImageData(image, 0, 0);
+  g.imageSmoothingEnabled = false;
+  const half = (a) => (a.length > 1 ? (a[a.length - 1] - a[0]) / (a.length - 1) / 2 : 1);
+  const x0 = frame.px(east[0] - half(east)), x1 = frame.px(east[nx - 1] + half(east));
+  const y0 = frame.py(north[ny - 1] + half(north)), y1 = frame.py(north[0] - half(north));
+  g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
+}
+
 function drawMap(m, values, cursor, scenario, options = {}) {
   const [, text, unit, scale] = mapQuantities.find(([v]) => v === m.quantity);
   const range = mapRange(values, m.quantity, scale);
@@ -233,24 +258,7 @@ function paintMap(g, box, m, values, cursor, options = {}) {
       g.stroke();
     }
   } else {
-    const image = new ImageData(nx, ny);
-    for (let j = 0; j < ny; ++j) {
-      for (let i = 0; i < nx; ++i) {
-        const [r, gr, b] = colour(values[j * nx + i]);
-        const o = ((ny - 1 - j) * nx + i) * 4;  // north up
-        image.data[o] = r; image.data[o + 1] = gr; image.data[o + 2] = b; image.data[o + 3] = 255;
-      }
-    }
-    const cells = document.createElement("canvas");
-    cells.width = nx;
-    cells.height = ny;
-    cells.getContext("2d").putImageData(image, 0, 0);
-    g.imageSmoothingEnabled = false;
-    // Each site's cell centred on it.
-    const half = (a) => (a.length > 1 ? (a[a.length - 1] - a[0]) / (a.length - 1) / 2 : 1);
-    const x0 = frame.px(m.east[0] - half(m.east)), x1 = frame.px(m.east[nx - 1] + half(m.east));
-    const y0 = frame.py(m.north[ny - 1] + half(m.north)), y1 = frame.py(m.north[0] - half(m.north));
-    g.drawImage(cells, x0, y0, x1 - x0, y1 - y0);
+    drawCells(g, frame, m.east, m.north, values, colour);
     if (options.contours && m.contours) drawContours(g, frame, m);
   }
   drawOutline(g, frame, m.outline || rupturePoints(m.rupture), m.sites ? "#666" : "#fff");

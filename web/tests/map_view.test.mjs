@@ -30,8 +30,8 @@ after(async () => {
   await browser?.close();
 });
 
-async function openMap(hash = "") {
-  const page = await browser.newPage({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
+async function openMapAt(viewport, deviceScaleFactor = 1, hash = "") {
+  const page = await browser.newPage({ viewport, deviceScaleFactor, acceptDownloads: true });
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(e.message));
   await page.goto(pageUrl + hash);
@@ -39,6 +39,10 @@ async function openMap(hash = "") {
   if (!hash) await page.click("#view-map");
   await page.waitForSelector("body[data-map=drawn]");
   return page;
+}
+
+async function openMap(hash = "") {
+  return openMapAt({ width: 1280, height: 1000 }, 1, hash);
 }
 
 // Waits for the map asked for after a change.
@@ -369,17 +373,6 @@ async function canvasLabels(page) {
     return { labels: c.mapLabels, layout: Number(c.dataset.layout), shown: c.getBoundingClientRect().width,
       width: c.width / devicePixelRatio, height: c.height / devicePixelRatio, box, barAt: c.dataset.barAt, title: c.dataset.bar };
   });
-}
-
-async function openMapAt(viewport, deviceScaleFactor = 1, hash = "") {
-  const page = await browser.newPage({ viewport, deviceScaleFactor, acceptDownloads: true });
-  page.errors = [];
-  page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(pageUrl + hash);
-  await page.waitForSelector("body[data-ready=true]");
-  if (!hash) await page.click("#view-map");
-  await page.waitForSelector("body[data-map=drawn]");
-  return page;
 }
 
 function writeSites(name, text) {
