@@ -410,18 +410,22 @@ function drawAxes(g, f, box = mapBox) {
   g.restore();
 }
 
-function drawBar(g, range, text, unit, box = mapBox) {
-  if (box.under) return drawBarUnder(g, range, text, unit, box);
-  const { low, high, scale, at, ramp: colours } = range;
-  const h = box.height - 2 * box.margin, top = box.margin, w = 18, left = box.bar;
-  const ramp = g.createLinearGradient(0, top + h, 0, top);
-  for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10, colours).join(",")})`);
-  g.save();
-  g.fillStyle = ramp;
+// The bar's colours along `gradient` (low to high) in its framed box.
+function paintRamp(g, colours, gradient, left, top, w, h) {
+  for (let i = 0; i <= 10; ++i) gradient.addColorStop(i / 10, `rgb(${rampColour(i / 10, colours).join(",")})`);
+  g.fillStyle = gradient;
   g.fillRect(left, top, w, h);
   g.strokeStyle = "#222";
   g.lineWidth = 1;
   g.strokeRect(left, top, w, h);
+}
+
+function drawBar(g, range, text, unit, box = mapBox) {
+  if (box.under) return drawBarUnder(g, range, text, unit, box);
+  const { low, high, scale, at, ramp: colours } = range;
+  const h = box.height - 2 * box.margin, top = box.margin, w = 18, left = box.bar;
+  g.save();
+  paintRamp(g, colours, g.createLinearGradient(0, top + h, 0, top), left, top, w, h);
   const ticks = barTicks({ low, high, scale });
   g.fillStyle = "#222";
   g.font = `${mapFont}px sans-serif`;
@@ -452,14 +456,8 @@ function drawBarUnder(g, range, text, unit, box) {
   const { low, high, scale, at, ramp: colours } = range;
   const { side, foot } = mapSquare(box);
   const left = box.margin, top = foot + barUnder, h = 14;
-  const ramp = g.createLinearGradient(left, 0, left + side, 0);
-  for (let i = 0; i <= 10; ++i) ramp.addColorStop(i / 10, `rgb(${rampColour(i / 10, colours).join(",")})`);
   g.save();
-  g.fillStyle = ramp;
-  g.fillRect(left, top, side, h);
-  g.strokeStyle = "#222";
-  g.lineWidth = 1;
-  g.strokeRect(left, top, side, h);
+  paintRamp(g, colours, g.createLinearGradient(left, 0, left + side, 0), left, top, side, h);
   g.fillStyle = "#222";
   g.font = `${mapFont}px sans-serif`;
   g.textAlign = "center";
