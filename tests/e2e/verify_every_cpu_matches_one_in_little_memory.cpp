@@ -106,14 +106,24 @@ TEST(UnderAStackLimit, FaultsOfManyWorkersAtOnceGiveOneCpusOneReport) {
     std::string scenarios = "h\n";
     for (int i = 0; i < 1'000'000; ++i) scenarios += "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5\n";
     write_file(dir / "in.txt", scenarios);
-    const ChildResult one = run_with_stack(dir.path.string(), true, 16);
+    // The largest of these limits at which one CPU overflows: how much stack
+    // a record takes depends on the build (its maths library, its inlining),
+    // and below 12 KiB the program may not start at all. A run that fits
+    // tries a smaller limit; one that faults must report it.
+    long kib = 0;
+    ChildResult one;
+    for (long limit : {16L, 14L, 12L}) {
+        one = run_with_stack(dir.path.string(), true, kib = limit);
+        if (!(one.exited && one.status == 0)) break;
+    }
+    if (one.exited && one.status == 0) GTEST_SKIP() << "this build's record step fits in a 12 KiB stack";
     ASSERT_EQ(one.status, 240) << one.err;
     ASSERT_EQ(one.err, "Run ended abnormally: stack overflow (SIGSEGV)\n"
                        "Error summary: 1 processor fault, exit status 240\n");
     // Two or more reports came out in about half the runs when each faulting
     // thread reported.
     for (int run = 0; run < 8; ++run) {
-        const ChildResult all = run_with_stack(dir.path.string(), false, 16);
+        const ChildResult all = run_with_stack(dir.path.string(), false, kib);
         ASSERT_FALSE(all.timed_out);
         EXPECT_EQ(all.status, one.status) << "run " << run;
         EXPECT_EQ(all.out, one.out) << "run " << run;
