@@ -16,14 +16,7 @@
 #include <thread>
 
 #include "tests/e2e/report_lines.hpp"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVIKA_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORVIKA_TEST_SANITIZED 1
-#endif
-#endif
+#include "tests/support/sanitizers.hpp"
 
 namespace orvika::test {
 namespace {
@@ -100,9 +93,7 @@ const DroppedText dropped_texts[] = {
 class DroppedTextUnderALimit : public ::testing::TestWithParam<std::tuple<DroppedText, bool>> {};
 
 TEST_P(DroppedTextUnderALimit, GivesTheReportOfTheFileWithoutIt) {
-#ifdef ORVIKA_TEST_SANITIZED
-    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
-#endif
+    if (under_sanitizer) GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     const auto& [text, one_cpu] = GetParam();
     std::string report;
     const ChildResult child = run_under_limit(text.file, one_cpu, report);
@@ -127,9 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, DroppedTextUnderALimit,
 // short): one longer than the memory there is ends the run as a system
 // error, never an uncaught exception, with the lines before it kept.
 TEST(AValueLongerThanTheMemory, IsASystemErrorWithTheLinesBeforeItKept) {
-#ifdef ORVIKA_TEST_SANITIZED
-    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
-#endif
+    if (under_sanitizer) GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     for (const bool one_cpu : {true, false}) {
         SCOPED_TRACE(one_cpu ? "one CPU" : "every CPU");
         std::string report;

@@ -18,14 +18,7 @@
 #include "bench/scenario_records.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/run_orvika.hpp"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVIKA_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORVIKA_TEST_SANITIZED 1
-#endif
-#endif
+#include "tests/support/sanitizers.hpp"
 
 namespace orvika::test {
 namespace {
@@ -99,9 +92,7 @@ ChildResult run_with_stack(const std::string& dir, bool one_cpu, long kib) {
 }
 
 TEST(UnderAStackLimit, FaultsOfManyWorkersAtOnceGiveOneCpusOneReport) {
-#ifdef ORVIKA_TEST_SANITIZED
-    GTEST_SKIP() << "a sanitizer's runtime needs more stack than the limit leaves";
-#endif
+    if (under_sanitizer) GTEST_SKIP() << "a sanitizer's runtime needs more stack than the limit leaves";
     TempDir dir;
     std::string scenarios = "h\n";
     for (int i = 0; i < 1'000'000; ++i) scenarios += "0.2 6.5 1 0 3 45 760 0 -999 20 18.5 18.5\n";
@@ -136,9 +127,7 @@ TEST(UnderAStackLimit, FaultsOfManyWorkersAtOnceGiveOneCpusOneReport) {
 class UnderAMemoryLimit : public ::testing::TestWithParam<long> {};
 
 TEST_P(UnderAMemoryLimit, EveryCpuMatchesOne) {
-#ifdef ORVIKA_TEST_SANITIZED
-    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
-#endif
+    if (under_sanitizer) GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     const std::string scenarios = plain_records(100'000);
     const Outcome one = run_on(scenarios, true, GetParam());
     ASSERT_EQ(one.child.status, 0) << one.child.err;
@@ -168,10 +157,8 @@ TEST(LinesLongerThanAChunk, EveryCpuMatchesOneInBoundedMemory) {
     const Outcome one = run_on(scenarios, true);
     ASSERT_EQ(one.child.status, 0) << one.child.err;
     expect_same(all, one);
-#ifndef ORVIKA_TEST_SANITIZED
     // The largest of this program's children so far: the run on every CPU.
-    EXPECT_LT(children.ru_maxrss, 64L << 10) << "KiB at peak";
-#endif
+    if (!under_sanitizer) EXPECT_LT(children.ru_maxrss, 64L << 10) << "KiB at peak";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.hpp"
+#include "tests/support/sanitizers.hpp"
 
 namespace {
 
@@ -101,6 +102,7 @@ TEST(SitesOutput, verify_o_writes_through_a_link_to_standard_output_and_keeps_a_
 }
 
 TEST(SitesOutput, verify_a_sites_file_without_line_ends_is_refused_in_little_memory) {
+    if (orvika::test::under_sanitizer) GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     TempDir dir;
     orvika::test::write_file(dir.path / "long.txt", "0 0\n5 5\n" + std::string(70000, '1') + "\n");
     for (const auto& [path, line] : {std::pair<std::string, int>{"/dev/zero", 1}, {"long.txt", 3}}) {
