@@ -158,7 +158,9 @@ TEST(LinesLongerThanAChunk, EveryCpuMatchesOneInBoundedMemory) {
     ASSERT_EQ(one.child.status, 0) << one.child.err;
     expect_same(all, one);
     // The largest of this program's children so far: the run on every CPU.
-    if (!under_sanitizer) EXPECT_LT(children.ru_maxrss, 64L << 10) << "KiB at peak";
+    if (!under_sanitizer) {
+        EXPECT_LT(children.ru_maxrss, 64L << 10) << "KiB at peak";
+    }
 }
 
 }  // namespace
