@@ -17,12 +17,21 @@ namespace {
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool separator(char c) { return blank(c) || c == ','; }
 
-// The next line of `text` without its line end and comment; `text` moves on.
+// The next line of `text` without its line end (LF or CR LF) and comment;
+// `text` moves on.
 std::string_view next_line(std::string_view& text) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line.substr(0, line.find('#'));
+}
+
+// A spreadsheet's "CSV UTF-8" starts with the byte order mark, which is no
+// part of the first line's text.
+std::string_view without_byte_order_mark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
 }
 
 bool empty_line(std::string_view line) {
@@ -251,6 +260,7 @@ SitesRead line_lengths(std::string_view text) {
 }  // namespace
 
 SitesRead read_sites(std::string_view text, SitePositions headerless) {
+    text = without_byte_order_mark(text);
     if (SitesRead bad = line_lengths(text); !bad.ok()) return bad;
     std::string_view rest = text;
     std::size_t number = 0;

@@ -215,19 +215,24 @@ function explorer(orvika) {
     showViewControls();
     const { scenario, errors } = readScenario(orvika);
     showFieldState(scenario, errors);
-    const fieldErrors = Object.entries(errors);
+    // A view that works out each site's distances itself is not held up by
+    // a distance field that does not read: the field still says why, and
+    // the scenario cannot be pinned until it reads.
+    const ignored = (id) => Boolean(view().ownDistances) && id.startsWith("R_");
+    const fieldErrors = Object.entries(errors).filter(([id]) => !ignored(id));
     const problem = fieldErrors.length ? `${fieldErrors[0][0]}: ${fieldErrors[0][1]}` : "";
     const rejected = problem ? "" : app.refusal(scenario, Boolean(view().ownDistances));
     const current = problem || rejected ? null : scenario;
     ctx.scenario = current;
-    setText($("Z1_used"), current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [{ ...current, PERIOD: periods[2] }])[0].Z1)} m` : "");
-    setProperty($("pin"), "disabled", !current || app.pins.length >= maxPins);
+    const z1 = current && { ...current, PERIOD: periods[2], R_Rup: Math.max(current.Z_TOR, 1), R_JB: 0, R_x: 0 };
+    setText($("Z1_used"), current && $("Z1_default").checked ? `${shown(evaluateScenarios(orvika, [z1])[0].Z1)} m` : "");
+    setProperty($("pin"), "disabled", !current || Object.keys(errors).length > 0 || app.pins.length >= maxPins);
     setText($("pin-note"), app.pins.length >= maxPins ? `${maxPins} pins at most: remove one to pin another.` : "");
 
     // While the scenario does not read, its last good form stays drawn
     // (dimmed) beside the pins, which may still change.
     const stale = Boolean(problem || rejected);
-    if (current) lastGood = current;
+    if (current && Object.keys(errors).length === 0) lastGood = current;
     if (lastGood || app.pins.length > 0) draw(setsToDraw(current || lastGood), how.dragging);
     const messages = [];
     if (rejected) messages.push(rejected);

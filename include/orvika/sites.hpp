@@ -21,7 +21,7 @@
 //     the positions in the `headerless` form, or three, the third the site's
 //     V_S30; every line the same count.
 // Empty lines and the rest of a line from '#' are skipped; a line may end in
-// CR LF; a line longer than longest_sites_line characters is refused
+// CR LF, and the text may start with UTF-8's byte order mark; a line longer than longest_sites_line characters is refused
 // ("line N: longer than 65536 characters"), so a caller that reads a file
 // may stop reading once a line is that long. Positions are decimal doubles; V_S30, F_VS and Z1 are read as the
 // program reads a scenario value (the same float for the same text); every

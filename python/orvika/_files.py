@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import errno
+import io
 import os
 import stat
 import tempfile
@@ -102,8 +103,11 @@ def _read_records(source: Any) -> tuple:
         return _orvika.read_scenarios(copy.fileno())
 
 
-def read_report(path: PathLike) -> pd.DataFrame:
+def read_report(source: Union[PathLike, BinaryIO, TextIO]) -> pd.DataFrame:
     """A report file as a DataFrame, by the rules of ``orvika-report csv``.
+
+    ``source`` is a path, or a file object open for reading (binary, or text
+    whose characters are single bytes), read from where it stands.
 
     One or more reports one after another (title, heading, result lines, CR
     LF). Each result line is a row: the 18 columns under the report's names
@@ -114,8 +118,15 @@ def read_report(path: PathLike) -> pd.DataFrame:
     Raises ``ValueError`` naming the line of the first line no report would
     hold (also as the attribute ``lineno``).
     """
-    with open(path, "rb") as f:
-        text = f.read()
+    if isinstance(source, (str, bytes, os.PathLike)):
+        with open(source, "rb") as f:
+            text = f.read()
+    elif hasattr(source, "read"):
+        text = source.read()
+        if isinstance(text, str):
+            text = text.encode("latin-1")  # one byte a character, as the tool reads
+    else:
+        raise TypeError(f"read_report takes a path or a file object, not {type(source).__name__}")
     values, report_numbers, _lines, names = _orvika.read_report(text)
     frame = pd.DataFrame(values, columns=names)
     frame["report"] = report_numbers
@@ -142,11 +153,13 @@ def _report_rows(results: Union[Evaluation, pd.DataFrame]) -> np.ndarray:
     return rows
 
 
-def write_report(path: PathLike, results: Union[Evaluation, pd.DataFrame]) -> None:
+def write_report(target: Union[PathLike, BinaryIO, TextIO], results: Union[Evaluation, pd.DataFrame]) -> None:
     """The program's report for these scenarios, byte for byte.
 
     The title line, the heading line and one 125-character result line per
-    row, each ended by CR LF; the file is replaced. ``results`` is an
+    row, each ended by CR LF; a path's file is replaced, a file object open
+    for writing (binary, or text: one character a byte) is written from
+    where it stands. ``results`` is an
     :class:`orvika.Evaluation` or a frame with the report's 18 columns (what
     :func:`orvika.evaluate_frame` or :meth:`~orvika.Evaluation.to_frame`
     gives; ``Z1`` the value used). Values are rounded to float32 first, as the
@@ -154,8 +167,17 @@ def write_report(path: PathLike, results: Union[Evaluation, pd.DataFrame]) -> No
     program never writes a line for one.
     """
     rows = _report_rows(results)
-    with open(path, "wb") as f:
-        _orvika.write_report(f.fileno(), rows)
+    if isinstance(target, (str, bytes, os.PathLike)):
+        with open(target, "wb") as f:
+            _orvika.write_report(f.fileno(), rows)
+        return
+    if not hasattr(target, "write"):
+        raise TypeError(f"write_report takes a path or a file object, not {type(target).__name__}")
+    with tempfile.TemporaryFile() as copy:
+        _orvika.write_report(copy.fileno(), rows)
+        copy.seek(0)
+        report = copy.read()
+    target.write(report.decode("latin-1") if isinstance(target, io.TextIOBase) else report)
 
 
 def _same_regular_file(a: os.stat_result, b: os.stat_result) -> bool:

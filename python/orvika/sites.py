@@ -11,7 +11,7 @@ by their coordinates, never by position.
 from __future__ import annotations
 
 import os
-from typing import TYPE_CHECKING, Any, Literal, Optional, Union
+from typing import IO, TYPE_CHECKING, Any, Literal, Optional, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -87,18 +87,35 @@ def align(name: str, value: Any, dims: tuple[str, ...], axes: dict[str, np.ndarr
     return np.broadcast_to(expanded, tuple(axes[d].size for d in dims))
 
 
-def _read_sites_file(path: Union[str, "os.PathLike[str]"]) -> bytes:
-    """The file's bytes, up to a line the reader will refuse as too long: a
-    file without line ends (``/dev/zero``) is not read whole."""
+def _read_sites_file(source: Any) -> bytes:
+    """The bytes of a path's file, or of what a file object holds from where
+    it stands, up to a line the reader will refuse as too long: a file
+    without line ends (``/dev/zero``) is not read whole."""
+    if isinstance(source, (str, bytes, os.PathLike)):
+        with open(source, "rb") as f:
+            return _read_sites_from(f)
+    if not hasattr(source, "read"):
+        raise TypeError(f"Sites.from_csv takes a path or a file object, not {type(source).__name__}")
+    return _read_sites_from(source)
+
+
+def _read_sites_from(f: Any) -> bytes:
     pieces: list[bytes] = []
     held = line_start = 0  # bytes held, and where the open line starts
-    with open(path, "rb") as f:
-        while held - line_start <= _orvika.longest_sites_line and (piece := f.read(1 << 20)):
-            pieces.append(piece)
-            if (at := piece.rfind(b"\n")) >= 0:
-                line_start = held + at + 1
-            held += len(piece)
+    while held - line_start <= _orvika.longest_sites_line and (piece := f.read(1 << 20)):
+        if isinstance(piece, str):
+            piece = piece.encode("utf-8")  # a text file's characters, as the file held them
+        pieces.append(piece)
+        if (at := piece.rfind(b"\n")) >= 0:
+            line_start = held + at + 1
+        held += len(piece)
     return b"".join(pieces)
+
+
+def _source_name(source: Any) -> str:
+    if isinstance(source, (str, bytes, os.PathLike)):
+        return str(os.fsdecode(source))
+    return str(getattr(source, "name", "<file object>"))
 
 
 class Sites:
@@ -197,12 +214,17 @@ class Sites:
         return cls(**positions, **values, index=frame.index)
 
     @classmethod
-    def from_csv(cls, path: Union[str, "os.PathLike[str]"], *, geographic: bool = False) -> Sites:
+    def from_csv(cls, path: Union[str, "os.PathLike[str]", IO[bytes], IO[str]], *,
+                 geographic: bool = False) -> Sites:
         """A sites file, read by the library's reader (the one ``orvika-sites`` uses).
+
+        ``path`` is a path, or a file object open for reading (binary or
+        text), read from where it stands.
 
         A header line names the columns: ``east,north`` or ``lon,lat``, then
         any of ``V_S30``, ``F_VS``, ``Z1`` (commas, blanks or tabs between
-        them); one site a line after it. ``#`` starts a comment. V_S30,
+        them); one site a line after it. ``#`` starts a comment; a line may
+        end in CR LF, and a UTF-8 byte order mark may start the file. V_S30,
         F_VS and Z1 are read as the program reads a scenario value. A file
         without a header holds two numbers a line (``geographic`` says
         whether they are lon and lat) and optionally the site's V_S30.
@@ -212,11 +234,12 @@ class Sites:
         ``lineno`` and ``column``).
         """
         text = _read_sites_file(path)
+        name = _source_name(path)
         error, line, column, lon_lat, x, y, V_S30, F_VS, Z1 = _orvika.read_sites(text, bool(geographic))
         if error:
-            raise SitesFileError(f"{os.fspath(path)}: {error}", line or None, column or None)
+            raise SitesFileError(f"{name}: {error}", line or None, column or None)
         if V_S30.size == 0:
-            raise SitesFileError(f"{os.fspath(path)}: no V_S30 column", None, None)
+            raise SitesFileError(f"{name}: no V_S30 column", None, None)
         positions = {"lon": x, "lat": y} if lon_lat else {"east": x, "north": y}
         values = {name: a for name, a in (("F_VS", F_VS), ("Z1", Z1)) if a.size}
         return cls(**positions, V_S30=V_S30, **values)

@@ -3,6 +3,7 @@ read_report reads reports as orvika-report csv does."""
 
 from __future__ import annotations
 
+import io
 import math
 
 import numpy as np
@@ -105,6 +106,28 @@ def test_read_report_reads_every_report_of_a_file_as_the_csv_command_does(tmp_pa
     # The example report's CSV, as orvika-report wrote it, holds the same numbers.
     csv = pd.read_csv(SOURCE_DIR / "examples" / "report.csv")
     np.testing.assert_array_equal(frame[frame.report == 2][list(csv.columns)].to_numpy(), csv.to_numpy())
+
+
+def test_reports_are_written_to_and_read_from_file_objects_as_from_paths(tmp_path):
+    frame = orvika.evaluate_frame(orvika.read_scenarios(SOURCE_DIR / "examples" / "scenarios.txt"))
+    expected = (SOURCE_DIR / "examples" / "report.txt").read_bytes()
+    binary, text = io.BytesIO(), io.StringIO(newline="")
+    orvika.write_report(binary, frame)
+    orvika.write_report(text, frame)
+    with open(tmp_path / "opened.txt", "wb") as f:
+        f.write(b"")
+        orvika.write_report(f, frame)
+    assert binary.getvalue() == expected and text.getvalue().encode("latin-1") == expected
+    assert (tmp_path / "opened.txt").read_bytes() == expected
+    from_path = orvika.read_report(SOURCE_DIR / "examples" / "report.txt")
+    with open(SOURCE_DIR / "examples" / "report.txt", "rb") as f:
+        from_file = orvika.read_report(f)
+    for read in (from_file, orvika.read_report(io.BytesIO(expected)), orvika.read_report(io.StringIO(text.getvalue(), newline=""))):
+        pd.testing.assert_frame_equal(read, from_path)
+    with pytest.raises(TypeError, match="a path or a file object"):
+        orvika.read_report(3.5)
+    with pytest.raises(TypeError, match="a path or a file object"):
+        orvika.write_report(3.5, frame)
 
 
 def test_read_report_names_the_malformed_line(tmp_path):

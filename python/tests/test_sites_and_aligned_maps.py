@@ -6,6 +6,8 @@ for bit."""
 
 from __future__ import annotations
 
+import io
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -106,6 +108,23 @@ def test_sites_from_a_file_a_frame_and_arrays_are_the_same(tmp_path):
         np.testing.assert_array_equal(bits(sites.Z1), bits(Z1))
         assert sites.F_VS.ndim == 0 and sites.F_VS == 0
     assert list(orvika.Sites.from_frame(frame).coords["site"]) == list("abcd")
+
+
+def test_a_sites_file_as_a_spreadsheet_saves_it_and_as_a_file_object_reads_to_the_same_sites(tmp_path):
+    # "CSV UTF-8": a byte order mark, then CR LF lines.
+    saved = b"\xef\xbb\xbfeast,north,V_S30\r\n-30,5,250\r\n0.5,-7.5,760\r\n"
+    path = tmp_path / "saved.csv"
+    path.write_bytes(saved)
+    with open(path, "rb") as binary, open(path, encoding="utf-8", newline="") as text:
+        for sites in (orvika.Sites.from_csv(path), orvika.Sites.from_csv(binary),
+                      orvika.Sites.from_csv(text), orvika.Sites.from_csv(io.BytesIO(saved))):
+            np.testing.assert_array_equal(sites.x, [-30.0, 0.5])
+            np.testing.assert_array_equal(sites.V_S30, np.float32([250, 760]))
+    with pytest.raises(orvika.SitesFileError, match=r"^<file object>: line 3, column 3 \(V_S30\): '7x'") as raised:
+        orvika.Sites.from_csv(io.StringIO("east,north,V_S30\r\n1,2,3\r\n4,5,7x\r\n"))
+    assert (raised.value.lineno, raised.value.column) == (3, 3)
+    with pytest.raises(TypeError, match="a path or a file object"):
+        orvika.Sites.from_csv(42)
 
 
 @pytest.mark.parametrize("text, line, column, words", [

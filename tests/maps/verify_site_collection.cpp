@@ -63,6 +63,9 @@ TEST(SiteCollection, verify_a_wrong_field_is_named_by_line_and_column) {
         {"east,north\n# none\n", 0, 0, "no sites in the file"},
         {"1 2\n3 four\n", 2, 2, "line 2: not two finite numbers: '3 four'"},
         {"1 2 760\n3 4\n", 2, 0, "line 2: not three finite numbers (east, north, V_S30): '3 4'"},
+        // A CR LF line is quoted without its CR, which would send a terminal's cursor back.
+        {"east,north,V_S30\r\n1,2\r\n", 2, 3, "line 2: 2 fields where the header names 3: '1,2'"},
+        {"1 2 760\r\n3 4\r\n", 2, 0, "line 2: not three finite numbers (east, north, V_S30): '3 4'"},
     };
     for (const Case& c : cases) {
         const auto read = read_sites(c.text);
@@ -71,6 +74,21 @@ TEST(SiteCollection, verify_a_wrong_field_is_named_by_line_and_column) {
         EXPECT_EQ(read.line, c.line) << c.text;
         EXPECT_EQ(read.column, c.column) << c.text;
     }
+}
+
+TEST(SiteCollection, verify_a_byte_order_mark_before_the_first_line_is_no_part_of_it) {
+    // As a spreadsheet saves "CSV UTF-8", with a header or without one.
+    auto read = read_sites("\xEF\xBB\xBF" "east,north,V_S30\r\n1,2,300\r\n3,4,760\r\n");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.sites.x, (std::vector<double>{1.0, 3.0}));
+    EXPECT_EQ(read.sites.V_S30, (std::vector<float>{300.0f, 760.0f}));
+    EXPECT_EQ(read.lines, (std::vector<std::size_t>{2, 3}));
+    read = read_sites("\xEF\xBB\xBF" "-118.5 34.2\n", SitePositions::lon_lat);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.sites.x, (std::vector<double>{-118.5}));
+    // Only at the start: elsewhere it is a character a field holds.
+    read = read_sites("east,north,V_S30\n\xEF\xBB\xBF" "1,2,300\n");
+    EXPECT_EQ(read.error, "line 2, column 1 (east): '\xEF\xBB\xBF" "1' is not a finite number");
 }
 
 TEST(SiteCollection, verify_a_line_over_the_longest_is_refused_and_one_at_it_read) {

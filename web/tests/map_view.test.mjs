@@ -335,6 +335,28 @@ describe("the map view", () => {
     await page.click("#view-spectrum");
     assert.match(await page.locator("#message").textContent(), /R_JB can not be greater than R_Rup/);
   });
+
+  test("verify a distance field that does not read holds up neither the map nor the Hazard and Fields views, stays named beside it, and cannot be pinned", async () => {
+    const page = await openMap();
+    await page.fill("#R_Rup", "1e39");
+    assert.equal(await page.locator("#R_Rup-message").textContent(), "value (1e39) out of range");
+    await redrawn(page, () => page.fill("#M", "6.8"));
+    assert.match(await page.locator("#map-status").textContent(), /^40,401 sites in/);
+    assert.match(await page.locator("#map-legend").textContent(), /; M 6\.8 /);
+    assert.equal(await page.isDisabled("#pin"), true);
+    for (const view of ["hazard", "fields"]) {
+      await page.evaluate((v) => { document.body.dataset[v] = "asked"; }, view);
+      await page.click(`#view-${view}`);
+      await page.waitForSelector(`body[data-${view}=drawn], body[data-${view}=refused], body[data-${view}=failed]`);
+      assert.equal(await page.evaluate((v) => document.body.dataset[v], view), "drawn", await page.locator(`#${view}-status`).textContent());
+    }
+    // The spectrum needs the field: it waits for it, dimmed, as before.
+    await page.click("#view-spectrum");
+    assert.equal(await page.locator("#chart").evaluate((e) => e.classList.contains("stale")), true);
+    assert.equal(await page.locator("#R_Rup").getAttribute("aria-invalid"), "true");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
 
 // The box of what the canvas changed in `act` (the middle of it in layout
@@ -631,6 +653,13 @@ describe("the map's canvas, marks and places", () => {
 
   test("verify a sites file that does not read is named by line and column beside the input, lon/lat sites need a lon/lat rupture, and they match the native map", async () => {
     const page = await openMap();
+    // A spreadsheet's "CSV UTF-8" starts with a byte order mark: the header still names the columns.
+    const marked = writeSites("marked.csv", "\ufeffeast,north,V_S30\r\n1,2,300\r\n3,4,760\r\n");
+    await redrawn(page, () => page.setInputFiles("#map-sites-file", marked));
+    assert.equal(await page.locator("#map-sites-file-message").textContent(), "");
+    assert.match(await page.locator("#map-status").textContent(), /^2 sites of marked\.csv in/);
+    const csvMarked = await mapCsv(page);
+    assert.deepEqual(csvMarked.rows.map((r) => [r[2], r[3], r[15]]), [["1", "2", "300"], ["3", "4", "760"]]);
     await redrawn(page, () => page.setInputFiles("#map-sites-file", writeSites("bad.csv", "east,north,V_S30\n1,2,760\n3,4,76x\n")));
     assert.equal(await page.locator("#map-sites-file-message").textContent(), "bad.csv: line 3, column 3 (V_S30): '76x' is not a finite number");
     assert.equal(await page.getAttribute("#map-sites-file", "aria-invalid"), "true");
