@@ -17,7 +17,7 @@ from orvika._evaluate import RESULT_COLUMNS, evaluate, period_decimals
 from orvika._grid import _UNITS as _GRID_UNITS
 from orvika._inputs import as_float32
 from orvika._status import STATUS_NAMES
-from orvika.sites import Interpolation, Sites
+from orvika.sites import Interpolation, Sites, axis_from_values
 
 #: The radius of the sphere that geographic input is projected from (km).
 EARTH_RADIUS_KM: float = float(_orvika.earth_radius_km)
@@ -229,12 +229,27 @@ def _map_sites(rupture: Rupture, east: Any, north: Any, lon: Any, lat: Any, site
         raise TypeError("ground_motion_map needs V_S30 (or sites=orvika.Sites(...))")
     values = dict(V_S30=V_S30, F_VS=0.0 if F_VS is None else F_VS, Z1=-999.0 if Z1 is None else Z1)
     if rupture.geographic:
-        if east is not None or north is not None or lon is None or lat is None:
-            raise TypeError("a geographic rupture's map takes lon= and lat= axes (degrees)")
+        if east is not None or north is not None:
+            raise TypeError("a geographic rupture's map takes lon= and lat= axes (degrees), not east and north")
+        lon, lat = (_axis_or_raster(name, given, values, "a geographic rupture's map", "degrees")
+                    for name, given in (("lon", lon), ("lat", lat)))
         return Sites.grid(lon=lon, lat=lat, interp=interp, **values)
-    if lon is not None or lat is not None or east is None or north is None:
-        raise TypeError("a rupture given by east and north maps over east and north axes (km)")
+    if lon is not None or lat is not None:
+        raise TypeError("a rupture given by east and north maps over east and north axes (km), not lon and lat")
+    east, north = (_axis_or_raster(name, given, values, "a rupture given by east and north", "km")
+                   for name, given in (("east", east), ("north", north)))
     return Sites.grid(east=east, north=north, interp=interp, **values)
+
+
+def _axis_or_raster(name: str, given: Any, values: dict[str, Any], what: str, unit: str) -> Any:
+    """An axis as given, or else as a DataArray among the values holds it."""
+    if given is not None:
+        return given
+    axis = axis_from_values(name, values)
+    if axis is None:
+        raise TypeError(f"{what} needs the {name}= axis ({unit}), or V_S30, F_VS or Z1 as an "
+                        f"xarray.DataArray with a {name} dimension and coordinate")
+    return axis
 
 
 def ground_motion_map(
@@ -275,7 +290,11 @@ def ground_motion_map(
     east, north : km
         One-dimensional axes of a grid (dimensions ``north``, ``east``). For a
         geographic rupture ``lon=`` and ``lat=`` (degrees) instead (``lat``,
-        ``lon``). Or, in their place, ``sites=`` (or the second argument) an
+        ``lon``). An axis not given is the coordinate of the first of
+        ``V_S30``, ``F_VS`` and ``Z1`` that is a DataArray with that
+        dimension, in its own order: a raster with a descending ``lat``
+        gives a map with a descending ``lat``, laid out as the raster. Or,
+        in their place, ``sites=`` (or the second argument) an
         :class:`orvika.Sites`: a list of sites (dimension ``site``) or a grid,
         with its own V_S30, F_VS and Z1.
     PERIOD : s

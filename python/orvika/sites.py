@@ -169,8 +169,10 @@ class Sites:
              V_S30: Any, F_VS: Any = 0.0, Z1: Any = -999.0, interp: Interpolation = None) -> Sites:
         """The sites of the grid ``north`` x ``east`` (or ``lat`` x ``lon``).
 
-        The axes are one-dimensional; when they are not given, a DataArray
-        among the values gives them, its coordinates of those names. Each
+        The axes are one-dimensional; when they are not given, the first
+        DataArray among the values (V_S30, F_VS, Z1) with that dimension
+        gives them: its coordinate, in its own order (a descending ``lat``
+        stays descending, so the grid is laid out as the raster). Each
         value is one number, an array that broadcasts to (north, east), or
         an ``xarray.DataArray`` with those dimension names, taken by its
         coordinates: a descending ``lat`` or a transposed raster gives each
@@ -187,10 +189,9 @@ class Sites:
         for axis_name in (y_name, x_name):
             a = named[axis_name]
             if a is None:
-                source = next((v for v in given.values() if _is_dataarray(v) and axis_name in v.coords), None)
-                if source is None:
+                a = axis_from_values(axis_name, given)
+                if a is None:
                     raise TypeError(f"Sites.grid needs the {axis_name} axis, or a DataArray with that coordinate")
-                a = np.sort(np.asarray(source[axis_name].values, dtype=np.float64))
             axes[axis_name] = axis_of(axis_name, a)
         self = cls.__new__(cls)
         self.x_name, self.y_name = x_name, y_name
@@ -298,6 +299,17 @@ def _position_names(east: Any, north: Any, lon: Any, lat: Any, what: str) -> tup
             geographic and (lon is None or lat is None)):
         raise TypeError(f"{what} needs east= and north= (km), or lon= and lat= (degrees)")
     return ("east", "north") if local else ("lon", "lat")
+
+
+def axis_from_values(name: str, values: dict[str, Any]) -> Optional[np.ndarray]:
+    """The axis ``name`` as the first DataArray among ``values`` (V_S30, F_VS,
+    Z1) holds it, in its order (a descending ``lat`` stays descending, so the
+    grid's rows are the raster's); None where none has that dimension with
+    a coordinate."""
+    for value in values.values():
+        if _is_dataarray(value) and name in value.dims and name in value.coords:
+            return np.asarray(value[name].values, dtype=np.float64)
+    return None
 
 
 def axis_of(name: str, value: Any) -> np.ndarray:

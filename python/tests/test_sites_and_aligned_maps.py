@@ -57,6 +57,46 @@ def test_a_dataarray_is_taken_by_its_coordinates_not_its_position(layout):
     assert site.Z1.item() != np.float32(23.54487)  # 760's default
 
 
+@pytest.mark.parametrize("rupture, x, y, which", [
+    (GEOGRAPHIC, "lon", "lat", "V_S30"),
+    (LOCAL, "east", "north", "Z1"),
+])
+def test_a_rasters_coordinates_are_the_maps_axes_when_none_are_given(rupture, x, y, which):
+    ys, xs = (LAT[::-1], LON) if rupture.geographic else (np.linspace(40, -40, 33), np.linspace(-50, 50, 41))
+    values = np.where(ys[:, None] < ys.mean(), 250.0, 760.0) * np.ones(xs.size)
+    if which == "Z1":
+        values = values / 2  # depths (m) over a V_S30 of one value
+    grid = xr.DataArray(values, dims=(y, x), coords={y: ys, x: xs})
+    ground = {"V_S30": grid} if which == "V_S30" else {"V_S30": 400.0, "Z1": grid}
+    ds = orvika.ground_motion_map(rupture, **ground, **SCENARIO)
+    # The raster's own order: a descending axis stays descending.
+    np.testing.assert_array_equal(ds[y].values, ys)
+    np.testing.assert_array_equal(ds[x].values, xs)
+    np.testing.assert_array_equal(ds[which].values, values.astype(np.float32))
+    ascending = orvika.ground_motion_map(rupture, **{x: xs, y: np.sort(ys)}, **ground, **SCENARIO)
+    for name in ("R_Rup", which, "Z1", "PSA", "status"):
+        np.testing.assert_array_equal(bits(ds[name].values), bits(ascending[name].sortby(y, ascending=False).values),
+                                      err_msg=name)
+    # One axis given, the other from the raster; the given one wins.
+    half = orvika.ground_motion_map(rupture, **{x: xs[::2]}, **ground, **SCENARIO)
+    np.testing.assert_array_equal(half[x].values, xs[::2])
+    np.testing.assert_array_equal(half[y].values, ys)
+    # A given axis the raster lacks is refused as ever.
+    with pytest.raises(ValueError, match=f"{which}'s {y} coordinate does not hold the sites' {y}"):
+        orvika.ground_motion_map(rupture, **{y: np.linspace(ys.min(), ys.max(), 7)}, **ground, **SCENARIO)
+
+
+def test_a_map_without_axes_or_a_raster_names_what_it_needs():
+    with pytest.raises(TypeError, match=r"needs the lat= axis \(degrees\), or V_S30, F_VS or Z1 as an xarray"):
+        orvika.ground_motion_map(GEOGRAPHIC, lon=LON, V_S30=raster(LAT), **SCENARIO)
+    local = xr.DataArray(raster(LAT), dims=("north", "east"), coords={"north": LAT, "east": LON})
+    with pytest.raises(TypeError, match=r"a geographic rupture's map takes lon= and lat= axes"):
+        orvika.ground_motion_map(GEOGRAPHIC, east=LON, V_S30=local, **SCENARIO)
+    # A raster on the other kind of position gives no axes.
+    with pytest.raises(TypeError, match=r"needs the lon= axis"):
+        orvika.ground_motion_map(GEOGRAPHIC, V_S30=local, **SCENARIO)
+
+
 @pytest.mark.parametrize("other, words", [
     (dict(lat=np.linspace(33.8, 34.6, 41)), "'s lat coordinate does not hold the sites' lat"),   # another spacing
     (dict(lon=np.linspace(-119, -118, 101)[:-1]), "'s lon coordinate does not hold the sites' lon"),  # a missing site
