@@ -70,6 +70,9 @@ def align(name: str, value: Any, dims: tuple[str, ...], axes: dict[str, np.ndarr
                 raise ValueError(f"{name}'s {dim} coordinate repeats values")
             missing = np.flatnonzero(at < 0)
             if missing.size:
+                rounding = _rounding_words(name, str(dim), value[dim].dtype, here, axis[missing])
+                if rounding:
+                    raise ValueError(rounding)
                 raise ValueError(
                     f"{name}'s {dim} coordinate does not hold the sites' {dim} {axis[missing[0]]!r} "
                     f"({missing.size} of {axis.size} missing: another spacing or a missing site); "
@@ -85,6 +88,41 @@ def align(name: str, value: Any, dims: tuple[str, ...], axes: dict[str, np.ndarr
     order = [lead.index(d) if d in lead else None for d in dims]
     expanded = a.reshape([a.shape[k] if k is not None else 1 for k in order])
     return np.broadcast_to(expanded, tuple(axes[d].size for d in dims))
+
+
+# Two coordinates this many float64 units in the last place apart or fewer
+# are one value computed two ways (linspace against arange, a sum of steps).
+_ROUNDING_ULPS = 64
+
+
+def _rounding_words(name: str, dim: str, dtype: Any, here: np.ndarray, missing: np.ndarray) -> str:
+    """Why the sites' coordinates ``missing`` are not among a DataArray's
+    (``here``), when rounding alone keeps them apart: float32 coordinates,
+    or values a few ulps from the sites'; "" when it is not that. The rule
+    stays exact: this only names the cause."""
+    advice = (f"pass the axes from the raster ({dim}={name}.{dim}.values, or leave the axes out and they "
+              f"are taken from it), or interp=\"nearest\"")
+    ordered = np.sort(here[np.isfinite(here)])
+    if ordered.size:
+        above = np.clip(np.searchsorted(ordered, missing), 0, ordered.size - 1)
+        below = np.clip(above - 1, 0, ordered.size - 1)
+        nearest = np.where(np.abs(ordered[below] - missing) <= np.abs(ordered[above] - missing),
+                           ordered[below], ordered[above])
+        with np.errstate(invalid="ignore"):
+            ulps = np.abs(nearest - missing) / np.spacing(np.maximum(np.abs(nearest), np.abs(missing)))
+        if (ulps <= _ROUNDING_ULPS).all():
+            return (f"{name}'s {dim} coordinates differ from the sites' by rounding (up to {int(ulps.max())} "
+                    f"units in the last place: the sites' {dim} {missing[0]!r} against {name}'s "
+                    f"{float(nearest[0])!r}), and coordinates are matched exactly; {advice}")
+    held = pd.Index(here.astype(np.float32))
+    if held.is_unique and (held.get_indexer(missing.astype(np.float32)) >= 0).all():
+        if np.dtype(dtype) == np.float32:
+            cause = f"{name}'s {dim} coordinates are float32 (as netCDF files often hold them)"
+        else:
+            cause = f"{name}'s {dim} coordinates differ from the sites' by a rounding to float32"
+        return (f"{cause}: the sites' {dim} {missing[0]!r} is {name}'s {float(np.float32(missing[0]))!r} "
+                f"only after rounding to float32, and coordinates are matched exactly; {advice}")
+    return ""
 
 
 def _read_sites_file(source: Any) -> bytes:

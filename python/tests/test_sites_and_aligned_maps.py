@@ -108,6 +108,26 @@ def test_coordinates_that_are_not_the_maps_are_refused_naming_the_dimension(othe
         orvika.ground_motion_map(GEOGRAPHIC, lon=LON, lat=LAT, V_S30=vs, **SCENARIO)
 
 
+@pytest.mark.parametrize("lat, words", [
+    (LAT.astype(np.float32), r"V_S30's lat coordinates are float32 \(as netCDF files often hold them\): the "
+                             r"sites' lat 33\.8 is V_S30's 33\.7999\d* only after rounding to float32"),
+    (LAT.astype(np.float32).astype(np.float64), "V_S30's lat coordinates differ from the sites' by a rounding "
+                                                "to float32"),
+    (LAT + 3 * np.spacing(LAT) * (np.arange(LAT.size) % 2), r"V_S30's lat coordinates differ from the sites' "
+                                                            r"by rounding \(up to 3 units in the last place"),
+])
+def test_coordinates_apart_only_by_rounding_are_refused_naming_the_rounding(lat, words):
+    vs = xr.DataArray(raster(LAT), dims=("lat", "lon"), coords={"lat": lat, "lon": LON})
+    with pytest.raises(ValueError, match=words + r".*coordinates are matched exactly; pass the axes from the raster "
+                                          r"\(lat=V_S30\.lat\.values, or leave the axes out.*or interp=\"nearest\""):
+        orvika.ground_motion_map(GEOGRAPHIC, lon=LON, lat=LAT, V_S30=vs, **SCENARIO)
+    # Either way out gives the raster's values at its own coordinates.
+    for ds in (orvika.ground_motion_map(GEOGRAPHIC, V_S30=vs, **SCENARIO),
+               orvika.ground_motion_map(GEOGRAPHIC, lon=LON, lat=LAT, V_S30=vs, interp="nearest", **SCENARIO)):
+        np.testing.assert_array_equal(ds.V_S30.values, raster(LAT).astype(np.float32))
+        assert (ds.status == 0).all()
+
+
 def test_a_dataarray_without_the_maps_dimensions_or_coordinates_is_refused():
     values = raster(LAT)
     with pytest.raises(ValueError, match="V_S30 has the dimension 'y'"):
