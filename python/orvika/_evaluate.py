@@ -12,8 +12,8 @@ import pandas as pd
 
 from orvika import _orvika
 from orvika._errors import ScenarioError
-from orvika._inputs import (DEFAULTS, RECORD_COLUMNS, as_float32, common_index, gather_columns,
-                             missing_marks)
+from orvika._inputs import (DEFAULTS, RECORD_COLUMNS, as_float32, broadcast_shape, common_index,
+                             gather_columns, missing_marks)
 from orvika._status import STATUS_NAMES, Status, StatusArray, status_array
 
 #: The 18 columns of a report's result line, in their order.
@@ -367,9 +367,9 @@ class Evaluation:
 
     # Beyond the median -------------------------------------------------------------
 
-    def _spread(self, function: Any, arg: Any, dtype: Any) -> np.ndarray:
+    def _spread(self, function: Any, arg: Any, dtype: Any, method: str, name: str) -> np.ndarray:
         a = np.asarray(arg, dtype=dtype)
-        shape = np.broadcast_shapes(self.shape, a.shape)
+        shape = broadcast_shape(f"Evaluation.{method}", {"the evaluation": self.shape, name: a.shape})
         median, sigma, value = (np.ascontiguousarray(np.broadcast_to(x, shape)).reshape(-1)
                                 for x in (self.PSA, self.Total_Sigma, a))
         out: np.ndarray = function(median, sigma, value)
@@ -387,7 +387,7 @@ class Evaluation:
         a = np.asarray(p, dtype=np.float64)
         if a.ndim == 1:
             a = a.reshape(a.shape + (1,) * self.ndim)
-        return self._spread(_orvika.motion_quantile, a, np.float64)
+        return self._spread(_orvika.motion_quantile, a, np.float64, "quantile", "p")
 
     def exceedance(self, level: npt.ArrayLike) -> np.ndarray:
         """P(motion > ``level``) under the model's log-normal spread:
@@ -395,13 +395,13 @@ class Evaluation:
         tail (float32; ``level`` in the unit of PSA, broadcast against
         :attr:`shape`). NaN where the status is not ok or ``level`` is not
         above 0."""
-        return self._spread(_orvika.exceedance_probability, level, np.float32)
+        return self._spread(_orvika.exceedance_probability, level, np.float32, "exceedance", "level")
 
     def epsilon(self, level: npt.ArrayLike) -> np.ndarray:
         """(ln level - ln PSA) / Total_Sigma: how many standard deviations
         ``level`` lies above the median (float32; broadcast as for
         :meth:`exceedance`)."""
-        return self._spread(_orvika.motion_epsilon, level, np.float32)
+        return self._spread(_orvika.motion_epsilon, level, np.float32, "epsilon", "level")
 
     # As a frame --------------------------------------------------------------------
 
@@ -665,7 +665,7 @@ def evaluate(
     index = common_index(values)
     converted = [as_float32(name, values[name]) for name in RECORD_COLUMNS]
     marked = {name: m for name in RECORD_COLUMNS if (m := missing_marks(values[name])) is not None}
-    shape = np.broadcast_shapes(*(a.shape for a, _ in converted))
+    shape = broadcast_shape("evaluate", {name: a.shape for name, (a, _) in zip(RECORD_COLUMNS, converted)})
     n = math.prod(shape)
     # A view wherever numpy can give one; the C++ gathers from the strides,
     # and takes a single value for every scenario.

@@ -10,7 +10,7 @@ import pandas as pd
 
 from orvika._evaluate import (PERIODS, RESULT_COLUMNS, Evaluation, compute, evaluate,
                               first_failure, status_categorical, thread_count, _checked_errors)
-from orvika._inputs import RECORD_COLUMNS, as_float32, gather_columns, missing_marks
+from orvika._inputs import RECORD_COLUMNS, as_float32, gather_columns, missing_marks, one_value
 
 
 def _copy_column(s: pd.Series) -> Any:
@@ -124,11 +124,19 @@ def spectrum(
 
     Returns the frame of :meth:`orvika.Evaluation.to_frame`, one row per
     period; its ``PERIOD`` is float64 of the table's decimals, so
-    ``s[s.PERIOD == 0.2]``, ``isin`` and merges on period work.
+    ``s[s.PERIOD == 0.2]``, ``isin`` and merges on period work. An array
+    for one of the scenario's values is a ValueError naming it and its
+    shape: :func:`orvika.evaluate` (or :func:`orvika.evaluate_grid`) takes
+    several scenarios.
     """
     p = PERIODS if periods is None else np.asarray(periods)
     if p.ndim != 1:
-        raise ValueError("periods must be one-dimensional")
+        raise ValueError(f"periods must be one-dimensional, not of shape {p.shape}")
+    scenario = dict(M=M, F_RV=F_RV, F_NM=F_NM, Z_TOR=Z_TOR, DIP=DIP, V_S30=V_S30, F_VS=F_VS, Z1=Z1, R_Rup=R_Rup,
+                    R_JB=R_JB, R_x=R_x)
+    for name, value in scenario.items():
+        # An array would pair its values with the periods one by one, or fail to.
+        one_value(name, value, "the spectrum (one scenario over its periods; orvika.evaluate takes arrays)")
     return evaluate(PERIOD=p, M=M, F_RV=F_RV, F_NM=F_NM, Z_TOR=Z_TOR, DIP=DIP, V_S30=V_S30,
                     F_VS=F_VS, Z1=Z1, R_Rup=R_Rup, R_JB=R_JB, R_x=R_x, errors=errors,
                     threads=1).to_frame()

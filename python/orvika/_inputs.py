@@ -78,6 +78,30 @@ def common_index(values: dict[str, Any]) -> Optional[pd.Index]:
     return index
 
 
+def broadcast_shape(function: str, shapes: dict[str, tuple[int, ...]]) -> tuple[int, ...]:
+    """The shape the inputs broadcast to; where they do not, a ValueError
+    naming the first input that does not fit the ones before it, and theirs."""
+    shape: tuple[int, ...] = ()
+    before: list[str] = []
+    for name, s in shapes.items():
+        try:
+            shape = np.broadcast_shapes(shape, s)
+        except ValueError:
+            raise ValueError(f"{function}(): {name} of shape {s} does not broadcast with {' and '.join(before)} "
+                             "(numpy's rules: from the last axis, each length the same or 1)") from None
+        if s:
+            before.append(f"{name} of shape {s}")
+    return shape
+
+
+def one_value(name: str, value: Any, whole: str) -> np.float32:
+    """``value`` as one float32, or a ValueError naming it and its shape."""
+    a, _ = as_float32(name, value)
+    if a.ndim != 0:
+        raise ValueError(f"{name} is one value for {whole}, not an array of shape {a.shape}")
+    return np.float32(a[()])
+
+
 def _nan_float32(shape: tuple[int, ...]) -> np.ndarray:
     return np.full(shape, np.nan, dtype=np.float32)
 

@@ -41,7 +41,7 @@ import numpy.typing as npt
 
 from orvika import _orvika
 from orvika._evaluate import thread_count
-from orvika._inputs import as_float32
+from orvika._inputs import as_float32, one_value
 from orvika._status import STATUS_NAMES
 from orvika.maps import Rupture, _sites
 from orvika.sites import Sites
@@ -95,10 +95,7 @@ def _correlation_periods(PERIOD: npt.ArrayLike) -> np.ndarray:
 
 
 def _one(name: str, value: npt.ArrayLike) -> np.float32:
-    a, _ = as_float32(name, value)
-    if a.ndim != 0:
-        raise ValueError(f"{name} is one value for the whole field, not an array of shape {a.shape}")
-    return np.float32(a[()])
+    return one_value(name, value, "the whole field")
 
 
 def _axis(name: str, value: npt.ArrayLike) -> np.ndarray:

@@ -15,7 +15,7 @@ import numpy.typing as npt
 from orvika import _orvika
 from orvika._evaluate import RESULT_COLUMNS, evaluate, period_decimals
 from orvika._grid import _UNITS as _GRID_UNITS
-from orvika._inputs import as_float32
+from orvika._inputs import as_float32, one_value
 from orvika._status import STATUS_NAMES
 from orvika.sites import Interpolation, Sites, axis_from_values
 
@@ -167,10 +167,7 @@ def rupture_distances(rupture: Rupture, east: Optional[npt.ArrayLike] = None,
 
 
 def _scalar(name: str, value: npt.ArrayLike) -> np.float32:
-    a, _ = as_float32(name, value)
-    if a.ndim != 0:
-        raise ValueError(f"{name} is one value for the whole map, not an array of shape {a.shape}")
-    return np.float32(a[()])
+    return one_value(name, value, "the whole map")
 
 
 def _periods(value: npt.ArrayLike) -> np.ndarray:

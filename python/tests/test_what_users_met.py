@@ -92,6 +92,29 @@ def test_a_value_float32_cannot_hold_is_refused_naming_input_and_index(value, wh
     assert orvika.evaluate(**{**BASE, "R_x": np.inf}).ok
 
 
+SPECTRUM: dict[str, Any] = dict(M=7.0, R_Rup=20.0, R_JB=18.0, R_x=18.0, V_S30=760.0)
+
+
+@pytest.mark.parametrize("call, words", [
+    (lambda: orvika.spectrum(**{**SPECTRUM, "M": [6, 7]}),
+     r"^M is one value for the spectrum \(one scenario over its periods; orvika\.evaluate takes arrays\), "
+     r"not an array of shape \(2,\)$"),
+    (lambda: orvika.spectrum(**{**SPECTRUM, "V_S30": np.full(24, 760.0)}), r"^V_S30 is one value .* shape \(24,\)$"),
+    (lambda: orvika.spectrum(**SPECTRUM, periods=[[0.1, 0.2]]), r"^periods must be one-dimensional, not of shape \(1, 2\)"),
+    (lambda: orvika.evaluate(**{**BASE, "PERIOD": [0.1, 0.2, 0.3], "M": [6, 7]}),
+     r"^evaluate\(\): M of shape \(2,\) does not broadcast with PERIOD of shape \(3,\) \(numpy's rules"),
+    (lambda: orvika.evaluate(**{**BASE, "PERIOD": [0.1, 0.2], "M": np.ones((2, 1)), "R_Rup": np.full(3, 20.0)}),
+     r"^evaluate\(\): R_Rup of shape \(3,\) does not broadcast with PERIOD of shape \(2,\) and M of shape "
+     r"\(2, 1\)"),
+    (lambda: orvika.evaluate(**{**BASE, "R_Rup": [20, 30]}).exceedance([0.1, 0.2, 0.3]),
+     r"^Evaluation\.exceedance\(\): level of shape \(3,\) does not broadcast with the evaluation of shape "
+     r"\(2,\)"),
+])
+def test_arrays_that_do_not_fit_are_named_with_their_shapes(call, words):
+    with pytest.raises(ValueError, match=words):
+        call()
+
+
 def test_a_list_of_probabilities_is_a_new_first_axis_as_numpy_quantile_gives():
     res = orvika.evaluate(**{**BASE, "M": [5.5, 6.5, 7.5]})
     p = [0.16, 0.5, 0.84]
