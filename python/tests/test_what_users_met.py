@@ -228,6 +228,33 @@ def test_an_empty_scenario_file_is_not_called_line_0(tmp_path):
             call()
 
 
+def test_every_package_the_module_imports_is_a_dependency_or_an_extra():
+    tomllib = pytest.importorskip("tomllib")
+    import ast
+    import re
+
+    project = tomllib.loads((SOURCE_DIR / "pyproject.toml").read_text())["project"]
+    extras: dict[str, list[str]] = project["optional-dependencies"]
+
+    def names(requirements):
+        return {re.match(r"[A-Za-z0-9_.-]+", r).group(0).lower() for r in requirements}  # type: ignore[union-attr]
+
+    imported = set()
+    for path in (SOURCE_DIR / "python" / "orvika").glob("*.py"):
+        for node in ast.walk(ast.parse(path.read_text())):
+            if isinstance(node, ast.Import):
+                imported |= {a.name.split(".")[0] for a in node.names}
+            elif isinstance(node, ast.ImportFrom) and node.level == 0 and node.module:
+                imported.add(node.module.split(".")[0])
+    third_party = imported - set(sys.stdlib_module_names) - {"orvika"}
+    assert third_party >= {"numpy", "pandas", "xarray", "dask"}
+    listed = names(project["dependencies"]).union(*(names(r) for r in extras.values()))
+    assert third_party <= listed, f"imported but not listed: {sorted(third_party - listed)}"
+    assert names(extras["dask"]) == {"dask"}
+    # "all" is every extra together.
+    assert names(extras["all"]) == set().union(*(names(r) for k, r in extras.items() if k != "all"))
+
+
 @pytest.mark.parametrize("entry, words", [("orvika_sites", b"usage: orvika-sites"),
                                           ("orvika_report", b"usage: orvika-report")])
 def test_the_console_scripts_become_the_programs(entry, words):
