@@ -392,15 +392,21 @@ class Evaluation:
     def exceedance(self, level: npt.ArrayLike) -> np.ndarray:
         """P(motion > ``level``) under the model's log-normal spread:
         Q((ln level - ln PSA) / Total_Sigma), Q the standard normal upper
-        tail (float32; ``level`` in the unit of PSA, broadcast against
-        :attr:`shape`). NaN where the status is not ok or ``level`` is not
-        above 0."""
+        tail (float32; ``level`` in the unit of PSA). ``level`` broadcasts
+        against :attr:`shape` as numpy does: unlike :meth:`quantile`'s
+        probabilities, a list of levels is no new axis, so a list as long
+        as the last axis pairs each level with its scenario. For every
+        level at every scenario give the levels an axis of their own:
+        ``np.reshape(levels, (-1,) + (1,) * res.ndim)``, shape
+        ``(len(levels),) + res.shape``. NaN where the status is not ok or
+        ``level`` is not above 0."""
         return self._spread(_orvika.exceedance_probability, level, np.float32, "exceedance", "level")
 
     def epsilon(self, level: npt.ArrayLike) -> np.ndarray:
         """(ln level - ln PSA) / Total_Sigma: how many standard deviations
-        ``level`` lies above the median (float32; broadcast as for
-        :meth:`exceedance`)."""
+        ``level`` lies above the median (float32). ``level`` broadcasts
+        against :attr:`shape` as for :meth:`exceedance`: a list of levels is
+        no new axis, as it is for :meth:`quantile`."""
         return self._spread(_orvika.motion_epsilon, level, np.float32, "epsilon", "level")
 
     # As a frame --------------------------------------------------------------------

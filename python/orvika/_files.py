@@ -8,7 +8,7 @@ import os
 import stat
 import tempfile
 import warnings
-from typing import Any, BinaryIO, TextIO, Union
+from typing import Any, BinaryIO, TextIO, Union, cast
 
 import numpy as np
 import pandas as pd
@@ -122,9 +122,9 @@ def read_report(source: Union[PathLike, BinaryIO, TextIO]) -> pd.DataFrame:
         with open(source, "rb") as f:
             text = f.read()
     elif hasattr(source, "read"):
-        text = source.read()
-        if isinstance(text, str):
-            text = text.encode("latin-1")  # one byte a character, as the tool reads
+        held: Union[bytes, str] = source.read()
+        # A text file: one byte a character, as the tool reads.
+        text = held.encode("latin-1") if isinstance(held, str) else held
     else:
         raise TypeError(f"read_report takes a path or a file object, not {type(source).__name__}")
     values, report_numbers, _lines, names = _orvika.read_report(text)
@@ -177,7 +177,10 @@ def write_report(target: Union[PathLike, BinaryIO, TextIO], results: Union[Evalu
         _orvika.write_report(copy.fileno(), rows)
         copy.seek(0)
         report = copy.read()
-    target.write(report.decode("latin-1") if isinstance(target, io.TextIOBase) else report)
+    if isinstance(target, io.TextIOBase):
+        target.write(report.decode("latin-1"))
+    else:
+        cast(BinaryIO, target).write(report)
 
 
 def _same_regular_file(a: os.stat_result, b: os.stat_result) -> bool:
