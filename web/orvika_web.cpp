@@ -98,9 +98,13 @@ val read_decimal_of(const std::string& text) {
     double value = 0.0;
     switch (read_decimal(*token, value)) {
         case DecimalRead::ok: out.set("value", value); break;
-        case DecimalRead::not_a_number:
-            out.set("error", "\"" + std::string(*token) + "\" is not a decimal number (digits, a point, an exponent e)");
+        case DecimalRead::not_a_number: {
+            const std::size_t bad = token->find_first_not_of("0123456789.eE+-");
+            out.set("error", bad != std::string_view::npos
+                                 ? "invalid decimal character " + std::string(1, (*token)[bad])
+                                 : "\"" + std::string(*token) + "\" is not a decimal number");
             break;
+        }
         case DecimalRead::out_of_range:
             out.set("error", "value (" + std::string(*token) + ") out of range");
             break;

@@ -327,6 +327,15 @@ describe("the map view", () => {
     await page.fill("#map-width", "2x");
     assert.match(await page.locator("#map-width-message").textContent(), /invalid decimal character x/);
     assert.equal(await page.getAttribute("#map-width", "aria-invalid"), "true");
+    // The geometry reads as orvika-sites reads --rupture: a plain decimal,
+    // not the scenario file's D and Q exponents.
+    for (const [text, message] of [["1d3", "invalid decimal character d"], ["1.2.3", '"1.2.3" is not a decimal number'],
+      ["1e", '"1e" is not a decimal number'], ["1e999", "value (1e999) out of range"], ["", "no value given"],
+      ["2 5", 'one value only: a blank ends a value in a scenario file, so "2 5" is not one number']]) {
+      await page.fill("#map-width", text);
+      assert.equal(await page.locator("#map-width-message").textContent(), message);
+      assert.equal(await page.locator("#map-status").textContent(), `width: ${message}`);
+    }
     await redrawn(page, () => page.fill("#map-width", "25"));
     assert.match(await page.locator("#map-status").textContent(), /40,401 sites in/);
     // The distance fields are the spectrum's: the map works out its own.
