@@ -24,6 +24,7 @@ set(orvika_public_headers
   include/orvika/model.hpp
   include/orvika/motion_map.hpp
   include/orvika/motion_stats.hpp
+  include/orvika/decimal_number.hpp
   include/orvika/number_text.hpp
   include/orvika/period.hpp
   include/orvika/place.hpp

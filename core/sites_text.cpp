@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
+#include <orvika/decimal_number.hpp>
 #include "textio/number_conversion.hpp"
 
 namespace orvika {
@@ -42,9 +42,7 @@ bool empty_line(std::string_view line) {
 }
 
 bool read_double(std::string_view token, double& value) {
-    if (!token.empty() && token[0] == '+') token.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    return ec == std::errc{} && end == token.data() + token.size() && std::isfinite(value);
+    return read_decimal(token, value) == DecimalRead::ok;
 }
 
 // As the program reads a scenario value, finite.

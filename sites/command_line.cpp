@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include <orvika/decimal_number.hpp>
 #include <orvika/number_text.hpp>
 
 namespace orvika::sites {
@@ -37,11 +38,7 @@ std::optional<float> scenario_value(std::string_view text) {
 
 std::optional<double> real(std::string_view text) {
     double value = 0.0;
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
+    if (read_decimal(text, value) != DecimalRead::ok) return std::nullopt;
     return value;
 }
 

@@ -102,7 +102,7 @@ defineView("fields", {
     };
     const s = ctx.scenario;
     if (!s) throw new Error("the scenario does not read: the field waits for it");
-    const map = ["map-east", "map-north", "map-strike", "map-length", "map-width", "map-reach"].map((id) => ctx.orvika.readNumber($(id).value));
+    const map = ["map-east", "map-north", "map-strike", "map-length", "map-width", "map-reach"].map((id) => ctx.orvika.readDecimal($(id).value));
     if (map.some((r) => r.error) || !(map[5].value > 0)) throw new Error("the Map view's rupture or reach does not read");
     let truncation = 0;
     if ($("fd-truncation").value.trim() !== "") {

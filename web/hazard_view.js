@@ -128,7 +128,7 @@ defineView("hazard", {
     };
     const s = ctx.scenario;
     if (!s) throw new Error("the scenario does not read: the hazard waits for it");
-    const map = ["map-east", "map-north", "map-strike", "map-length", "map-width"].map((id) => ctx.orvika.readNumber($(id).value));
+    const map = ["map-east", "map-north", "map-strike", "map-length", "map-width"].map((id) => ctx.orvika.readDecimal($(id).value));
     if (map.some((r) => r.error)) throw new Error("the Map view's rupture does not read");
     const kind = $("hz-kind").value;
     const magnitudes = { kind, [$("hz-by").value === "slip" ? "slip_rate" : "rate"]: numberOf("hz-rate") };

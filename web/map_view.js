@@ -3,6 +3,9 @@
 // contour lines. The scenario's own fields give M, the fault style, DIP,
 // Z_TOR, V_S30, F_VS and Z1; the view's fields give the rupture's place (east
 // and north in km, or lon and lat in degrees), strike and size and the grid.
+// The view's fields read as the doubles nearest their decimals (readDecimal),
+// as orvika-sites and the Python package read a rupture, so that a typed
+// rupture gives the same map in each; DIP and Z_TOR stay the scenario's floats.
 // Each map is computed in a Web Worker by the library's own
 // ground_motion_grid (a geographic or sites map by the second module's
 // geographicMap and sitesMap, through the core's projection and sites
@@ -145,7 +148,7 @@ defineView("map", {
       const text = $(f.id), slider = $(`${f.id}-slider`);
       slider.value = text.value;
       text.addEventListener("input", () => {
-        const read = ctx.orvika.readNumber(text.value);
+        const read = ctx.orvika.readDecimal(text.value);
         if (!read.error) slider.value = String(read.value);
         ctx.changed({ typing: true });
       });
@@ -232,7 +235,7 @@ defineView("map", {
     if (params.has("mo")) $("map-contours").checked = params.get("mo") !== "0";
     if (["en", "ll"].includes(params.get("mp"))) $("map-place").value = params.get("mp");
     for (const f of [...mapFields, ...placeFields]) {
-      const read = this.ctx.orvika.readNumber($(f.id).value);
+      const read = this.ctx.orvika.readDecimal($(f.id).value);
       if (!read.error) $(`${f.id}-slider`).value = String(read.value);
     }
   },
@@ -341,7 +344,7 @@ defineView("map", {
         $(`${f.id}-message`).textContent = "";
         continue;
       }
-      const read = this.ctx.orvika.readNumber($(f.id).value);
+      const read = this.ctx.orvika.readDecimal($(f.id).value);
       let error = read.error;
       if (!error && f.range && !(read.value >= f.range[0] && read.value <= f.range[1])) error = `${f.name} must lie in ${f.range[0]} to ${f.range[1]} degrees`;
       $(f.id).setAttribute("aria-invalid", error ? "true" : "false");

@@ -1,6 +1,7 @@
 // The page's view of the program, through embind: the program's number reader
-// for what is typed, the record step over any number of scenarios for the
-// plots, the spread around the median, the report tool's log axis, the
+// for what is typed, the decimal-double reader for the rupture's geometry,
+// the record step over any number of scenarios for the plots, the spread
+// around the median, the report tool's log axis, the
 // program's job on one scenario file for a dropped file, and the report
 // tool's reader, plot and CSV for the report that job makes.
 //
@@ -17,11 +18,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <orvika/coefficient_table.hpp>
+#include <orvika/decimal_number.hpp>
 #include <orvika/file_pair.hpp>
 #include <orvika/memory_port.hpp>
 #include <orvika/motion_stats.hpp>
@@ -43,15 +46,14 @@ using emscripten::val;
 // A field holds one value; in a scenario file these end one.
 constexpr std::string_view value_separators = " \t,/";
 
-// {value} for a field's text as the program's reader converts one value,
-// else {error} in the reader's words.
-val read_number(const std::string& text) {
+// A field's text without the blanks around it, or {error} in `out` where
+// it holds no value or more than one.
+std::optional<std::string_view> one_token(const std::string& text, val& out) {
     const std::size_t first = text.find_first_not_of(" \t");
     const std::size_t last = text.find_last_not_of(" \t");
-    val out = val::object();
     if (first == std::string::npos) {
         out.set("error", std::string("no value given"));
-        return out;
+        return std::nullopt;
     }
     const std::string_view token = std::string_view(text).substr(first, last - first + 1);
     const std::size_t separator = token.find_first_of(value_separators);
@@ -60,8 +62,18 @@ val read_number(const std::string& text) {
         const std::string name = c == ' ' ? "a blank" : c == '\t' ? "a tab" : c == ',' ? "a comma" : "a slash";
         out.set("error", "one value only: " + name + " ends a value in a scenario file, so \"" +
                              std::string(token) + "\" is not one number");
-        return out;
+        return std::nullopt;
     }
+    return token;
+}
+
+// {value} for a field's text as the program's reader converts one value,
+// else {error} in the reader's words.
+val read_number(const std::string& text) {
+    val out = val::object();
+    const std::optional<std::string_view> read = one_token(text, out);
+    if (!read) return out;
+    const std::string_view token = *read;
     float value = 0.0f;
     const NumberResult result = convert_number(token, value);
     switch (result.status) {
@@ -71,6 +83,30 @@ val read_number(const std::string& text) {
             break;
         case NumberResult::Status::out_of_range:
             out.set("error", "value (" + std::string(token) + ") out of range");
+            break;
+    }
+    return out;
+}
+
+// {value} for a rupture's geometry field (east, north, strike, length,
+// width, a map's reach and place) as the double nearest its decimal, as
+// orvika-sites and the Python package read it, else {error}.
+val read_decimal_of(const std::string& text) {
+    val out = val::object();
+    const std::optional<std::string_view> token = one_token(text, out);
+    if (!token) return out;
+    double value = 0.0;
+    switch (read_decimal(*token, value)) {
+        case DecimalRead::ok: out.set("value", value); break;
+        case DecimalRead::not_a_number: {
+            const std::size_t bad = token->find_first_not_of("0123456789.eE+-");
+            out.set("error", bad != std::string_view::npos
+                                 ? "invalid decimal character " + std::string(1, (*token)[bad])
+                                 : "\"" + std::string(*token) + "\" is not a decimal number");
+            break;
+        }
+        case DecimalRead::out_of_range:
+            out.set("error", "value (" + std::string(*token) + ") out of range");
             break;
     }
     return out;
@@ -277,6 +313,7 @@ val report_groups(const std::string& report_text, int label_count) {
 
 EMSCRIPTEN_BINDINGS(orvika) {
     emscripten::function("readNumber", &read_number);
+    emscripten::function("readDecimal", &read_decimal_of);
     emscripten::function("evaluate", &evaluate);
     emscripten::function("message", &message);
     emscripten::function("tablePeriods", &table_periods);

@@ -151,6 +151,59 @@ describe("the fields view", () => {
   });
 });
 
+// The Map view's rupture typed as decimals reaches both views as the doubles
+// nearest them, as orvika-sites and the Python package read a rupture; the
+// native side is given the typed text.
+describe("a rupture of decimal geometry", () => {
+  const typed = { east: "0.1", north: "-25.3", strike: "35.7", length: "60.1", width: "25.3" };
+  async function typedOnMap(id, signal) {
+    const page = await openView(sizes[0], "map", "map");
+    for (const [name, text] of Object.entries({ ...typed, reach: "100.5" })) {
+      await page.evaluate(() => { document.body.dataset.map = "asked"; });
+      await page.fill(`#map-${name}`, text);
+      await page.waitForSelector("body[data-map=drawn]");
+    }
+    await page.evaluate((s) => { document.body.dataset[s] = "asked"; }, signal);
+    await page.click(`#view-${id}`);
+    await page.waitForSelector(`body[data-${signal}=drawn]`);
+    return page;
+  }
+  const doubles = Object.fromEntries(Object.entries(typed).map(([k, t]) => [k, Number(t)]));
+
+  test("verify the hazard's curves and UHS are the native library's on the doubles of the typed decimals", async () => {
+    const page = await typedOnMap("hazard", "hazard");
+    const request = await page.evaluate(() => hazardRequest);
+    for (const [k, v] of Object.entries(doubles)) assert.ok(Object.is(request.fault[k], v), `fault.${k}: ${request.fault[k]}, typed ${typed[k]}`);
+    const values = native("hazard", { ...request, fault: { ...request.fault, ...typed } }).map(Number);
+    const P = request.periods.length, L = request.levels.length, R = request.return_periods.length;
+    const curves = await csv(page, "#hazard-csv-curves");
+    for (let k = 0; k < L; ++k) for (let i = 0; i < P; ++i) same(curves.rows[k][1 + 2 * i], values[i * L + k], `rate ${i} ${k}`);
+    const uhs = await csv(page, "#hazard-csv-uhs");
+    for (let j = 0; j < R; ++j) for (let i = 0; i < P; ++i) same(uhs.rows[i][1 + j], values[P * L + j * P + i], `UHS ${j} ${i}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("verify a field is the native one to the bit on the doubles of the typed decimals and reach", async () => {
+    const page = await typedOnMap("fields", "fields");
+    const request = await page.evaluate(() => fieldsRequest);
+    for (const [k, v] of Object.entries(doubles)) assert.ok(Object.is(request.rupture[k], v), `rupture.${k}: ${request.rupture[k]}, typed ${typed[k]}`);
+    assert.deepEqual([request.grid.eastFrom, request.grid.northTo], [-100.5, 100.5]);
+    const lines = native("field", { ...request, rupture: { ...request.rupture, ...typed } });
+    const field = await page.evaluate(() => {
+      const f = views.find((v) => v.id === "fields").field;
+      return { epsilon: Array.from(f.epsilon), PSA: Array.from(f.PSA) };
+    });
+    assert.equal(field.PSA.length, lines.length - 1);
+    lines.slice(1).forEach((line, k) => {
+      const [e, p] = line.split("\t").map((t) => Math.fround(Number(t)));
+      assert.ok(Object.is(field.epsilon[k], e) && Object.is(field.PSA[k], p), `site ${k}: page ${field.epsilon[k]} ${field.PSA[k]}, native ${line}`);
+    });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe("the conditional spectrum", () => {
   test("verify the spectrum view draws it, the target at T* with no spread", async () => {
     for (const viewport of sizes) {

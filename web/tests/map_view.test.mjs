@@ -327,6 +327,15 @@ describe("the map view", () => {
     await page.fill("#map-width", "2x");
     assert.match(await page.locator("#map-width-message").textContent(), /invalid decimal character x/);
     assert.equal(await page.getAttribute("#map-width", "aria-invalid"), "true");
+    // The geometry reads as orvika-sites reads --rupture: a plain decimal,
+    // not the scenario file's D and Q exponents.
+    for (const [text, message] of [["1d3", "invalid decimal character d"], ["1.2.3", '"1.2.3" is not a decimal number'],
+      ["1e", '"1e" is not a decimal number'], ["1e999", "value (1e999) out of range"], ["", "no value given"],
+      ["2 5", 'one value only: a blank ends a value in a scenario file, so "2 5" is not one number']]) {
+      await page.fill("#map-width", text);
+      assert.equal(await page.locator("#map-width-message").textContent(), message);
+      assert.equal(await page.locator("#map-status").textContent(), `width: ${message}`);
+    }
     await redrawn(page, () => page.fill("#map-width", "25"));
     assert.match(await page.locator("#map-status").textContent(), /40,401 sites in/);
     // The distance fields are the spectrum's: the map works out its own.
@@ -610,6 +619,36 @@ describe("the map's canvas, marks and places", () => {
     assert.deepEqual(page.errors, []);
     await page.close();
     await again.close();
+  });
+
+  // The geometry is read as orvika-sites and the Python package read a
+  // rupture: the double nearest each decimal, not the program's float.
+  test("verify a rupture of decimal geometry gives the native map of those doubles bit for bit, by east and north and by lon and lat, and the CSV records the decimals", async () => {
+    const page = await openMap();
+    await redrawn(page, () => page.selectOption("#map-sites", "51"));
+    const typed = { "map-east": "0.1", "map-north": "-25.3", "map-strike": "35.7", "map-length": "60.1", "map-width": "25.3" };
+    for (const [id, text] of Object.entries(typed)) await redrawn(page, () => page.fill(`#${id}`, text));
+    const { v, tail } = await nativeArgs(page);
+    const grid = ["-100", "100", "51", "-100", "100", "51"];
+    const csv = await mapCsv(page);
+    sameAsNative(csv, native([v["map-east"], v["map-north"], ...tail, ...grid]), 2);
+    assert.deepEqual(csv.rows[0].slice(16, 21), Object.values(typed));
+    // The same decimals read as floats make another map: the comparison
+    // above tells the two apart.
+    const asFloat = (t) => String(Math.fround(Number(t)));
+    const floats = native([asFloat("0.1"), asFloat("-25.3"), asFloat("35.7"), tail[1], tail[2], asFloat("60.1"), asFloat("25.3"), ...tail.slice(5), ...grid]);
+    assert.ok(csv.rows.some((row, k) => row.slice(2, 8).some((x, c) => float(x) !== float(floats[k][c]))), "the float rupture's map is the same");
+
+    await redrawn(page, () => page.selectOption("#map-place", "ll"));
+    await redrawn(page, () => page.fill("#map-lon", "-118.5"));
+    await redrawn(page, () => page.fill("#map-lat", "34.2"));
+    const geo = await mapCsv(page);
+    const lon = geo.rows.map((r) => r[0]), lat = geo.rows.map((r) => r[1]);
+    const axes = [lon[0], lon[50], "51", lat[0], lat[51 * 50], "51"];
+    sameAsNative(geo, native(["--geographic", "-118.5", "34.2", ...tail, ...axes]), 2);
+    assert.deepEqual(geo.rows[0].slice(16, 21), ["-118.5", "34.2", "35.7", "60.1", "25.3"]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
 
   test("verify a sites file's map is the native map at each site with its own V_S30, F_VS and Z1, read out by site, and Clear sites goes back to the grid", async () => {

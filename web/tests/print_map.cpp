@@ -1,8 +1,11 @@
 // The native map for what the page's map view shows: the library's
 // ground_motion_grid on the same rupture, scenario and grid. Arguments, read
-// with the program's number conversion as the page reads its fields: east
-// north strike DIP Z_TOR length width, then PERIOD M F_RV F_NM F_VS Z1 V_S30,
-// then from to count for the east axis and for the north axis. One line per
+// as the page reads its fields: east north strike DIP Z_TOR length width
+// (the geometry as the doubles nearest the decimals, read_decimal, as
+// orvika-sites and the Python package read a rupture; DIP and Z_TOR with the
+// program's number conversion, as the scenario's floats), then PERIOD M F_RV
+// F_NM F_VS Z1 V_S30 (floats), then from to count for the east axis and for
+// the north axis (the ends doubles). One line per
 // site, row by row (north): R_Rup, R_JB, R_x, PSA_Ref, PSA, Total_Sigma
 // (each %.9g, which names a float exactly) and the status, tab-separated.
 //
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <orvika/decimal_number.hpp>
 #include <orvika/motion_map.hpp>
 #include <orvika/number_text.hpp>
 #include <orvika/rupture.hpp>
@@ -36,6 +40,15 @@ using namespace orvika;
 float number(const char* text) {
     float v = 0.0f;
     convert_number(text, v);
+    return v;
+}
+
+double decimal(const char* text) {
+    double v = 0.0;
+    if (read_decimal(text, v) != DecimalRead::ok) {
+        std::fprintf(stderr, "print_map: '%s' is not a decimal number\n", text);
+        std::exit(2);
+    }
     return v;
 }
 
@@ -56,7 +69,7 @@ void print(const std::vector<float>& R_Rup, const std::vector<float>& R_JB, cons
 }
 
 Rupture rupture_of(std::span<char*> a) {
-    return Rupture{number(a[0]), number(a[1]), number(a[2]), number(a[3]), number(a[4]), number(a[5]), number(a[6])};
+    return Rupture{decimal(a[0]), decimal(a[1]), decimal(a[2]), number(a[3]), number(a[4]), decimal(a[5]), decimal(a[6])};
 }
 
 MapScenario scenario_of(std::span<char*> a) {
@@ -77,7 +90,7 @@ int sites_map(std::span<char*> a) {
     const Sites& sites = read.sites;
     const std::size_t n = sites.size();
     std::vector<double> east(n), north(n);
-    site_plane_positions(sites, geographic ? number(a[15]) : rupture.east, geographic ? number(a[16]) : rupture.north,
+    site_plane_positions(sites, geographic ? decimal(a[15]) : rupture.east, geographic ? decimal(a[16]) : rupture.north,
                          east, north);
     if (geographic) rupture.east = rupture.north = 0.0;
     std::vector<float> R_Rup(n), R_JB(n), R_x(n);
@@ -96,7 +109,7 @@ int sites_map(std::span<char*> a) {
 }
 
 int geographic_map(std::span<char*> a) {
-    const double lon0 = number(a[0]), lat0 = number(a[1]);
+    const double lon0 = decimal(a[0]), lat0 = decimal(a[1]);
     Rupture rupture = rupture_of(a);
     rupture.east = rupture.north = 0.0;
     const MapScenario scenario = scenario_of(a.subspan(7));
@@ -138,8 +151,8 @@ int main(int argc, char** argv) {
     const Rupture rupture = rupture_of(a.subspan(1));
     const MapScenario scenario = scenario_of(a.subspan(8));
     const float V_S30 = number(a[14]);
-    const std::vector<double> east = axis(number(a[15]), number(a[16]), static_cast<int>(number(a[17])));
-    const std::vector<double> north = axis(number(a[18]), number(a[19]), static_cast<int>(number(a[20])));
+    const std::vector<double> east = axis(decimal(a[15]), decimal(a[16]), static_cast<int>(number(a[17])));
+    const std::vector<double> north = axis(decimal(a[18]), decimal(a[19]), static_cast<int>(number(a[20])));
     const std::size_t n = east.size() * north.size();
     std::vector<float> R_Rup(n), R_JB(n), R_x(n);
     std::vector<ScenarioOutcome> out(n);
