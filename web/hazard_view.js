@@ -107,9 +107,8 @@ defineView("hazard", {
   // The request from the fields, or the first that does not read.
   read(ctx) {
     // The hazard's inputs are doubles: the decimal as typed, correctly
-    // rounded, as strtod reads it natively.
-    const decimal = (text) => (/^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/.test(text) ? { value: Number(text) }
-      : { error: `"${text.trim()}" is not a number` });
+    // rounded, by the reader of the Map view's rupture.
+    const decimal = (text) => ctx.orvika.readDecimal(text);
     const numberOf = (id) => {
       const read = decimal($(id).value);
       setAttribute($(id), "aria-invalid", read.error ? "true" : "false");

@@ -108,6 +108,10 @@ describe("the hazard view", () => {
       // A distribution the library refuses is named.
       await redrawn(page, "hazard", () => page.fill("#hz-bin", "0.3"));
       assert.match(await page.textContent("#hazard-status"), /^Not computed: magnitudes: .*bin/);
+      // Its own fields read as the rupture's do: a decimal past a double is refused.
+      await redrawn(page, "hazard", () => page.fill("#hz-east", "1e999"));
+      assert.equal(await page.textContent("#hz-east-message"), "value (1e999) out of range");
+      assert.equal(await page.textContent("#hazard-status"), "East: value (1e999) out of range.");
       assert.deepEqual(page.errors, []);
       await page.close();
     }
