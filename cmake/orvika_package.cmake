@@ -15,6 +15,7 @@
 set(orvika_public_headers
   include/orvika/coefficient_table.hpp
   include/orvika/column_batch.hpp
+  include/orvika/decimal_number.hpp
   include/orvika/descriptor_port.hpp
   include/orvika/fields.hpp
   include/orvika/file_pair.hpp
@@ -24,7 +25,6 @@ set(orvika_public_headers
   include/orvika/model.hpp
   include/orvika/motion_map.hpp
   include/orvika/motion_stats.hpp
-  include/orvika/decimal_number.hpp
   include/orvika/number_text.hpp
   include/orvika/period.hpp
   include/orvika/place.hpp
@@ -33,6 +33,7 @@ set(orvika_public_headers
   include/orvika/rupture.hpp
   include/orvika/scenario.hpp
   include/orvika/scenario_file.hpp
+  include/orvika/sites.hpp
   include/orvika/thread_pool.hpp
   include/orvika/unit.hpp
 )

@@ -3,7 +3,8 @@
 // front end uses), then through the batch API on two threads, then as the
 // program's job on a one-record scenario file in memory. Prints the six
 // results of each with nine significant digits (every bit of a float) and the
-// six result fields of the program's report line.
+// six result fields of the program's report line. Last, reads a sites file
+// from memory with the library's site reader.
 
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 #include <orvika/memory_port.hpp>
 #include <orvika/report_format.hpp>
 #include <orvika/scenario.hpp>
+#include <orvika/sites.hpp>
 
 namespace {
 
@@ -56,5 +58,12 @@ int main() {
     const std::size_t third = report.output.find('\n', report.output.find('\n') + 1) + 1;
     const std::string line = report.output.substr(third, orvika::result_line_width);
     std::printf("run_file_pair\n  report fields: %s\n", line.substr(orvika::result_line_width - 48).c_str());
+
+    const orvika::SitesRead sites = orvika::read_sites("east,north,V_S30\n0,0,760\n5,-2.5,400\n");
+    if (!sites.ok() || sites.sites.size() != 2) {
+        std::fprintf(stderr, "read_sites: %s\n", sites.error.c_str());
+        return 1;
+    }
+    std::printf("read_sites: %zu sites\n", sites.sites.size());
     return 0;
 }

@@ -30,10 +30,10 @@ for file in bin/orvika bin/orvika-report bin/orvika-sites lib/liborvika_core.$su
             lib/liborvika_textio.$suffix; do
     [[ -e "$prefix/$file" ]] || fail "$file was not installed"
 done
-public=(coefficient_table.hpp column_batch.hpp descriptor_port.hpp fields.hpp file_pair.hpp hazard.hpp line_port.hpp
-        memory_port.hpp
-        model.hpp motion_map.hpp motion_stats.hpp number_text.hpp period.hpp place.hpp record.hpp report_format.hpp
-        rupture.hpp scenario.hpp scenario_file.hpp thread_pool.hpp unit.hpp version.hpp)
+public=(coefficient_table.hpp column_batch.hpp decimal_number.hpp descriptor_port.hpp fields.hpp file_pair.hpp
+        hazard.hpp line_port.hpp memory_port.hpp model.hpp motion_map.hpp motion_stats.hpp number_text.hpp period.hpp
+        place.hpp record.hpp report_format.hpp rupture.hpp scenario.hpp scenario_file.hpp sites.hpp thread_pool.hpp
+        unit.hpp version.hpp)
 installed=$(cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort | tr '\n' ' ')
 wanted=$(printf 'orvika/%s\n' "${public[@]}" | sort | tr '\n' ' ')
 [[ "$installed" == "$wanted" ]] || fail "installed headers: $installed; the public ones: $wanted"
