@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace orvika::tool_io {
 
@@ -51,15 +52,10 @@ bool read_file_whole(const std::string& path, std::string& text, std::string& er
         const long n = file.read(buffer, sizeof buffer, error);
         if (n < 0) return false;
         if (n == 0) return true;
-        const std::size_t from = text.size();
-        text.append(buffer, static_cast<std::size_t>(n));
-        // Each line ended in this piece, then the one still open.
-        for (std::size_t at = text.find('\n', from);; at = text.find('\n', at + 1)) {
-            const std::size_t end = at == std::string::npos ? text.size() : at;
-            if (end - line_start > longest_line) return true;
-            if (at == std::string::npos) break;
-            line_start = at + 1;
-        }
+        const std::string_view piece(buffer, static_cast<std::size_t>(n));
+        if (const std::size_t end = piece.rfind('\n'); end != std::string_view::npos) line_start = text.size() + end + 1;
+        text.append(piece);
+        if (text.size() - line_start > longest_line) return true;
     }
 }
 

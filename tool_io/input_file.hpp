@@ -39,9 +39,9 @@ private:
     FileIdentity identity_;
 };
 
-// The whole content of a file, or false with `error` set. Once a line is
-// longer than `longest_line` characters the read stops, the text ending
-// within that line (its reader then refuses it), so that a file without line
+// The whole content of a file, or false with `error` set. Once the line
+// being read is longer than `longest_line` characters the read stops, the
+// text ending within that line (its reader then refuses it), so that a file without line
 // ends (a device such as /dev/zero) cannot take the memory of the machine.
 bool read_file_whole(const std::string& path, std::string& text, std::string& error,
                      FileIdentity* identity = nullptr, std::size_t longest_line = static_cast<std::size_t>(-1));

@@ -69,13 +69,10 @@ defineView("fields", {
     if (params.has("tr")) $("fd-truncation").value = params.get("tr");
     if (params.has("vc")) $("fd-clustered").checked = params.get("vc") === "1";
   },
-  scenarios: () => [],
   chart(ctx) {
     this.request(ctx);
-    return { titles: { x: "", y: "" }, xScale: "linear", series: [], yValues: [], marks: [] };
+    return noChart();
   },
-  readout: () => [],
-  xText: () => "",
 
   // Every site of the realization: its place, median, Total_Sigma, epsilon
   // and PSA, each float as the shortest decimal of it.

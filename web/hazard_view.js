@@ -90,16 +90,13 @@ defineView("hazard", {
     if (params.has("by")) $("hz-by").value = params.get("by");
     for (const [id, key] of hazardFields) if (params.has(key)) $(id).value = params.get(key);
   },
-  scenarios: () => [],
   chart(ctx) {
     const kind = hazardKinds[$("hz-kind").value];
     for (const id of new Set(Object.values(hazardKinds).flat())) setProperty($(`${id}-box`), "hidden", !kind.includes(id));
     setText($("hz-rate").previousElementSibling, $("hz-by").value === "slip" ? "slip rate (mm/yr)" : "rate of M ≥ m_min (events/yr)");
     this.request(ctx);
-    return { titles: { x: "", y: "" }, xScale: "linear", series: [], yValues: [], marks: [] };
+    return noChart();
   },
-  readout: () => [],
-  xText: () => "",
   exportCsv() {
     if (this.run) download(curvesCsv(this.run), "orvika-hazard-curves.csv", "text/csv");
   },

@@ -239,13 +239,10 @@ defineView("map", {
       if (!read.error) $(`${f.id}-slider`).value = String(read.value);
     }
   },
-  scenarios: () => [],
   chart(ctx) {
     this.request(ctx);
-    return { titles: { x: "", y: "" }, xScale: "linear", series: [], yValues: [], marks: [] };
+    return noChart();
   },
-  readout: () => [],
-  xText: () => "",
 
   // Every site of the map drawn: its place, distances, results, the value
   // coloured (where it is not one of those) and its status, each float as

@@ -5,7 +5,8 @@
 // thread loads its script, for the factory's source, and never starts it.
 //   lazyView(id, name, scripts, flags) registers the tab; the scripts, loaded
 //     in their order, call defineView(id, methods), which gives the tab its real
-//     setup, chart and the rest (and restores the link's part kept so far).
+//     setup, chart and the rest (and restores the link's part kept so far);
+//     scenarios, readout and xText stay the empty ones here.
 //   viewsScript() -> a promise that the module's factory is defined.
 //   viewsWorkerSource(body) -> a worker's source with the module's factory
 //     and `body` (a function) called in it.
@@ -33,6 +34,9 @@ function viewsWorkerSource(body) {
   return `${viewsFactorySource}(${body.toString()})();`;
 }
 
+// What an own-drawing view gives the page's chart: nothing to draw.
+const noChart = () => ({ titles: { x: "", y: "" }, xScale: "linear", series: [], yValues: [], marks: [] });
+
 const lazyViews = {};
 function lazyView(id, name, scripts, flags) {
   const view = {
@@ -49,7 +53,7 @@ function lazyView(id, name, scripts, flags) {
           document.body.dataset[id] = "failed";
         });
       }
-      return { titles: { x: "", y: "" }, xScale: "linear", series: [], yValues: [], marks: [] };
+      return noChart();
     },
     readout: () => [],
     xText: () => "",

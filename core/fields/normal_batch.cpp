@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-#include "core/fields/normal_coefficients.hpp"
+#include "core/as241_coefficients.hpp"
 
 namespace orvika::fields {
 

@@ -23,23 +23,17 @@
 #include <cmath>
 #include <limits>
 
+#include "core/as241_coefficients.hpp"
 #include "core/fields/draws.hpp"
 #include "core/fields/exact_maths.hpp"
 #include "core/fields/normal_batch.hpp"
-#include "core/fields/normal_coefficients.hpp"
 
 namespace orvika {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-double polynomial(const double (&c)[8], double x) noexcept {
-    double sum = c[7];
-    for (int i = 6; i >= 0; --i) sum = sum * x + c[i];
-    return sum;
-}
-
-using namespace fields::as241;
+using namespace as241;
 
 constexpr double two_pow_minus_53 = 0x1p-53;
 constexpr std::uint64_t half_of_uniforms = std::uint64_t{1} << 52;

@@ -488,7 +488,7 @@ def _source_spectrum(source: Any, periods: np.ndarray, star: np.float32, *, V_S3
     """The conditional spectrum over a fault source's ruptures."""
     import xarray as xr
 
-    from orvika.hazard import FaultSource, _plane_sites, _to_plane, _truncation, hazard_curves
+    from orvika.hazard import FaultSource, _level_at_return_period, _plane_sites, _to_plane, _truncation
 
     if not isinstance(source, FaultSource):
         raise TypeError(f"source must be an orvika.FaultSource, not {type(source).__name__}")
@@ -502,16 +502,9 @@ def _source_spectrum(source: Any, periods: np.ndarray, star: np.float32, *, V_S3
         raise ValueError("a conditional spectrum is of one site: east and north (or lon and lat) one value each")
     cut = _truncation(truncation)
     if return_period is not None:
-        grid = np.geomspace(1e-4, 10.0, 80) if levels is None else levels
-        where: dict[str, Any] = {"lon": lon, "lat": lat} if kind == "lonlat" else {"east": east, "north": north}
-        curve = hazard_curves(source, **where, PERIOD=star, levels=grid, V_S30=V_S30, F_VS=F_VS, Z1=Z1,
-                              truncation=truncation, threads=1)
-        rates = np.ascontiguousarray(curve["rate"].values.reshape(1, -1))
-        found = _orvika.uniform_hazard_levels(curve["level"].values, rates, np.array([float(return_period)]))[0, 0]
-        if not np.isfinite(found):
-            raise ValueError(f"the curve at this site and T_star does not reach 1/{float(return_period):g} a year "
-                             "within its levels: give levels= that reach it")
-        at = float(found)
+        one_site = {"lon": lon, "lat": lat} if kind == "lonlat" else {"east": east, "north": north}
+        at = _level_at_return_period(source, one_site, star, levels, return_period, "T_star",
+                                     V_S30=V_S30, F_VS=F_VS, Z1=Z1, truncation=truncation)
     else:
         at = float(level)  # type: ignore[arg-type]
     e, n = _to_plane(source.rupture, x, y)

@@ -529,6 +529,21 @@ def uniform_hazard_spectrum(curves: Any, return_period: Union[float, Sequence[fl
 _DISTANCE_METRICS = ("R_Rup", "R_JB")
 
 
+def _level_at_return_period(source: FaultSource, where: dict[str, Any], PERIOD: Any, levels: Any,
+                            return_period: float, what: str, **site: Any) -> float:
+    """The level (g) whose rate of exceedance at the one site is 1/return_period,
+    on the site's curve at PERIOD over ``levels`` (80 from 1e-4 to 10 g when
+    None); `what` names PERIOD in the message when the curve does not reach it."""
+    grid = np.geomspace(1e-4, 10.0, 80) if levels is None else levels
+    curve = hazard_curves(source, **where, PERIOD=PERIOD, levels=grid, threads=1, **site)
+    rates = np.ascontiguousarray(curve["rate"].values.reshape(1, -1))
+    found = _orvika.uniform_hazard_levels(curve["level"].values, rates, np.array([float(return_period)]))[0, 0]
+    if not np.isfinite(found):
+        raise ValueError(f"the curve at this site and {what} does not reach 1/{float(return_period):g} a year "
+                         "within its levels: give levels= that reach it")
+    return float(found)
+
+
 def deaggregate(source: FaultSource, east: Optional[float] = None, north: Optional[float] = None, *,
                 lon: Optional[float] = None, lat: Optional[float] = None, sites: Optional[Sites] = None,
                 PERIOD: float, level: Optional[float] = None, return_period: Optional[float] = None,
@@ -592,17 +607,9 @@ def deaggregate(source: FaultSource, east: Optional[float] = None, north: Option
     period = np.float32(PERIOD)
     cut = _truncation(truncation)
     if return_period is not None:
-        grid = np.geomspace(1e-4, 10.0, 80) if levels is None else levels
-        kw: dict[str, Any] = {"lon": lon, "lat": lat} if given == "lonlat" else {"east": east, "north": north}
-        curve = hazard_curves(source, **kw, PERIOD=period, levels=grid, V_S30=V_S30, F_VS=F_VS, Z1=Z1,
-                              truncation=truncation, skip_invalid=skip_invalid, threads=1)
-        rates = np.ascontiguousarray(curve["rate"].values.reshape(1, -1))
-        found = _orvika.uniform_hazard_levels(curve["level"].values, rates,
-                                              np.array([float(return_period)]))[0, 0]
-        if not np.isfinite(found):
-            raise ValueError(f"the curve at this site and period does not reach 1/{float(return_period):g} a year "
-                             "within its levels: give levels= that reach it")
-        at = float(found)
+        one_site = {"lon": lon, "lat": lat} if given == "lonlat" else {"east": east, "north": north}
+        at = _level_at_return_period(source, one_site, period, levels, return_period, "period",
+                                     V_S30=V_S30, F_VS=F_VS, Z1=Z1, truncation=truncation, skip_invalid=skip_invalid)
     else:
         at = float(level)  # type: ignore[arg-type]
     edges = {

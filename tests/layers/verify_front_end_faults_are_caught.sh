@@ -8,7 +8,7 @@ source_dir=$(cd "${1:?usage: verify_front_end_faults_are_caught.sh SOURCE_DIR}" 
 check="$source_dir/tests/layers/verify_front_ends_use_public_headers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-status=0
+source "$source_dir/tests/layers/planted_faults.sh"
 
 # The front ends' C++ sources only (not the page's node_modules).
 fresh_copy() {
@@ -28,13 +28,6 @@ fresh_copy() {
      done)
 }
 
-fresh_copy
-if ! "$check" "$work/tree" 2>"$work/err"; then
-    echo "the check fails on the front ends as they are:" >&2
-    cat "$work/err" >&2
-    status=1
-fi
-
 # file|line planted at its end
 faults=(
     'python/src/evaluate_columns.cpp|#include "core/vector_batch.hpp"'
@@ -49,13 +42,4 @@ faults=(
     'sites/scenario_text.cpp|#include "vector_batch.hpp"'
     'sites/run_sites.cpp|#include "sites/../core/record_step.hpp"'
 )
-for fault in "${faults[@]}"; do
-    fresh_copy
-    file=${fault%%|*}
-    printf '%s\n' "${fault#*|}" >>"$work/tree/$file"
-    if "$check" "$work/tree" 2>/dev/null; then
-        echo "not caught: ${fault#*|} in $file" >&2
-        status=1
-    fi
-done
-exit $status
+run_planted_faults "the front ends as they are" "${faults[@]}"

@@ -7,7 +7,7 @@ source_dir=$(cd "${1:?usage: verify_layering_faults_are_caught.sh SOURCE_DIR}" &
 check="$source_dir/tests/layers/verify_core_layering.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-status=0
+source "$source_dir/tests/layers/planted_faults.sh"
 
 fresh_copy() {
     rm -rf "$work/tree"
@@ -16,13 +16,6 @@ fresh_copy() {
         cp -r "$source_dir/$folder" "$work/tree/"
     done
 }
-
-fresh_copy
-if ! "$check" "$work/tree" 2>"$work/err"; then
-    echo "the check fails on the tree as it is:" >&2
-    cat "$work/err" >&2
-    status=1
-fi
 
 # file|line planted at its end
 faults=(
@@ -38,13 +31,4 @@ faults=(
     'core/record_step.cpp|static void planted() { _exit(1); }'
     'core/vector_batch.cpp|static void planted() { struct sigaction a{}; sigaction(SIGINT, &a, nullptr); }'
 )
-for fault in "${faults[@]}"; do
-    fresh_copy
-    file=${fault%%|*}
-    printf '%s\n' "${fault#*|}" >>"$work/tree/$file"
-    if "$check" "$work/tree" 2>/dev/null; then
-        echo "not caught: ${fault#*|} in $file" >&2
-        status=1
-    fi
-done
-exit $status
+run_planted_faults "the tree as it is" "${faults[@]}"

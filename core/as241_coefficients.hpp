@@ -1,9 +1,10 @@
 #pragma once
 // Wichura's AS 241 (PPND16): rational approximations of the normal quantile
 // on |p - 1/2| <= 0.425, then in r = sqrt(-ln p) on r <= 5 and beyond;
-// relative error about 1e-16. Shared by the scalar and the vector forms.
+// relative error about 1e-16. Shared by the motion statistics' quantile
+// and the fields' scalar and vector normals.
 
-namespace orvika::fields::as241 {
+namespace orvika::as241 {
 
 inline constexpr double central_num[8] = {3.3871328727963666080e0, 1.3314166789178437745e2,
                                           1.9715909503065514427e3, 1.3731693765509461125e4,
@@ -30,4 +31,11 @@ inline constexpr double far_den[8] = {1.0, 5.99832206555887937690e-1, 1.36929880
                                       1.84631831751005468180e-5, 1.42151175831644588870e-7,
                                       2.04426310338993978564e-15};
 
-}  // namespace orvika::fields::as241
+// c[0] + c[1] x + ... + c[7] x^7, by Horner's rule from the top.
+inline double polynomial(const double (&c)[8], double x) noexcept {
+    double sum = c[7];
+    for (int i = 6; i >= 0; --i) sum = sum * x + c[i];
+    return sum;
+}
+
+}  // namespace orvika::as241
